@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A named bank of 128 program records, and (in the working bank) the edit buffer.
+
+    The working bank is used by host calls on any thread and by the message thread, so every
+    operation holds the bank's own lock for its whole length and takes no other lock meanwhile.
+    Once filled, `data` stays 32768 bytes and `editBuffer` 256 bytes; later writes go in place.
+*/
+class Bank_Program : public juce::Component
+{
+public:
+    static constexpr int programCount = 128;
+    static constexpr int recordSize = 256;
+    static constexpr int bankSize = programCount * recordSize;
+    static constexpr int factoryBankCount = 3;
+
+    Bank_Program() = default;
+
+    static int toProgramChar (const juce::String& character);
+
+    /** "U1:001" .. "F4:128"; empty for a bank number outside 0 to 7. */
+    static juce::String locationText (int bank, int program);
+
+    void initBank();
+    juce::String getProgramName (int program) const;
+    void setProgramName (int program, const juce::String& text);
+    void setProgramData (int program, const juce::Array<juce::uint8>& bytes);
+    juce::Array<juce::uint8> getProgramData (int program) const;
+    void importProgramDumps (const juce::Array<juce::uint8>& stream);
+    void loadFactoryBank (int number);
+    void loadBankFromFileImage (int number, const juce::Array<juce::uint8>& image);
+    juce::Array<juce::uint8> getProgramSysEx (int program) const;
+    void setEditBuffer (const juce::Array<juce::uint8>& bytes);
+    juce::Array<juce::uint8> getEditBuffer() const;
+    juce::String getEditBufferName() const;
+    juce::MemoryBlock storeEditBuffer (int program);
+
+    /** One edit-buffer byte (0 outside the record); the host's parameter calls use these. */
+    int getEditBufferByte (int index) const;
+    void setEditBufferByte (int index, int value);
+
+    /** The whole bank, 32768 bytes (the host's bank chunk). */
+    juce::Array<juce::uint8> getBankData() const;
+
+    /** Program `program` := `bytes` and the edit buffer := the same bytes, as one step. */
+    void setProgramAndEditBuffer (int program, const juce::Array<juce::uint8>& bytes);
+
+    /** Edit buffer := program `program`, as one step. */
+    void loadProgramIntoEditBuffer (int program);
+
+    juce::String bankName;
+
+private:
+    static bool isProgramNumber (int program) { return program >= 0 && program < programCount; }
+    static juce::String nameFromBytes (const juce::uint8* nameBytes);
+    void writeProgram (int program, const juce::uint8* bytes, int count);
+
+    juce::Array<juce::uint8> data;
+    juce::Array<juce::uint8> editBuffer;
+    juce::CriticalSection bankLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bank_Program)
+};

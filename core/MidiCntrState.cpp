@@ -1,0 +1,631 @@
+#include "MidiCntrState.h"
+
+#include "MIDI_IN_Control.h"
+#include "MIDI_KBC_Control.h"
+#include "MIDI_OUT_Control.h"
+
+namespace
+{
+// While nobody drains the queue it keeps only the newest codes; with a listener it may grow to
+// the reserved size, so posting from the audio thread never allocates.
+constexpr int eventsKeptWithoutListener = 256;
+constexpr int eventsReserved = 8192;
+
+const char* const bankNames[] = { "Program Bank U1", "Program Bank U2", "Program Bank U3", "Program Bank U4",
+                                  "Program Bank F1", "Program Bank F2", "Program Bank F3", "Program Bank F4" };
+
+// Factory bank that fills each numbered bank when no user-bank file supplies it.
+constexpr int factoryBankOf[] = { 0, 1, 2, 0, 0, 1, 2, 0 };
+}
+
+MidiCntrState::MidiCntrState()
+{
+    init();
+}
+
+MidiCntrState::~MidiCntrState()
+{
+    stopTimer();
+    readWriteSettings (1);
+    writeUserBankFile();
+
+    midiIn.reset();
+    kbcIn.reset();
+    midiOut.reset();
+
+    for (int b = numberedBanks - 1; b >= 0; --b)
+        banks[(size_t) b].reset();
+
+    bankList.clear();
+    workingBank.reset();
+    parameterRelay.reset();
+    gestureEndRelay.reset();
+    gestureBeginRelay.reset();
+}
+
+//==================================================================================================
+void MidiCntrState::init()
+{
+    events.ensureStorageAllocated (eventsReserved);
+
+    readWriteSettings (0);
+
+    for (int i = 0; i < 32; ++i)
+        settings.add ("0");
+
+    const int wanted = settingAsInt (42);
+    const bool channelValid = wanted >= 1 && wanted <= 16;
+    channel = channelValid ? wanted : 1;
+
+    if (! channelValid)
+        settings.set (42, "1");
+
+    minimum.insertMultiple (0, 0, parameterSlots);
+    maximum.insertMultiple (0, 127, parameterSlots);
+    displayCode.insertMultiple (0, 0, parameterSlots);
+
+    for (int i = 0; i < parameterSlots; ++i)
+        nrpnOfIndex.add ((juce::uint16) i);
+
+    for (int i = 120; i <= 184; ++i)
+    {
+        maximum.set (i, (juce::int16) (i <= 135 ? 127 : 126));
+        displayCode.set (i, 567);
+    }
+
+    initParameterTables();
+    initNrpnIndexMap();
+
+    createBanks();
+
+    workingBank = std::make_unique<Bank_Program>();
+    workingBank->bankName = "Program Bank";
+    workingBank->initBank();
+
+    parameterRelay = std::make_unique<HandlerComp>();
+    gestureEndRelay = std::make_unique<HandlerComp>();
+    gestureBeginRelay = std::make_unique<HandlerComp>();
+
+    hostMidi.ensureSize (4096);
+
+    openPorts();
+
+    synthGestureOpen.insertMultiple (0, 0, parameterSlots);
+}
+
+void MidiCntrState::createBanks()
+{
+    for (int b = 0; b < numberedBanks; ++b)
+    {
+        banks[(size_t) b] = std::make_unique<Bank_Program>();
+        banks[(size_t) b]->bankName = bankNames[b];
+    }
+
+    loadUserBanks();
+
+    for (int b = 4; b < numberedBanks; ++b)
+        banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
+
+    for (auto& bank : banks)
+        bankList.add (bank.get());
+}
+
+void MidiCntrState::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (midiIn != nullptr && source == midiIn.get())
+        handleSynthInput();
+    else if (kbcIn != nullptr && source == kbcIn.get())
+        handleKbcInput();
+}
+
+//==================================================================================================
+void MidiCntrState::postEvent (juce::uint32 code)
+{
+    const juce::ScopedLock sl (lock);
+
+    const int limit = listeners.isEmpty() ? eventsKeptWithoutListener : eventsReserved;
+
+    if (events.size() >= limit)
+        events.removeRange (0, events.size() - limit + 1);
+
+    events.add (code);
+
+    for (int i = listeners.size(); --i >= 0;)
+        listeners.getUnchecked (i)->midiCntrStateChanged (this);
+}
+
+juce::Array<juce::uint32> MidiCntrState::takeEvents()
+{
+    const juce::ScopedLock sl (lock);
+    auto copy = events;
+    events.clearQuick();
+    return copy;
+}
+
+void MidiCntrState::postNoteOff (int channelNumber, int note)
+{
+    if (note < 128)
+        postEvent (packMidi (0x80, channelNumber, note));
+}
+
+void MidiCntrState::addListener (MidiCntrStateListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void MidiCntrState::removeListener (MidiCntrStateListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.removeAllInstancesOf (listener);
+}
+
+juce::uint32 MidiCntrState::packMidi (int kind, int channelNumber, int data)
+{
+    const auto channelField = (juce::uint32) (channelNumber & 0x0F);
+    return (((juce::uint32) kind + channelField) << 20) + (juce::uint32) (data & 0x3FFF);
+}
+
+juce::uint32 MidiCntrState::packMidiMessage (const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size < 2 || raw[0] < 0x80 || raw[0] >= 0xF0)
+        return 0;
+
+    const int kind = raw[0] & 0xF0;
+    const int channelNumber = (raw[0] & 0x0F) + 1;
+    const int data1 = raw[1] & 0x7F;
+    const int data2 = size > 2 ? (raw[2] & 0x7F) : 0;
+
+    switch (kind)
+    {
+        case 0x90: return data2 == 0 ? packMidi (0x80, channelNumber, data1)
+                                     : packMidi (0x90, channelNumber, data1 * 128 + data2);
+        case 0x80: return packMidi (0x80, channelNumber, data1);
+        case 0xA0:
+        case 0xB0: return packMidi (kind, channelNumber, data1 * 128 + data2);
+        case 0xE0: return packMidi (0xE0, channelNumber, data2 * 128 + data1);
+        case 0xC0:
+        case 0xD0: return packMidi (kind, channelNumber, data1);
+        default:   return 0;
+    }
+}
+
+int MidiCntrState::packedKind (juce::uint32 code)
+{
+    return (int) ((code >> 20) & 0xF0);
+}
+
+int MidiCntrState::packedChannel (juce::uint32 code)
+{
+    const int field = (int) ((code >> 20) & 0x0F);
+    return field == 0 ? 16 : field;
+}
+
+int MidiCntrState::packedData (juce::uint32 code)
+{
+    return (int) (code & 0x3FFF);
+}
+
+//==================================================================================================
+void MidiCntrState::loadHostProgram()
+{
+    workingBank->loadProgramIntoEditBuffer (currentProgram);
+    postEvent (eventReloaded);
+}
+
+void MidiCntrState::storeProgram (bool toBank, int bank, int program, const juce::Array<juce::uint8>& record)
+{
+    if (toBank)
+    {
+        if (! juce::isPositiveAndBelow (bank, numberedBanks))
+            return;
+
+        bankList[bank]->setProgramData (program, record);
+        postEvent (eventBankChanged);
+    }
+    else
+    {
+        workingBank->setEditBuffer (record);
+    }
+
+    postEvent (eventReloaded);
+}
+
+//==================================================================================================
+void MidiCntrState::initParameterTables()
+{
+    struct Range { int first, last, value; };
+
+    static const Range maxima[] = {
+        { 0, 0, 120 }, { 6, 6, 120 }, { 1, 1, 100 }, { 7, 7, 100 }, { 2, 2, 103 }, { 8, 8, 103 },
+        { 4, 4, 1 }, { 10, 10, 1 }, { 12, 12, 1 }, { 24, 24, 1 }, { 70, 70, 1 }, { 95, 95, 1 },
+        { 104, 104, 1 }, { 106, 106, 1 }, { 13, 13, 3 }, { 14, 14, 5 }, { 94, 94, 5 }, { 105, 105, 5 },
+        { 15, 15, 12 }, { 102, 102, 12 }, { 20, 20, 164 }, { 25, 25, 254 }, { 63, 63, 254 },
+        { 62, 62, 47 }, { 93, 93, 4 }, { 98, 98, 2 }, { 101, 101, 250 }, { 103, 103, 14 },
+        { 107, 107, 47 }, { 109, 109, 47 }, { 108, 108, 48 }, { 110, 110, 48 }
+    };
+
+    for (const auto& r : maxima)
+        for (int i = r.first; i <= r.last; ++i)
+            maximum.set (i, (juce::int16) r.value);
+
+    // The four LFOs (five bytes each from 42) and the four modulation slots (three from 71).
+    for (int lfo = 0; lfo < 4; ++lfo)
+    {
+        const int base = 42 + 5 * lfo;
+        maximum.set (base, 166);
+        maximum.set (base + 1, 4);
+        maximum.set (base + 3, 47);
+        maximum.set (base + 4, 1);
+    }
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        const int base = 71 + 3 * slot;
+        maximum.set (base, 22);
+        maximum.set (base + 1, 254);
+        maximum.set (base + 2, 47);
+    }
+
+    for (int i = 83; i <= 92; ++i)
+        maximum.set (i, (juce::int16) ((i - 83) % 2 == 0 ? 254 : 47));
+
+    minimum.set (101, 30);
+
+    static const Range nrpns[] = {
+        { 0, 4, 0 }, { 5, 5, 114 }, { 6, 10, 5 }, { 11, 11, 115 }, { 12, 14, 10 }, { 15, 15, 93 },
+        { 16, 17, 13 }, { 18, 18, 116 }, { 19, 19, 110 }, { 20, 32, 15 }, { 33, 39, 30 }, { 40, 41, 28 },
+        { 42, 69, 37 }, { 70, 70, 98 }, { 71, 82, 65 }, { 83, 92, 81 }, { 93, 94, 95 }, { 95, 95, 99 },
+        { 96, 98, 111 }, { 99, 99, 94 }, { 100, 100, 101 }, { 101, 102, 91 }, { 103, 103, 97 },
+        { 104, 104, 100 }, { 105, 105, 94 }, { 106, 106, 101 }, { 107, 110, 77 }
+    };
+
+    for (const auto& r : nrpns)
+        for (int i = r.first; i <= r.last; ++i)
+            nrpnOfIndex.set (i, (juce::uint16) (r.value + i - r.first));
+}
+
+void MidiCntrState::initNrpnIndexMap()
+{
+    indexOfNrpn.clearQuick();
+
+    for (int n = 0; n < 256; ++n)
+        indexOfNrpn.add ((juce::uint8) n);
+
+    // Slots in increasing order, so where two share a number the higher one wins.
+    for (int slot = 0; slot <= 110; ++slot)
+        indexOfNrpn.set (nrpnOfIndex[slot], (juce::uint8) slot);
+}
+
+int MidiCntrState::indexForNrpn (int nrpn) const
+{
+    if (nrpn < 200)
+        return indexOfNrpn[nrpn];
+
+    if (nrpn < 384)
+        return indexOfNrpn[nrpn - 200] + 200;
+
+    return nrpn - 200;
+}
+
+//==================================================================================================
+void MidiCntrState::relayParameter (int index, int value)
+{
+    if (! juce::isPositiveAndBelow (index, parameterSlots))
+        return;
+
+    const int top = maximumOf (index);
+    parameterRelay->values.add (top > 0 ? (float) value / (float) top : 0.0f);
+    parameterRelay->indices.add (index);
+    parameterRelay->sendChangeMessage();
+}
+
+void MidiCntrState::beginGesture (int index)
+{
+    gestureBeginRelay->gestureBegin.add (index);
+    gestureBeginRelay->sendChangeMessage();
+}
+
+void MidiCntrState::endGesture (int index)
+{
+    gestureEndRelay->gestureEnd.add (index);
+    gestureEndRelay->sendChangeMessage();
+}
+
+void MidiCntrState::beginSynthGesture (int index)
+{
+    if (juce::isPositiveAndBelow (index, synthGestureOpen.size()) && synthGestureOpen[index] == 0)
+    {
+        beginGesture (index);
+        synthGestureOpen.set (index, 1);
+        synthGestureIndices.add (index);
+    }
+
+    startTimer (1000);
+}
+
+void MidiCntrState::timerCallback()
+{
+    const auto open = synthGestureIndices;
+    synthGestureIndices.clearQuick();
+    stopTimer();
+
+    for (const int index : open)
+    {
+        synthGestureOpen.set (index, 0);
+        endGesture (index);
+    }
+}
+
+//==================================================================================================
+void MidiCntrState::changeParameter (int index, int value, bool send, bool relayToHost, bool post)
+{
+    if (relayToHost)
+        relayParameter (index, value);
+    else if (juce::isPositiveAndBelow (index, 256))
+        workingBank->setEditBufferByte (index, value);
+
+    if (send && juce::isPositiveAndBelow (index, parameterSlots))
+        sendNrpn (nrpnOfIndex[index], value, 0, 0.0);
+
+    if (post)
+        postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
+}
+
+void MidiCntrState::setParameterFromHost (int index, int value)
+{
+    if (juce::isPositiveAndBelow (index, 256))
+        workingBank->setEditBufferByte (index, value);
+
+    if (juce::isPositiveAndBelow (index, parameterSlots))
+        sendNrpn (nrpnOfIndex[index], value, currentDelayMs(), sampleRate.load());
+
+    postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
+}
+
+void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double rate)
+{
+    // The choice of what to send, the state update and the hand-over form one step, so two
+    // threads sending at once never cut their forms into each other on the wire.
+    const juce::ScopedLock sl (nrpnLock);
+
+    if (midiOut == nullptr || ! midiOut->isOpen)
+        return;
+
+    const int nrpnMsb = nrpn / 128, nrpnLsb = nrpn % 128;
+    const int valueMsb = value / 128, valueLsb = value % 128;
+    const int midiChannel = juce::jlimit (1, 16, channel);
+
+    juce::MidiBuffer buffer;
+
+    if (nrpn != lastNrpn)
+    {
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 99, nrpnMsb & 0x7F), 0);
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 98, nrpnLsb), 0);
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 6, valueMsb & 0x7F), 0);
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, valueLsb), 0);
+        lastNrpn = nrpn;
+        lastValueMsb = valueMsb;
+    }
+    else if (valueMsb != lastValueMsb)
+    {
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 6, valueMsb & 0x7F), 0);
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, valueLsb), 0);
+        lastValueMsb = valueMsb;
+    }
+    else if (valueLsb != lastValueLsb)
+    {
+        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, valueLsb), 0);
+    }
+    else
+    {
+        return;
+    }
+
+    lastValueLsb = valueLsb;
+
+    if (delayMs > 0)
+        midiOut->sendDelayed (buffer, delayMs, rate);
+    else
+        midiOut->sendNow (buffer);
+}
+
+void MidiCntrState::selectProgram (int bank, int program, bool send)
+{
+    if (! juce::isPositiveAndBelow (bank, numberedBanks))
+        return;
+
+    midiBank = bank;
+    midiProgram = program;
+    workingBank->setEditBuffer (bankList[bank]->getProgramData (program));
+    postEvent (eventReloaded);
+
+    if (send)
+    {
+        midiOut->sendController (channel, 32, bank);
+        midiOut->sendProgramChange (channel, program);
+    }
+}
+
+void MidiCntrState::sendClockSelect (int mode)
+{
+    const juce::ScopedLock sl (nrpnLock);
+
+    if (midiOut == nullptr || ! midiOut->isOpen)
+        return;
+
+    constexpr int clockNrpn = 388;
+    const int midiChannel = juce::jlimit (1, 16, channel);
+    juce::MidiBuffer buffer;
+    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 99, clockNrpn / 128), 0);
+    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 98, clockNrpn % 128), 0);
+    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 6, (mode / 128) & 0x7F), 0);
+    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, mode % 128), 0);
+    midiOut->sendNow (buffer);
+
+    lastNrpn = clockNrpn;
+    lastValueMsb = mode / 128;
+    lastValueLsb = mode % 128;
+}
+
+void MidiCntrState::playNoteOn (int, int, int) {}
+void MidiCntrState::playNoteOff (int, int) {}
+void MidiCntrState::playPitchBend (int, int) {}
+void MidiCntrState::handleSynthInput() {}
+void MidiCntrState::handleSynthInputThru (juce::uint32) {}
+void MidiCntrState::handleKbcInput() {}
+
+//==================================================================================================
+juce::Array<juce::uint8> MidiCntrState::makeSysExHeader()
+{
+    return { 0xF0, 0x01, 0x29 };
+}
+
+void MidiCntrState::sendRequest (int, int, int) {}
+void MidiCntrState::probeConnection() {}
+void MidiCntrState::handleSysEx (const juce::Array<juce::uint8>&) {}
+void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>&) {}
+void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>&) {}
+
+//==================================================================================================
+void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int, int)
+{
+    const juce::ScopedLock sl (lock);
+    hostBuffer.clear();
+    hostMidi.clear();
+}
+
+bool MidiCntrState::thruFilter (const juce::MidiMessage&) { return true; }
+void MidiCntrState::postHostMidiEvent (const juce::MidiMessage&) {}
+void MidiCntrState::addHostController (int, int, int) {}
+void MidiCntrState::addHostNoteOn (int, int, int) {}
+void MidiCntrState::addHostNoteOff (int, int) {}
+void MidiCntrState::addHostProgramChange (int, int) {}
+void MidiCntrState::addHostPitchBend (int, int) {}
+void MidiCntrState::addHostChannelPressure (int, int) {}
+void MidiCntrState::addHostAftertouch (int, int, int) {}
+
+//==================================================================================================
+void MidiCntrState::openPorts()
+{
+    midiOut = std::make_unique<MIDI_OUT_Control>();
+    midiIn = std::make_unique<MIDI_IN_Control>();
+    kbcIn = std::make_unique<MIDI_KBC_Control> (midiOut.get());
+    midiIn->addChangeListener (this);
+    kbcIn->addChangeListener (this);
+    initLatency();
+}
+
+//==================================================================================================
+juce::String MidiCntrState::versionText() { return "1.4.4"; }
+juce::String MidiCntrState::settingsFileName() { return "mphcfgx4.dat"; }
+juce::String MidiCntrState::bankFileName() { return "data_X4m.mph"; }
+
+juce::File MidiCntrState::settingsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getSiblingFile ("VornSettings");
+}
+
+void MidiCntrState::readWriteSettings (int mode)
+{
+    if (mode == 0)
+        setDefaultSettings();
+}
+
+void MidiCntrState::setDefaultSettings()
+{
+    settings.clear();
+    settings.add (versionText());
+    settings.add ("-1");
+    settings.add ("-1");
+    settings.add ("-1");
+    settings.add ("100");
+    settings.add ("0");
+    settings.add ("");
+    settings.add ("");
+    settings.add ("1");
+
+    while (settings.size() < 50)
+        settings.add ("0");
+}
+
+juce::String MidiCntrState::formatSettings (const juce::StringArray&) { return {}; }
+juce::StringArray MidiCntrState::parseSettings (const juce::String&) { return {}; }
+juce::String MidiCntrState::readSettingsText (const juce::File&) { return {}; }
+bool MidiCntrState::writeTextFile (const juce::File&, const juce::String&) { return false; }
+
+void MidiCntrState::initLatency()
+{
+    const juce::SpinLock::ScopedLockType sl (latencyLock);
+    latencies.clearQuick();
+    latencies.insertMultiple (0, 0, 7);
+    latencyMode = 0;
+}
+
+void MidiCntrState::setLatency (int mode, const juce::Array<int>& delays)
+{
+    const juce::SpinLock::ScopedLockType sl (latencyLock);
+    latencyMode = mode;
+    latencies = delays;
+}
+
+int MidiCntrState::settingAsInt (int index) const
+{
+    const auto text = settings[index];
+    const bool negative = text.startsWithChar ('-');
+    const auto digits = text.substring (negative ? 1 : 0).initialSectionContainingOnly ("0123456789");
+
+    if (digits.isEmpty())
+        return 0;
+
+    const int value = digits.substring (0, 9).getIntValue();   // nine digits cannot overflow
+    return negative ? -value : value;
+}
+
+int MidiCntrState::currentDelayMs() const
+{
+    const juce::SpinLock::ScopedLockType sl (latencyLock);
+
+    if (latencyMode >= 100)
+        return 0;
+
+    return latencies[rateIndex.load()];
+}
+
+//==================================================================================================
+juce::Array<juce::uint8> MidiCntrState::readBankFile() const { return {}; }
+juce::Array<juce::uint8> MidiCntrState::buildBankFileImage() const { return {}; }
+juce::MemoryBlock MidiCntrState::textToBlock (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+juce::MemoryBlock MidiCntrState::bytesToBlock (const juce::Array<juce::uint8>& bytes) { return { bytes.getRawDataPointer(), (size_t) bytes.size() }; }
+
+void MidiCntrState::loadUserBanks()
+{
+    for (int b = 0; b < 4; ++b)
+        banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
+}
+
+void MidiCntrState::writeUserBankFile() {}
+
+//==================================================================================================
+int MidiCntrState::rateIndexFor (int rate)
+{
+    switch (rate)
+    {
+        case 44100:  return 0;
+        case 48000:  return 1;
+        case 88200:  return 2;
+        case 96000:  return 3;
+        case 176400: return 4;
+        case 192000: return 5;
+        default:     return 0;
+    }
+}
+
+void MidiCntrState::setSampleRateIndex (int rate)
+{
+    sampleRate = (double) rate;
+    rateIndex = rateIndexFor (rate);
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "Bank_Program.h"
+#include "HandlerComp.h"
+#include "MidiCntrStateListener.h"
+#include "ParDes.h"
+
+class MIDI_OUT_Control;
+class MIDI_IN_Control;
+class MIDI_KBC_Control;
+
+/** The controller: keeps the host, the editor and the synthesizer in step.
+
+    Owns the banks, the edit buffer (in the working bank), the parameter tables, the MIDI ports,
+    the settings, the relays to the host, the event queue and the listener list. Lives exactly
+    as long as the plug-in instance.
+
+    Threads: the message thread runs the editor, the timer and the handling of MIDI input; the
+    host may call the parameter, program and chunk paths from any thread; the audio thread runs
+    the host MIDI routing. `lock` guards the listener list, the event queue and `hostMidi`.
+*/
+class MidiCntrState : public juce::ChangeListener,
+                      public juce::Timer
+{
+public:
+    static constexpr int parameterSlots = 200;
+    static constexpr int numberedBanks = 8;
+
+    // Event codes (top byte) posted to the listener.
+    static constexpr juce::uint32 eventParameter = 0x10000000;
+    static constexpr juce::uint32 eventReloaded = 0x11000000;
+    static constexpr juce::uint32 eventOnline = 0x12000000;
+    static constexpr juce::uint32 eventOffline = 0x13000000;
+    static constexpr juce::uint32 eventTransferFinished = 0x16000000;
+    static constexpr juce::uint32 eventTransferProgress = 0x17000000;
+    static constexpr juce::uint32 eventBankChanged = 0x19000000;
+
+    MidiCntrState();
+    ~MidiCntrState() override;
+
+    //==============================================================================================
+    // Construction, events and listeners
+    void init();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void postEvent (juce::uint32 code);
+    void postNoteOff (int channel, int note);
+    void addListener (MidiCntrStateListener* listener);
+    void removeListener (MidiCntrStateListener* listener);
+
+    /** Copies and empties the event queue in one step (message thread). */
+    juce::Array<juce::uint32> takeEvents();
+
+    void loadHostProgram();
+    void storeProgram (bool toBank, int bank, int program, const juce::Array<juce::uint8>& record);
+
+    /** ((kind + channel field) << 20) + data; channel 16 is written as channel field 0. */
+    static juce::uint32 packMidi (int kind, int channel, int data);
+    /** The packed form of a short message, or 0 for kinds that are never packed. */
+    static juce::uint32 packMidiMessage (const juce::MidiMessage& message);
+    static int packedKind (juce::uint32 code);      // 0x80 .. 0xE0
+    static int packedChannel (juce::uint32 code);   // 1 .. 16
+    static int packedData (juce::uint32 code);      // bits 0 .. 13
+
+    //==============================================================================================
+    // Parameter tables and NRPN map
+    void initParameterTables();
+    void initNrpnIndexMap();
+    int indexForNrpn (int nrpn) const;
+
+    //==============================================================================================
+    // Relays and edit gestures to the host (message thread)
+    void relayParameter (int index, int value);
+    void beginGesture (int index);
+    void endGesture (int index);
+    void beginSynthGesture (int index);
+    void timerCallback() override;
+
+    //==============================================================================================
+    // Parameter and performance messages
+    void changeParameter (int index, int value, bool send, bool relayToHost, bool postEvent);
+    void setParameterFromHost (int index, int value);
+    void sendNrpn (int nrpn, int value, int delayMs, double rate);
+    void selectProgram (int bank, int program, bool send);
+    void sendClockSelect (int mode);
+    void playNoteOn (int channel, int note, int velocity);
+    void playNoteOff (int channel, int note);
+    void playPitchBend (int channel, int value);
+    void handleSynthInput();
+    void handleSynthInputThru (juce::uint32 code);
+    void handleKbcInput();
+
+    //==============================================================================================
+    // SysEx requests and dumps
+    static juce::Array<juce::uint8> makeSysExHeader();
+    void sendRequest (int type, int bank, int program);
+    void probeConnection();
+    void handleSysEx (const juce::Array<juce::uint8>& message);
+    void handleProgramDump (const juce::Array<juce::uint8>& message);
+    void handleGlobalDump (const juce::Array<juce::uint8>& message);
+
+    //==============================================================================================
+    // Host MIDI routing
+    void processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate);
+    static bool thruFilter (const juce::MidiMessage& message);
+    void postHostMidiEvent (const juce::MidiMessage& message);
+    void addHostController (int channel, int controller, int value);
+    void addHostNoteOn (int channel, int note, int velocity);
+    void addHostNoteOff (int channel, int note);
+    void addHostProgramChange (int channel, int program);
+    void addHostPitchBend (int channel, int value);
+    void addHostChannelPressure (int channel, int pressure);
+    void addHostAftertouch (int channel, int note, int pressure);
+
+    //==============================================================================================
+    // MIDI ports
+    void openPorts();
+
+    //==============================================================================================
+    // Settings file and MIDI latency
+    static juce::String versionText();
+    static juce::String settingsFileName();
+    static juce::String bankFileName();
+    static juce::File settingsFolder();
+    void readWriteSettings (int mode);
+    void setDefaultSettings();
+    static juce::String formatSettings (const juce::StringArray& entries);
+    static juce::StringArray parseSettings (const juce::String& text);
+    static juce::String readSettingsText (const juce::File& file);
+    static bool writeTextFile (const juce::File& file, const juce::String& text);
+    void initLatency();
+    void setLatency (int mode, const juce::Array<int>& delays);
+    /** Settings entry `index` read from its leading digits; 0 when missing or not a number. */
+    int settingAsInt (int index) const;
+    /** The MIDI output delay in use for the current sample rate; any thread, no allocation. */
+    int currentDelayMs() const;
+
+    //==============================================================================================
+    // User-bank file
+    juce::Array<juce::uint8> readBankFile() const;
+    juce::Array<juce::uint8> buildBankFileImage() const;
+    static juce::MemoryBlock textToBlock (const juce::String& text);
+    static juce::MemoryBlock bytesToBlock (const juce::Array<juce::uint8>& bytes);
+    void loadUserBanks();
+    void writeUserBankFile();
+
+    //==============================================================================================
+    // Sample rate (set by the processor's block processing)
+    void setSampleRateIndex (int rate);
+    static int rateIndexFor (int rate);
+
+    //==============================================================================================
+    ParDes parDes;
+    std::unique_ptr<MIDI_OUT_Control> midiOut;
+    std::unique_ptr<MIDI_IN_Control> midiIn;
+    std::unique_ptr<MIDI_KBC_Control> kbcIn;
+    juce::Array<juce::uint32> events;
+    juce::Array<juce::uint8> pendingHostNotices;
+    std::unique_ptr<HandlerComp> parameterRelay;
+    std::unique_ptr<HandlerComp> gestureEndRelay;
+    std::unique_ptr<HandlerComp> gestureBeginRelay;
+    juce::Array<int> synthGestureIndices;
+    juce::Array<juce::uint8> synthGestureOpen;
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 0 };
+    bool editorReady = false;
+    int latencyMode = 0;
+    juce::Array<int> latencies;
+    std::atomic<int> rateIndex { 0 };
+    bool firstOpenDone = false;
+    bool settingsInvalid = false;
+    std::atomic<bool> clockSend { false };
+    int channel = 1;
+    std::atomic<bool> thruInToHost { false };
+    std::atomic<bool> thruHostMonitor { false };
+    std::atomic<bool> thruHostToOut { true };
+    std::atomic<bool> thruKbcToHost { false };
+    juce::uint8 lastController = 0x63;
+    bool transferShown = false;
+    bool bulkReceive = false;
+    int transferKind = -1;
+    std::atomic<int> currentProgram { 0 };
+    int lowestNote = 36;
+    int velocity = 100;
+    std::atomic<bool> hostSlotDialogOpen { false };
+    juce::StringArray settings;
+    juce::Array<juce::int16> minimum;
+    juce::Array<juce::int16> maximum;
+    juce::Array<juce::uint16> displayCode;
+    juce::Array<juce::uint16> nrpnOfIndex;
+    int midiBank = 0;
+    int midiProgram = 0;
+    int lastNrpn = -1;
+    int lastValueMsb = 0;
+    int lastValueLsb = 0;
+    juce::Array<juce::uint8> indexOfNrpn;
+    juce::uint8 rxNrpnLsb = 255;
+    juce::uint8 rxNrpnMsb = 255;
+    juce::uint8 rxValueLsb = 0;
+    juce::uint8 rxValueMsb = 0;
+    juce::uint8 rxNrpn = 0;
+    juce::uint8 rxValue = 0;
+    juce::Array<juce::uint8> globals;
+    float scale = 1.0f;
+    bool useLoadedData = false;
+    std::array<std::unique_ptr<Bank_Program>, numberedBanks> banks;
+    juce::Array<Bank_Program*> bankList;
+    std::unique_ptr<Bank_Program> workingBank;
+    bool scanMode = false;
+    bool online = false;
+    int scanInPort = 0;
+    int scanOutPort = 0;
+    juce::CriticalSection lock;
+    juce::MidiBuffer hostMidi;
+    juce::Array<MidiCntrStateListener*> listeners;
+
+    /** Keeps each NRPN form whole on the wire when the host and the message thread send at once. */
+    juce::CriticalSection nrpnLock;
+    /** Guards `latencies` and `latencyMode` between the message thread and their readers. */
+    juce::SpinLock latencyLock;
+
+private:
+    void createBanks();
+    int maximumOf (int index) const { return maximum[index]; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
+};

@@ -1,0 +1,364 @@
+#include "QuorixAudioProcessor.h"
+
+#include "MIDI_OUT_Control.h"
+#include "QuorixAudioProcessorEditor.h"
+#include "QuorixParameter.h"
+
+namespace
+{
+constexpr int bankChunkSize = 15 + 10 + Bank_Program::bankSize;
+constexpr int programChunkSize = 19 + 10 + Bank_Program::recordSize;
+constexpr int clockBufferBytes = 2048;
+}
+
+QuorixAudioProcessor::QuorixAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    clockBuffer.ensureSize (clockBufferBytes);
+
+    for (int i = 0; i < numHostParameters; ++i)
+        addParameter (new QuorixParameter (*this, i));
+
+    state.parameterRelay->addChangeListener (this);
+    state.gestureBeginRelay->addChangeListener (this);
+    state.gestureEndRelay->addChangeListener (this);
+
+    lastPosition = stoppedPosition();
+    setLatencySamples (0);
+}
+
+QuorixAudioProcessor::~QuorixAudioProcessor()
+{
+    state.parameterRelay->removeChangeListener (this);
+    state.gestureBeginRelay->removeChangeListener (this);
+    state.gestureEndRelay->removeChangeListener (this);
+}
+
+const juce::String QuorixAudioProcessor::getName() const
+{
+    return "Mopho VST";
+}
+
+bool QuorixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioPlayHead::CurrentPositionInfo QuorixAudioProcessor::stoppedPosition()
+{
+    juce::AudioPlayHead::CurrentPositionInfo position;
+    position.resetToDefault();
+    position.bpm = 120.0;
+    position.timeSigNumerator = 4;
+    position.timeSigDenominator = 4;
+    return position;
+}
+
+//==================================================================================================
+void QuorixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    state.setSampleRateIndex ((int) sampleRate);
+    state.blockSize = samplesPerBlock;
+    setLatencySamples (0);
+
+    {
+        const juce::ScopedLock sl (clockLock);
+        clockGen.enabled = state.clockSend;
+    }
+
+    const juce::ScopedLock sl (state.lock);
+    state.hostMidi.clear();
+}
+
+void QuorixAudioProcessor::releaseResources()
+{
+    {
+        const juce::ScopedLock sl (clockLock);
+        clockGen.enabled = state.clockSend;
+    }
+
+    const juce::ScopedLock sl (state.lock);
+    state.hostMidi.clear();
+}
+
+void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int rate = (int) getSampleRate();
+
+    if ((int) state.sampleRate.load() != rate)
+        state.setSampleRateIndex (rate);
+
+    state.blockSize = numSamples;
+
+    runClock (numSamples);
+
+    // The clock lock is released above; the routing takes the controller's lock on its own, so the
+    // two are never held together.
+    state.processHostMidi (midi, numSamples, rate);
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    readPlayHead();
+}
+
+void QuorixAudioProcessor::runClock (int numSamples)
+{
+    const juce::ScopedLock sl (clockLock);
+    auto* output = state.midiOut.get();
+
+    if (output == nullptr || ! output->isOpen)
+        return;
+
+    const double rate = state.sampleRate.load();
+    clockGen.process (lastPosition, &clockBuffer, numSamples, rate);
+
+    if (clockBuffer.isEmpty())
+        return;
+
+    const bool send = state.clockSend;
+    clockGen.enabled = send;
+
+    if (send)
+        output->sendDelayed (clockBuffer, state.currentDelayMs(), rate);
+
+    clockBuffer.clear();
+}
+
+void QuorixAudioProcessor::readPlayHead()
+{
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            auto info = stoppedPosition();
+            info.bpm = position->getBpm().orFallback (info.bpm);
+            info.ppqPosition = position->getPpqPosition().orFallback (0.0);
+            info.isPlaying = position->getIsPlaying();
+            info.isRecording = position->getIsRecording();
+            info.isLooping = position->getIsLooping();
+
+            if (const auto loop = position->getLoopPoints())
+            {
+                info.ppqLoopStart = loop->ppqStart;
+                info.ppqLoopEnd = loop->ppqEnd;
+            }
+
+            if (const auto sig = position->getTimeSignature())
+            {
+                info.timeSigNumerator = sig->numerator;
+                info.timeSigDenominator = sig->denominator;
+            }
+
+            info.timeInSamples = position->getTimeInSamples().orFallback (0);
+            info.timeInSeconds = position->getTimeInSeconds().orFallback (0.0);
+            info.ppqPositionOfLastBarStart = position->getPpqPositionOfLastBarStart().orFallback (0.0);
+            lastPosition = info;
+            return;
+        }
+    }
+
+    lastPosition = stoppedPosition();
+}
+
+//==================================================================================================
+juce::AudioProcessorEditor* QuorixAudioProcessor::createEditor()
+{
+    if (editorWidth == 0)
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const auto size = editorSizeForDisplayWidth (display != nullptr ? display->totalArea.getWidth() : 1191);
+        editorWidth = size.getWidth();
+        editorHeight = size.getHeight();
+    }
+
+    return new QuorixAudioProcessorEditor (*this);
+}
+
+juce::Rectangle<int> QuorixAudioProcessor::editorSizeForDisplayWidth (int displayWidth)
+{
+    return displayWidth >= 1191 ? juce::Rectangle<int> (1191, 700) : juce::Rectangle<int> (1012, 595);
+}
+
+//==================================================================================================
+int QuorixAudioProcessor::byteForHostValue (int maximum, float value)
+{
+    // Single precision and the default rounding mode (ties to even), as hosts have always seen it.
+    return (int) std::nearbyint ((float) maximum * value);
+}
+
+float QuorixAudioProcessor::parameterValue (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, numHostParameters))
+        return 0.0f;
+
+    const int top = state.maximum[index];
+
+    if (top <= 0)
+        return 0.0f;
+
+    return (float) state.workingBank->getEditBufferByte (index) / (float) top;
+}
+
+void QuorixAudioProcessor::setParameterValue (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, numHostParameters))
+        return;
+
+    const int n = byteForHostValue (state.maximum[index], value);
+
+    if (n != state.workingBank->getEditBufferByte (index))
+        state.setParameterFromHost (index, n);
+}
+
+juce::String QuorixAudioProcessor::parameterName (int index) const
+{
+    return juce::isPositiveAndBelow (index, numHostParameters) ? ParDes::parameterName (index) : juce::String();
+}
+
+juce::String QuorixAudioProcessor::parameterText (int index, float value) const
+{
+    if (! juce::isPositiveAndBelow (index, numHostParameters))
+        return {};
+
+    return ParDes::valueText (state.displayCode[index], byteForHostValue (state.maximum[index], value));
+}
+
+juce::AudioProcessorParameter* QuorixAudioProcessor::hostParameter (int index) const
+{
+    return getParameters()[index];
+}
+
+void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == state.parameterRelay.get())
+    {
+        auto& relay = *state.parameterRelay;
+        const auto values = relay.values;
+        const auto indices = relay.indices;
+        relay.values.clearQuick();
+        relay.indices.clearQuick();
+
+        for (int i = 0; i < values.size(); ++i)
+            if (auto* param = hostParameter (indices[i]))
+                param->setValueNotifyingHost (values[i]);
+    }
+    else if (source == state.gestureBeginRelay.get())
+    {
+        const auto begun = state.gestureBeginRelay->gestureBegin;
+        state.gestureBeginRelay->gestureBegin.clearQuick();
+
+        for (const int index : begun)
+            if (auto* param = hostParameter (index))
+                param->beginChangeGesture();
+    }
+    else if (source == state.gestureEndRelay.get())
+    {
+        const auto ended = state.gestureEndRelay->gestureEnd;
+        state.gestureEndRelay->gestureEnd.clearQuick();
+
+        for (const int index : ended)
+            if (auto* param = hostParameter (index))
+                param->endChangeGesture();
+    }
+}
+
+//==================================================================================================
+int QuorixAudioProcessor::getCurrentProgram()
+{
+    return state.currentProgram;
+}
+
+void QuorixAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numHostPrograms))
+        return;
+
+    state.currentProgram = index;
+
+    if (state.hostSlotDialogOpen)
+    {
+        {
+            const juce::ScopedLock sl (getCallbackLock());
+            state.pendingHostNotices.add ((juce::uint8) hostSlotNotice);
+        }
+
+        sendChangeMessage();
+        return;
+    }
+
+    state.loadHostProgram();
+}
+
+const juce::String QuorixAudioProcessor::getProgramName (int index)
+{
+    return state.workingBank->getProgramName (index);
+}
+
+void QuorixAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (state.hostSlotDialogOpen || ! juce::isPositiveAndBelow (index, numHostPrograms))
+        return;
+
+    state.workingBank->setProgramName (index, newName);
+    state.currentProgram = index;
+    state.loadHostProgram();
+}
+
+//==================================================================================================
+bool QuorixAudioProcessor::chunkHasTag (const void* data, int sizeInBytes, const juce::String& tag, int minimumSize)
+{
+    if (data == nullptr || sizeInBytes < minimumSize)
+        return false;
+
+    return std::memcmp (data, tag.toRawUTF8(), (size_t) tag.length()) == 0;
+}
+
+void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.append (bankChunkTag().toRawUTF8(), (size_t) bankChunkTag().length());
+    destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
+    const auto bank = state.workingBank->getBankData();
+    destData.append (bank.getRawDataPointer(), (size_t) bank.size());
+}
+
+void QuorixAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    const auto record = state.workingBank->storeEditBuffer (state.currentProgram);
+    destData.append (programChunkTag().toRawUTF8(), (size_t) programChunkTag().length());
+    destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
+    destData.append (record.getData(), record.getSize());
+}
+
+void QuorixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (! chunkHasTag (data, sizeInBytes, bankChunkTag(), bankChunkSize))
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data) + 25;
+
+    for (int p = 0; p < numHostPrograms; ++p)
+        state.workingBank->setProgramData (p, juce::Array<juce::uint8> (bytes + p * Bank_Program::recordSize,
+                                                                        Bank_Program::recordSize));
+}
+
+void QuorixAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    if (! chunkHasTag (data, sizeInBytes, programChunkTag(), programChunkSize))
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data) + 29;
+    state.workingBank->setProgramAndEditBuffer (state.currentProgram,
+                                                juce::Array<juce::uint8> (bytes, Bank_Program::recordSize));
+    state.loadHostProgram();
+}
+
+//==================================================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuorixAudioProcessor();
+}

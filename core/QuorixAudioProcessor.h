@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "MidiClockGen.h"
+#include "MidiCntrState.h"
+
+/** The plug-in as the host drives it. Owns the controller, so the controller lives exactly as
+    long as the plug-in instance; the editor comes and goes. Audio passes through unchanged. */
+class QuorixAudioProcessor : public juce::AudioProcessor,
+                             public juce::ChangeBroadcaster,
+                             public juce::ChangeListener
+{
+public:
+    static constexpr int numHostParameters = 185;
+    static constexpr int numHostPrograms = 128;
+    static constexpr int hostSlotNotice = 180;
+
+    QuorixAudioProcessor();
+    ~QuorixAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return numHostPrograms; }
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Drains the controller's three relays to the host (message thread). */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The host parameters, answered from the edit buffer and the controller's tables.
+    float parameterValue (int index) const;
+    void setParameterValue (int index, float value);
+    juce::String parameterName (int index) const;
+    juce::String parameterText (int index, float value) const;
+
+    /** The byte a host value stands for: maximum x value in single precision, ties to even. */
+    static int byteForHostValue (int maximum, float value);
+
+    /** The editor size rule for a main display of the given width. */
+    static juce::Rectangle<int> editorSizeForDisplayWidth (int displayWidth);
+
+    static juce::String bankChunkTag() { return "ZurodIvuvinBank"; }
+    static juce::String programChunkTag() { return "ZurodIvuvinSettings"; }
+    static juce::String chunkVersionText() { return "Version100"; }
+
+    juce::AudioPlayHead::CurrentPositionInfo lastPosition;
+    int editorWidth = 0;
+    int editorHeight = 0;
+    MidiCntrState state;
+    MidiClockGen clockGen;
+    juce::MidiBuffer clockBuffer;
+    juce::CriticalSection clockLock;
+
+private:
+    static juce::AudioPlayHead::CurrentPositionInfo stoppedPosition();
+    void runClock (int numSamples);
+    void readPlayHead();
+    static bool chunkHasTag (const void* data, int sizeInBytes, const juce::String& tag, int minimumSize);
+    juce::AudioProcessorParameter* hostParameter (int index) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorixAudioProcessor)
+};

@@ -1,0 +1,44 @@
+#include "QuorixParameter.h"
+
+#include "QuorixAudioProcessor.h"
+
+QuorixParameter::QuorixParameter (QuorixAudioProcessor& owner, int slotIndex)
+    : processor (owner), slot (slotIndex)
+{
+}
+
+float QuorixParameter::getValue() const
+{
+    return processor.parameterValue (slot);
+}
+
+void QuorixParameter::setValue (float newValue)
+{
+    processor.setParameterValue (slot, newValue);
+}
+
+float QuorixParameter::getDefaultValue() const
+{
+    return 0.0f;
+}
+
+juce::String QuorixParameter::getName (int maximumStringLength) const
+{
+    return processor.parameterName (slot).substring (0, maximumStringLength);
+}
+
+juce::String QuorixParameter::getLabel() const
+{
+    return {};
+}
+
+juce::String QuorixParameter::getText (float value, int maximumStringLength) const
+{
+    return processor.parameterText (slot, value).substring (0, maximumStringLength);
+}
+
+float QuorixParameter::getValueForText (const juce::String& text) const
+{
+    const int top = processor.state.maximum[slot];
+    return top > 0 ? juce::jlimit (0.0f, 1.0f, (float) text.getIntValue() / (float) top) : 0.0f;
+}

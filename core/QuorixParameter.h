@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class QuorixAudioProcessor;
+
+/** One host parameter: a view of one edit-buffer byte, scaled by the slot's maximum. It keeps no
+    value of its own, so the host, the editor and the synthesizer always see the same byte. */
+class QuorixParameter : public juce::AudioProcessorParameter
+{
+public:
+    QuorixParameter (QuorixAudioProcessor& owner, int slot);
+
+    float getValue() const override;
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    juce::String getText (float value, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isAutomatable() const override { return true; }
+    bool isMetaParameter() const override { return false; }
+
+private:
+    QuorixAudioProcessor& processor;
+    const int slot;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorixParameter)
+};
