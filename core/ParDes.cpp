@@ -1,6 +1,6 @@
 #include "ParDes.h"
 
-// The parameter control lives in the editor, which is built on top of this class.
+// Only the value menu of a parameter control needs the editor's control class; the texts do not.
 #if __has_include("PuxCont.h")
  #include "PuxCont.h"
 #endif
