@@ -1,0 +1,190 @@
+#include "X11EditorWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+// Without a window manager Xvfb answers some of the plug-in's requests with errors (BadAtom,
+// BadWindow while windows go away); Xlib's default handler would end the whole process.
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+Display* asDisplay (void* display)
+{
+    return static_cast<Display*> (display);
+}
+
+std::string quotedForShell (const std::string& text)
+{
+    std::string quoted = "'";
+
+    for (char c : text)
+        quoted += (c == '\'') ? std::string ("'\\''") : std::string (1, c);
+
+    return quoted + "'";
+}
+} // namespace
+
+void X11EditorWindow::prepareXlib()
+{
+    static std::once_flag once;
+    std::call_once (once, [] {
+        XInitThreads();
+        XSetErrorHandler (ignoreXError);
+    });
+}
+
+bool X11EditorWindow::displayAvailable()
+{
+    const char* name = std::getenv ("DISPLAY");
+
+    if (name == nullptr || *name == '\0')
+        return false;
+
+    prepareXlib();
+    Display* probe = XOpenDisplay (nullptr);
+
+    if (probe == nullptr)
+        return false;
+
+    XCloseDisplay (probe);
+    return true;
+}
+
+int X11EditorWindow::screenWidth()
+{
+    prepareXlib();
+    Display* probe = XOpenDisplay (nullptr);
+
+    if (probe == nullptr)
+        return 0;
+
+    const int width = DisplayWidth (probe, DefaultScreen (probe));
+    XCloseDisplay (probe);
+    return width;
+}
+
+X11EditorWindow::~X11EditorWindow()
+{
+    destroy();
+}
+
+bool X11EditorWindow::create (int width, int height, const std::string& title)
+{
+    destroy();
+    prepareXlib();
+    Display* connection = XOpenDisplay (nullptr);
+
+    if (connection == nullptr)
+        return false;
+
+    const int screen = DefaultScreen (connection);
+    const Window created = XCreateSimpleWindow (connection, RootWindow (connection, screen), 0, 0,
+                                                (unsigned) width, (unsigned) height, 0,
+                                                BlackPixel (connection, screen), BlackPixel (connection, screen));
+    XStoreName (connection, created, title.c_str());
+    XSelectInput (connection, created, StructureNotifyMask | ExposureMask);
+    XMapWindow (connection, created);
+    XSync (connection, False);
+
+    display = connection;
+    window = created;
+    return true;
+}
+
+void X11EditorWindow::destroy()
+{
+    if (display == nullptr)
+        return;
+
+    if (window != 0)
+        XDestroyWindow (asDisplay (display), window);
+
+    XSync (asDisplay (display), False);
+    XCloseDisplay (asDisplay (display));
+    display = nullptr;
+    window = 0;
+}
+
+void* X11EditorWindow::nativeHandle() const
+{
+    return reinterpret_cast<void*> (static_cast<std::uintptr_t> (window));
+}
+
+void X11EditorWindow::resize (int width, int height)
+{
+    if (display == nullptr || width <= 0 || height <= 0)
+        return;
+
+    XResizeWindow (asDisplay (display), window, (unsigned) width, (unsigned) height);
+    XSync (asDisplay (display), False);
+}
+
+void X11EditorWindow::pumpEvents()
+{
+    if (display == nullptr)
+        return;
+
+    while (XPending (asDisplay (display)) > 0)
+    {
+        XEvent event;
+        XNextEvent (asDisplay (display), &event);
+    }
+
+    XFlush (asDisplay (display));
+}
+
+int X11EditorWindow::childCount() const
+{
+    if (display == nullptr)
+        return 0;
+
+    XSync (asDisplay (display), False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (asDisplay (display), window, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return (int) count;
+}
+
+bool X11EditorWindow::saveScreenshot (const std::string& pngPath) const
+{
+    if (display == nullptr)
+        return false;
+
+    XSync (asDisplay (display), False);
+
+    // `import -window` needs a window manager; xwd reads the window straight from the server.
+    char windowText[32];
+    std::snprintf (windowText, sizeof windowText, "0x%lx", window);
+    const std::string command = std::string ("xwd -silent -id ") + windowText
+                              + " | convert xwd:- " + quotedForShell ("png:" + pngPath);
+
+    if (std::system (command.c_str()) != 0)
+        return false;
+
+    FILE* written = std::fopen (pngPath.c_str(), "rb");
+
+    if (written == nullptr)
+        return false;
+
+    std::fseek (written, 0, SEEK_END);
+    const long size = std::ftell (written);
+    std::fclose (written);
+    return size > 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+/** The host-side X11 window that a plug-in editor is embedded into. Linux only. */
+class X11EditorWindow
+{
+public:
+    /** Must run before anything in the process touches Xlib (the plug-in opens its own
+        connection from its threads): enables Xlib's locking and installs an error handler
+        that ignores errors, as real hosts do. Safe to call more than once. */
+    static void prepareXlib();
+
+    /** True when $DISPLAY names a display that can be opened. */
+    static bool displayAvailable();
+
+    /** The width of the default screen in pixels, 0 without a display. */
+    static int screenWidth();
+
+    X11EditorWindow() = default;
+    ~X11EditorWindow();
+
+    X11EditorWindow (const X11EditorWindow&) = delete;
+    X11EditorWindow& operator= (const X11EditorWindow&) = delete;
+
+    /** Opens the display and maps a top-level window of the given size. */
+    bool create (int width, int height, const std::string& title);
+    void destroy();
+
+    /** The window id, to hand to effEditOpen. */
+    unsigned long windowId() const { return window; }
+    void* nativeHandle() const;
+
+    void resize (int width, int height);
+    /** Handles the events queued for this window's connection and flushes it. */
+    void pumpEvents();
+
+    /** How many windows are embedded directly in this one. */
+    int childCount() const;
+
+    /** The window's contents as a PNG file (through xwd and ImageMagick's convert). */
+    bool saveScreenshot (const std::string& pngPath) const;
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+};
