@@ -3,6 +3,7 @@
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
+#include "SafeFileWriter.h"
 
 namespace
 {
@@ -16,6 +17,13 @@ const char* const bankNames[] = { "Program Bank U1", "Program Bank U2", "Program
 
 // Factory bank that fills each numbered bank when no user-bank file supplies it.
 constexpr int factoryBankOf[] = { 0, 1, 2, 0, 0, 1, 2, 0 };
+
+constexpr int loadedSettingsCount = 50;
+constexpr int latencyMarker = 333;
+constexpr int userBankCount = 4;
+constexpr int bankFileOpeningSize = 14;
+const char* const bankFileOpening = "*Mopho  Data >";
+const char* const bankFileClosing = "< Mopho  Data";
 }
 
 MidiCntrState::MidiCntrState()
@@ -529,10 +537,45 @@ juce::File MidiCntrState::settingsFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getSiblingFile ("VornSettings");
 }
 
+juce::File MidiCntrState::settingsFile()
+{
+    return settingsFolder().getChildFile (settingsFileName());
+}
+
 void MidiCntrState::readWriteSettings (int mode)
 {
-    if (mode == 0)
+    const auto file = settingsFile();
+
+    if (mode != 0)
+    {
+        writeTextFile (file, formatSettings (settings));
+        return;
+    }
+
+    if (! file.existsAsFile())
+    {
         setDefaultSettings();
+        writeTextFile (file, formatSettings (settings));
+    }
+
+    const auto entries = parseSettings (readSettingsText (file));
+
+    // An empty or unreadable file parses to nothing; two entries are not a file we wrote either.
+    if (entries.size() > 2)
+    {
+        settings.clear();
+
+        for (int i = 0; i < juce::jmin (entries.size(), loadedSettingsCount); ++i)
+            settings.add (entries[i]);
+    }
+    else
+    {
+        setDefaultSettings();
+        settingsInvalid = true;
+    }
+
+    while (settings.size() < loadedSettingsCount)
+        settings.add ("0");
 }
 
 void MidiCntrState::setDefaultSettings()
@@ -548,28 +591,136 @@ void MidiCntrState::setDefaultSettings()
     settings.add ("");
     settings.add ("1");
 
-    while (settings.size() < 50)
+    while (settings.size() < loadedSettingsCount)
         settings.add ("0");
 }
 
-juce::String MidiCntrState::formatSettings (const juce::StringArray&) { return {}; }
-juce::StringArray MidiCntrState::parseSettings (const juce::String&) { return {}; }
-juce::String MidiCntrState::readSettingsText (const juce::File&) { return {}; }
-bool MidiCntrState::writeTextFile (const juce::File&, const juce::String&) { return false; }
+juce::String MidiCntrState::formatSettings (const juce::StringArray& entries)
+{
+    juce::String text;
+
+    for (const auto& entry : entries)
+        text << "^|" << entry << "|^";
+
+    return text;
+}
+
+juce::StringArray MidiCntrState::parseSettings (const juce::String& text)
+{
+    // Works on a plain character array: searching a juce::String from an index walks it from the
+    // start each time, which a large garbage file would turn into minutes.
+    const auto wide = text.toUTF32();
+    const auto* chars = wide.getAddress();
+    const int length = (int) wide.length();
+
+    const auto find = [chars, length] (int from, juce::juce_wchar first, juce::juce_wchar second)
+    {
+        for (int i = juce::jmax (0, from); i + 1 < length; ++i)
+            if (chars[i] == first && chars[i + 1] == second)
+                return i;
+
+        return -1;
+    };
+
+    juce::StringArray entries;
+    int p = 0;
+    int a = find (0, '^', '|');
+
+    while (p < length)
+    {
+        if (a >= 0 && a < p)
+            a = find (p, '^', '|');
+
+        const int b = find (p, '|', '^');
+
+        if (a < 0 || b <= 0)
+            break;
+
+        if (b > a + 2)
+            entries.add (juce::String (juce::CharPointer_UTF32 (chars + a + 2), juce::CharPointer_UTF32 (chars + b)));
+        else
+            entries.add ({});
+
+        p = b + 1;
+    }
+
+    return entries;
+}
+
+juce::String MidiCntrState::readSettingsText (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() < 6)
+        return {};
+
+    // 8-bit text: every byte is one character.
+    std::vector<juce::juce_wchar> chars;
+    chars.reserve (bytes.getSize() + 1);
+
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        chars.push_back ((juce::juce_wchar) (juce::uint8) bytes[i]);
+
+    chars.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+}
+
+bool MidiCntrState::writeTextFile (const juce::File& file, const juce::String& text)
+{
+    juce::MemoryOutputStream bytes ((size_t) text.length());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        bytes.writeByte ((char) (c < 256 ? c : '?'));
+    }
+
+    return SafeFileWriter::replaceContents (file, bytes.getData(), bytes.getDataSize());
+}
 
 void MidiCntrState::initLatency()
 {
-    const juce::SpinLock::ScopedLockType sl (latencyLock);
-    latencies.clearQuick();
-    latencies.insertMultiple (0, 0, 7);
-    latencyMode = 0;
+    if (settingAsInt (10) != latencyMarker)
+    {
+        settings.set (10, juce::String (latencyMarker));
+
+        for (int i = 11; i <= 16; ++i)
+            settings.set (i, "0");
+
+        settings.set (17, "402");
+        settings.set (18, "0");
+    }
+
+    juce::Array<int> delays;
+
+    for (const int entry : { 11, 12, 13, 14, 15, 16, 18 })
+        delays.add (settingAsInt (entry));
+
+    replaceLatencies (0, delays);
 }
 
 void MidiCntrState::setLatency (int mode, const juce::Array<int>& delays)
 {
-    const juce::SpinLock::ScopedLockType sl (latencyLock);
-    latencyMode = mode;
-    latencies = delays;
+    replaceLatencies (mode, delays);
+
+    settings.set (10, juce::String (latencyMarker));
+
+    for (int i = 0; i < 6; ++i)
+        settings.set (11 + i, juce::String (delays[i]));
+
+    settings.set (17, juce::String (mode));
+    settings.set (18, juce::String (delays[6]));
+}
+
+void MidiCntrState::replaceLatencies (int mode, juce::Array<int> delays)
+{
+    // The copy is made before the lock and the old array is freed after it: readers on the
+    // audio thread never wait for an allocation.
+    {
+        const juce::SpinLock::ScopedLockType sl (latencyLock);
+        latencyMode = mode;
+        latencies.swapWith (delays);
+    }
 }
 
 int MidiCntrState::settingAsInt (int index) const
@@ -596,18 +747,81 @@ int MidiCntrState::currentDelayMs() const
 }
 
 //==================================================================================================
-juce::Array<juce::uint8> MidiCntrState::readBankFile() const { return {}; }
-juce::Array<juce::uint8> MidiCntrState::buildBankFileImage() const { return {}; }
-juce::MemoryBlock MidiCntrState::textToBlock (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
-juce::MemoryBlock MidiCntrState::bytesToBlock (const juce::Array<juce::uint8>& bytes) { return { bytes.getRawDataPointer(), (size_t) bytes.size() }; }
+juce::File MidiCntrState::bankFile()
+{
+    return settingsFolder().getChildFile (bankFileName());
+}
+
+juce::Array<juce::uint8> MidiCntrState::readBankFile() const
+{
+    juce::Array<juce::uint8> bytes;
+    juce::FileInputStream in (bankFile());
+
+    if (! in.openedOk())
+        return bytes;
+
+    // Nothing past the four banks' slots is ever used; a huge foreign file is not read whole.
+    const auto wanted = (int) juce::jmin ((juce::int64) bankFileSize, in.getTotalLength());
+    bytes.resize (wanted);
+    const int got = in.read (bytes.getRawDataPointer(), wanted);
+    bytes.resize (juce::jmax (0, got));
+    return bytes;
+}
+
+juce::Array<juce::uint8> MidiCntrState::buildBankFileImage() const
+{
+    juce::Array<juce::uint8> image;
+    image.ensureStorageAllocated (bankFileSize);
+
+    const auto opening = textToBlock (bankFileOpening);
+    image.addArray (static_cast<const juce::uint8*> (opening.getData()), (int) opening.getSize());
+
+    for (int b = 0; b < userBankCount; ++b)
+        image.addArray (banks[(size_t) b]->getBankData());
+
+    const auto closing = textToBlock (bankFileClosing);
+    image.addArray (static_cast<const juce::uint8*> (closing.getData()), (int) closing.getSize());
+    return image;
+}
+
+juce::MemoryBlock MidiCntrState::textToBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream block;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        block.writeByte ((char) *p);
+
+    return block.getMemoryBlock();
+}
+
+juce::MemoryBlock MidiCntrState::bytesToBlock (const juce::Array<juce::uint8>& bytes)
+{
+    return { bytes.getRawDataPointer(), (size_t) bytes.size() };
+}
 
 void MidiCntrState::loadUserBanks()
 {
-    for (int b = 0; b < 4; ++b)
-        banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
+    const auto image = readBankFile();
+    const bool fromFile = image.size() > 1000;
+
+    for (int b = 0; b < userBankCount; ++b)
+    {
+        // A bank whose slot the file does not hold whole gets its factory bank: a newly made
+        // bank has no programs at all.
+        const bool slotComplete = image.size() >= bankFileOpeningSize + Bank_Program::bankSize * (b + 1);
+
+        if (fromFile && slotComplete)
+            banks[(size_t) b]->loadBankFromFileImage (b, image);
+        else
+            banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
+    }
 }
 
-void MidiCntrState::writeUserBankFile() {}
+bool MidiCntrState::writeUserBankFile()
+{
+    const auto image = buildBankFileImage();
+    return SafeFileWriter::replaceContents (bankFile(), image.getRawDataPointer(), (size_t) image.size());
+}
 
 //==================================================================================================
 int MidiCntrState::rateIndexFor (int rate)

@@ -128,6 +128,7 @@ public:
     static juce::String settingsFileName();
     static juce::String bankFileName();
     static juce::File settingsFolder();
+    static juce::File settingsFile();
     void readWriteSettings (int mode);
     void setDefaultSettings();
     static juce::String formatSettings (const juce::StringArray& entries);
@@ -136,6 +137,8 @@ public:
     static bool writeTextFile (const juce::File& file, const juce::String& text);
     void initLatency();
     void setLatency (int mode, const juce::Array<int>& delays);
+    /** Swaps in new delays under `latencyLock` without allocating while it is held. */
+    void replaceLatencies (int mode, juce::Array<int> delays);
     /** Settings entry `index` read from its leading digits; 0 when missing or not a number. */
     int settingAsInt (int index) const;
     /** The MIDI output delay in use for the current sample rate; any thread, no allocation. */
@@ -143,12 +146,15 @@ public:
 
     //==============================================================================================
     // User-bank file
+    /** 14-byte opening, the four user banks, 13-byte closing. */
+    static constexpr int bankFileSize = 14 + 4 * 32768 + 13;
+    static juce::File bankFile();
     juce::Array<juce::uint8> readBankFile() const;
     juce::Array<juce::uint8> buildBankFileImage() const;
     static juce::MemoryBlock textToBlock (const juce::String& text);
     static juce::MemoryBlock bytesToBlock (const juce::Array<juce::uint8>& bytes);
     void loadUserBanks();
-    void writeUserBankFile();
+    bool writeUserBankFile();
 
     //==============================================================================================
     // Sample rate (set by the processor's block processing)
