@@ -499,31 +499,268 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>&) {}
 void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>&) {}
 
 //==================================================================================================
-void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int, int)
+namespace
+{
+constexpr int hostMidiMaxAgeMs = 500;
+constexpr size_t hostMidiBytes = 4096;
+constexpr size_t thruBufferBytes = 512;
+// A departure further behind than this is not the previous block's message but a clock that
+// started again (the millisecond counter wraps after 49 days); it is then not waited for.
+constexpr double largestOrderGapMs = 5000.0;
+
+bool isHeldBackController (int number)
+{
+    return number == 0 || number == 6 || number == 32 || number == 38 || number == 98 || number == 99;
+}
+
+bool passesThruFilter (const juce::uint8* data, int size)
+{
+    // Bytes that do not open with a status byte are no message at all; on the wire they would
+    // be read as running status of whatever went before.
+    if (size < 1 || data[0] < 0x80)
+        return false;
+
+    if (data[0] >= 0xF0)
+        return true;
+
+    const int kind = data[0] & 0xF0;
+
+    // Bank and program belong to the editor's own selection, and the NRPN form must reach the
+    // synthesizer whole, so the host's bank selects, program changes and NRPN parts stay here.
+    if (kind == 0xB0)
+        return size >= 2 && ! isHeldBackController (data[1]);
+
+    return kind != 0xC0;
+}
+
+double roundToNearestEven (double value)
+{
+    const double lower = std::floor (value);
+    const double fraction = value - lower;
+
+    if (fraction != 0.5)
+        return fraction < 0.5 ? lower : lower + 1.0;
+
+    return std::fmod (lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+bool isMidiChannel (int channelNumber)
+{
+    return channelNumber >= 1 && channelNumber <= 16;
+}
+
+bool isMidiDataByte (int value)
+{
+    return value >= 0 && value < 128;
+}
+}
+
+void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate)
 {
     const juce::ScopedLock sl (lock);
+
+    thruBuffer.ensureSize (thruBufferBytes);   // allocates in the first block only
+    const juce::uint32 now = millisecondCounter();
+    const int delayMs = currentDelayMs();
+    const bool toSynth = thruHostToOut;
+    const bool monitor = thruHostMonitor;
+
+    for (const auto event : hostBuffer)
+    {
+        const bool passes = passesThruFilter (event.data, event.numBytes);
+
+        if (toSynth && passes)
+            passHostMessageToSynth (event.data, event.numBytes, event.samplePosition, (double) now, delayMs, rate);
+
+        if (monitor && passes)
+            hostMidi.addEvent (event.data, event.numBytes, (int) now);
+
+        postHostMidiBytes (event.data, event.numBytes);
+    }
+
     hostBuffer.clear();
+    spreadHostMidiOver (hostBuffer, numSamples);
     hostMidi.clear();
 }
 
-bool MidiCntrState::thruFilter (const juce::MidiMessage&) { return true; }
-void MidiCntrState::postHostMidiEvent (const juce::MidiMessage&) {}
-void MidiCntrState::addHostController (int, int, int) {}
-void MidiCntrState::addHostNoteOn (int, int, int) {}
-void MidiCntrState::addHostNoteOff (int, int) {}
-void MidiCntrState::addHostProgramChange (int, int) {}
-void MidiCntrState::addHostPitchBend (int, int) {}
-void MidiCntrState::addHostChannelPressure (int, int) {}
-void MidiCntrState::addHostAftertouch (int, int, int) {}
+void MidiCntrState::passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs,
+                                            int delayMs, int rate)
+{
+    auto* out = midiOut.get();
+
+    if (out == nullptr || ! out->isOpen)
+        return;
+
+    // Without a sample rate a position means no time: such a message simply goes now.
+    const int p = rate > 0 ? position : 0;
+    const double positionsPerSecond = rate > 0 ? (double) rate : 1000.0;
+    double startMs = p <= 0 ? nowMs : nowMs + delayMs;
+    const double dueMs = startMs + p * 1000.0 / positionsPerSecond;
+
+    // A message at position 0 goes without the delay; with a delay set it could otherwise
+    // overtake the end of the block before (a note off ahead of its note on leaves the note
+    // hanging), so it waits until what the host sent earlier has gone.
+    const double behind = lastThruDueMs - dueMs;
+
+    if (behind > 0.0 && behind < largestOrderGapMs)
+        startMs += behind;
+
+    lastThruDueMs = startMs + p * 1000.0 / positionsPerSecond;
+
+    thruBuffer.clear();
+    thruBuffer.addEvent (data, size, p);
+    out->sendBlockAt (thruBuffer, startMs, positionsPerSecond);
+}
+
+void MidiCntrState::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples)
+{
+    if (hostMidi.isEmpty())
+        return;
+
+    const auto first = (juce::int64) hostMidi.getFirstEventTime();
+    const auto last = (juce::int64) hostMidi.getLastEventTime();
+    const double scale = numSamples / (double) juce::jmax ((juce::int64) 1, last - first + 1);
+    const double lastPosition = juce::jmax (0, numSamples - 1);
+
+    for (const auto event : hostMidi)
+    {
+        const double exact = roundToNearestEven ((double) (event.samplePosition - first) * scale);
+        hostBuffer.addEvent (event.data, event.numBytes, (int) juce::jlimit (0.0, lastPosition, exact));
+    }
+}
+
+bool MidiCntrState::thruFilter (const juce::MidiMessage& message)
+{
+    return passesThruFilter (message.getRawData(), message.getRawDataSize());
+}
+
+void MidiCntrState::postHostMidiEvent (const juce::MidiMessage& message)
+{
+    postHostMidiBytes (message.getRawData(), message.getRawDataSize());
+}
+
+void MidiCntrState::postHostMidiBytes (const juce::uint8* data, int size)
+{
+    if (size < 2 || data[0] < 0x80 || data[0] >= 0xF0)
+        return;
+
+    const int kind = data[0] & 0xF0;
+    const int channelNumber = (data[0] & 0x0F) + 1;
+    const int data1 = data[1];
+    const int data2 = size > 2 ? (data[2] & 0x7F) : 0;
+
+    if (kind == 0xE0)
+        postEvent (packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
+    else if (kind == 0x80 || (kind == 0x90 && data2 == 0))
+        postNoteOff (channelNumber, data1);
+    else if (data1 >= 128)
+        return;
+    else if (kind == 0x90)
+        postEvent (packMidi (0x90, channelNumber, data1 * 128 + data2));
+    else if (kind == 0xB0)
+        postEvent (packMidi (0xB0, channelNumber, data1 * 128 + data2));
+    else if (kind == 0xC0)
+        postEvent (packMidi (0xC0, channelNumber, data1));
+}
+
+void MidiCntrState::queueForHost (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (lock);
+    const auto now = (int) millisecondCounter();
+    hostMidi.addEvent (message, now);
+
+    // Whatever waited longer than this was not collected because the host stopped processing;
+    // played late in a burst it would only do harm.
+    const auto oldest = (juce::int64) now - hostMidiMaxAgeMs;
+
+    if ((juce::int64) hostMidi.getFirstEventTime() >= oldest)
+        return;
+
+    // Rebuilt in a second buffer rather than cut in place: cutting shrinks the storage, and the
+    // audio thread would then have to grow it again.
+    hostMidiScratch.ensureSize (hostMidiBytes);
+    hostMidiScratch.clear();
+
+    for (const auto event : hostMidi)
+        if ((juce::int64) event.samplePosition >= oldest)
+            hostMidiScratch.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    hostMidi.swapWith (hostMidiScratch);
+}
+
+void MidiCntrState::addHostController (int channelNumber, int controller, int value)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (controller))
+        queueForHost (juce::MidiMessage::controllerEvent (channelNumber, controller, juce::jlimit (0, 127, value)));
+}
+
+void MidiCntrState::addHostNoteOn (int channelNumber, int note, int noteVelocity)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (note))
+        queueForHost (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
+}
+
+void MidiCntrState::addHostNoteOff (int channelNumber, int note)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (note))
+        queueForHost (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
+}
+
+void MidiCntrState::addHostProgramChange (int channelNumber, int program)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (program))
+        queueForHost (juce::MidiMessage::programChange (channelNumber, program));
+}
+
+void MidiCntrState::addHostPitchBend (int channelNumber, int value)
+{
+    if (isMidiChannel (channelNumber))
+        queueForHost (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+}
+
+void MidiCntrState::addHostChannelPressure (int channelNumber, int pressure)
+{
+    if (isMidiChannel (channelNumber))
+        queueForHost (juce::MidiMessage::channelPressureChange (channelNumber, juce::jlimit (0, 127, pressure)));
+}
+
+void MidiCntrState::addHostAftertouch (int channelNumber, int note, int pressure)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (note))
+        queueForHost (juce::MidiMessage::aftertouchChange (channelNumber, note, juce::jlimit (0, 127, pressure)));
+}
 
 //==================================================================================================
 void MidiCntrState::openPorts()
 {
     midiOut = std::make_unique<MIDI_OUT_Control>();
     midiIn = std::make_unique<MIDI_IN_Control>();
+
+    const int synthInput = settingAsInt (1);
+    const int synthOutput = settingAsInt (2);
+
+    midiIn->openPort (synthInput);
+
     kbcIn = std::make_unique<MIDI_KBC_Control> (midiOut.get());
+    const int keyboardInput = settingAsInt (3);
+
+    // One device cannot be both: the synthesizer's own input wins.
+    if (keyboardInput > 0 && keyboardInput == synthInput)
+        settings.set (3, "0");
+    else
+        kbcIn->openPort (keyboardInput);
+
+    midiOut->openPort (synthOutput);
+
+    clockSend = settingAsInt (44) == 1;
+    thruInToHost = settingAsInt (47) == 1;
+    thruKbcToHost = settingAsInt (46) == 1;
+    thruHostMonitor = false;
+    thruHostToOut = true;
+
     midiIn->addChangeListener (this);
     kbcIn->addChangeListener (this);
+
     initLatency();
 }
 

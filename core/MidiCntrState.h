@@ -117,6 +117,8 @@ public:
     void addHostPitchBend (int channel, int value);
     void addHostChannelPressure (int channel, int pressure);
     void addHostAftertouch (int channel, int note, int pressure);
+    /** The clock that stamps host MIDI; a plain pointer so tests can stand in a clock of their own. */
+    juce::uint32 (*millisecondCounter)() = &juce::Time::getMillisecondCounter;
 
     //==============================================================================================
     // MIDI ports
@@ -224,6 +226,11 @@ public:
     int scanOutPort = 0;
     juce::CriticalSection lock;
     juce::MidiBuffer hostMidi;
+    /** Storage the host routing reuses block after block, so the audio thread never allocates. */
+    juce::MidiBuffer thruBuffer;
+    juce::MidiBuffer hostMidiScratch;
+    /** When the last passed-through message is due at the synthesizer (audio thread, under `lock`). */
+    double lastThruDueMs = 0.0;
     juce::Array<MidiCntrStateListener*> listeners;
 
     /** Keeps each NRPN form whole on the wire when the host and the message thread send at once. */
@@ -234,6 +241,10 @@ public:
 private:
     void createBanks();
     int maximumOf (int index) const { return maximum[index]; }
+    void passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs, int delayMs, int rate);
+    void postHostMidiBytes (const juce::uint8* data, int size);
+    void spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples);
+    void queueForHost (const juce::MidiMessage& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

@@ -58,9 +58,19 @@ juce::AudioPlayHead::CurrentPositionInfo QuorixAudioProcessor::stoppedPosition()
 }
 
 //==================================================================================================
+namespace
+{
+// Hosts report rates such as 44100.7; the rate table and the delays go by whole hertz. A rate
+// no int can hold is no rate at all.
+int wholeHertz (double rate)
+{
+    return rate >= 0.0 && rate < (double) std::numeric_limits<int>::max() ? (int) rate : 0;
+}
+}
+
 void QuorixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    state.setSampleRateIndex ((int) sampleRate);
+    state.setSampleRateIndex (wholeHertz (sampleRate));
     state.blockSize = samplesPerBlock;
     setLatencySamples (0);
 
@@ -87,7 +97,7 @@ void QuorixAudioProcessor::releaseResources()
 void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
-    const int rate = (int) getSampleRate();
+    const int rate = wholeHertz (getSampleRate());
 
     if ((int) state.sampleRate.load() != rate)
         state.setSampleRateIndex (rate);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "DSI_Program.h"
+
+/** The editor's file reader: the dialog kinds with their titles and patterns, the native open
+    dialog, and the readers for program and bank files. A data holder owned by the editor's main
+    component; message thread only. Every failure just returns false: the editor decides what
+    to show. Nothing is ever written to disk. */
+class FileMan : public juce::Component
+{
+public:
+    static constexpr int singleProgramKind = 1;
+    static constexpr int programBankKind = 3;
+
+    /** Files beyond this size are no program or bank file; they are treated as unreadable. */
+    static constexpr juce::int64 largestReadableFile = 64 * 1024 * 1024;
+
+    FileMan();
+    ~FileMan() override;
+
+    void setFileType (int kind);
+    bool browseForFileToOpen (int kind);
+    juce::Array<juce::uint8> readFileBytes (const juce::File& file);
+    static juce::Array<juce::uint8> extractFirstSysEx (const juce::Array<juce::uint8>& bytes);
+    bool loadSingleProgram();
+    bool loadProgramFile (const juce::File& file);
+    bool loadBankFile (const juce::File& file);
+
+    /** The patterns, each followed by a semicolon, as the open dialog takes them. */
+    juce::String filterText() const;
+
+    int fileType = 0;
+    juce::String dialogTitle;
+    juce::String fileDescription;
+    juce::StringArray filePatterns;
+    juce::File chosenFile;
+    juce::Array<juce::uint8> fileBytes;
+    juce::Array<juce::uint8> sysExBytes;
+    std::unique_ptr<DSI_Program> loadedProgram;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
+};

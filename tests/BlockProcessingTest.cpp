@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "MIDI_OUT_Control.h"
+#include "QuorixAudioProcessor.h"
+#include "TestHome.h"
+
+namespace
+{
+/** A host transport the test sets before each block. */
+struct ScriptedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! answers)
+            return {};
+
+        return info;
+    }
+
+    bool answers = true;
+    PositionInfo info;
+};
+
+struct BlockFixture : ::testing::Test
+{
+    BlockFixture()
+    {
+        useTemporaryHome();
+        processor = std::make_unique<QuorixAudioProcessor>();
+        processor->setRateAndBufferSizeDetails (44100.0, 512);
+        processor->prepareToPlay (44100.0, 512);
+    }
+
+    void runBlock (int numSamples = 512)
+    {
+        juce::AudioBuffer<float> audio (2, numSamples);
+        audio.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+    }
+
+    std::unique_ptr<QuorixAudioProcessor> processor;
+};
+}
+
+TEST_F (BlockFixture, SampleRatesSelectTheirIndexByWholeHertz)
+{
+    struct Row { double rate; int index; double whole; };
+    const Row rows[] = {
+        { 44100.0, 0, 44100.0 }, { 48000.0, 1, 48000.0 }, { 88200.0, 2, 88200.0 }, { 96000.0, 3, 96000.0 },
+        { 176400.0, 4, 176400.0 }, { 192000.0, 5, 192000.0 }, { 44100.7, 0, 44100.0 }, { 48000.9, 1, 48000.0 },
+        { 32000.0, 0, 32000.0 }, { 22050.0, 0, 22050.0 }, { 1.0e12, 0, 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        processor->prepareToPlay (row.rate, 256);
+        EXPECT_EQ (processor->state.rateIndex.load(), row.index) << row.rate;
+        EXPECT_EQ (processor->state.sampleRate.load(), row.whole) << row.rate;
+        EXPECT_EQ (processor->state.blockSize.load(), 256) << row.rate;
+    }
+}
+
+TEST_F (BlockFixture, EachBlockTakesTheProcessorsRateAndLength)
+{
+    processor->prepareToPlay (44100.0, 512);
+    processor->setRateAndBufferSizeDetails (96000.4, 512);
+    runBlock (300);
+
+    EXPECT_EQ (processor->state.sampleRate.load(), 96000.0);
+    EXPECT_EQ (processor->state.rateIndex.load(), 3);
+    EXPECT_EQ (processor->state.blockSize.load(), 300);
+}
+
+TEST_F (BlockFixture, AudioPassesThroughUntouched)
+{
+    juce::AudioBuffer<float> audio (2, 64);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            audio.setSample (ch, i, (float) (ch + 1) * 0.01f * (float) (i - 32));
+
+    const juce::AudioBuffer<float> before (audio);
+    juce::MidiBuffer midi;
+    processor->processBlock (audio, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (audio.getSample (ch, i), before.getSample (ch, i)) << ch << " " << i;
+}
+
+TEST_F (BlockFixture, TheHostGetsTheMidiQueuedForIt)
+{
+    processor->state.addHostNoteOn (1, 64, 100);
+
+    juce::AudioBuffer<float> audio (2, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90), 12);
+    processor->processBlock (audio, midi);
+
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    const auto event = *midi.begin();
+    EXPECT_EQ (event.samplePosition, 0);
+    EXPECT_EQ (event.getMessage().getNoteNumber(), 64);
+}
+
+TEST_F (BlockFixture, PreparingAndReleasingDropWhatWasQueuedForTheHost)
+{
+    for (const bool release : { false, true })
+    {
+        processor->state.addHostNoteOn (1, 64, 100);
+
+        if (release)
+            processor->releaseResources();
+        else
+            processor->prepareToPlay (44100.0, 512);
+
+        juce::AudioBuffer<float> audio (2, 128);
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+        EXPECT_TRUE (midi.isEmpty()) << release;
+    }
+}
+
+TEST_F (BlockFixture, PreparingAndReleasingTakeTheClockSwitch)
+{
+    for (const bool on : { true, false, true })
+    {
+        processor->state.clockSend = on;
+        processor->prepareToPlay (48000.0, 256);
+        EXPECT_EQ (processor->clockGen.enabled, on);
+
+        processor->state.clockSend = ! on;
+        processor->releaseResources();
+        EXPECT_EQ (processor->clockGen.enabled, ! on);
+    }
+}
+
+TEST_F (BlockFixture, ThePlayHeadIsKeptForTheNextBlock)
+{
+    ScriptedPlayHead head;
+    head.info.setIsPlaying (true);
+    head.info.setBpm (140.0);
+    head.info.setPpqPosition (8.5);
+    head.info.setIsLooping (true);
+    head.info.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, 12.0 });
+    head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 3, 4 });
+    processor->setPlayHead (&head);
+
+    runBlock();
+    const auto& kept = processor->lastPosition;
+    EXPECT_TRUE (kept.isPlaying);
+    EXPECT_FALSE (kept.isRecording);
+    EXPECT_EQ (kept.bpm, 140.0);
+    EXPECT_EQ (kept.ppqPosition, 8.5);
+    EXPECT_TRUE (kept.isLooping);
+    EXPECT_EQ (kept.ppqLoopStart, 4.0);
+    EXPECT_EQ (kept.ppqLoopEnd, 12.0);
+    EXPECT_EQ (kept.timeSigNumerator, 3);
+
+    // A host that gives no tempo is taken at 120.
+    head.info = {};
+    head.info.setIsRecording (true);
+    runBlock();
+    EXPECT_TRUE (processor->lastPosition.isRecording);
+    EXPECT_EQ (processor->lastPosition.bpm, 120.0);
+}
+
+TEST_F (BlockFixture, WithoutAnAnsweringPlayHeadTheNextBlockSeesAStoppedTransportAt120)
+{
+    ScriptedPlayHead head;
+    head.info.setIsPlaying (true);
+    head.info.setBpm (90.0);
+    head.info.setPpqPosition (3.0);
+    processor->setPlayHead (&head);
+    runBlock();
+    ASSERT_TRUE (processor->lastPosition.isPlaying);
+
+    for (const bool detach : { false, true })
+    {
+        head.answers = false;
+
+        if (detach)
+            processor->setPlayHead (nullptr);
+
+        runBlock();
+        const auto& kept = processor->lastPosition;
+        EXPECT_FALSE (kept.isPlaying) << detach;
+        EXPECT_EQ (kept.bpm, 120.0) << detach;
+        EXPECT_EQ (kept.ppqPosition, 0.0) << detach;
+        EXPECT_EQ (kept.timeSigNumerator, 4) << detach;
+        EXPECT_EQ (kept.timeSigDenominator, 4) << detach;
+
+        processor->setPlayHead (&head);
+        head.answers = true;
+        runBlock();
+    }
+}
+
+TEST_F (BlockFixture, WithTheSynthesizerPortClosedNoClockIsMade)
+{
+    ASSERT_FALSE (processor->state.midiOut->isOpen);
+    processor->state.clockSend = true;
+
+    ScriptedPlayHead head;
+    head.info.setIsPlaying (true);
+    head.info.setBpm (120.0);
+    head.info.setPpqPosition (1.0);
+    processor->setPlayHead (&head);
+
+    for (int b = 0; b < 4; ++b)
+        runBlock();
+
+    EXPECT_TRUE (processor->clockBuffer.isEmpty());
+    EXPECT_FALSE (processor->clockGen.wasPlaying);
+    EXPECT_EQ (processor->clockGen.lastPpq, -999.0);
+}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "MidiCntrState.h"
+#include "TestHome.h"
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<int>;
+
+struct Sent
+{
+    int position;
+    Bytes bytes;
+};
+
+juce::uint32 fakeNowMs = 0;
+juce::uint32 fakeClock() { return fakeNowMs; }
+
+std::vector<Sent> contents (const juce::MidiBuffer& buffer)
+{
+    std::vector<Sent> sent;
+
+    for (const auto event : buffer)
+        sent.push_back ({ event.samplePosition, Bytes (event.data, event.data + event.numBytes) });
+
+    return sent;
+}
+
+std::vector<int> positions (const juce::MidiBuffer& buffer)
+{
+    std::vector<int> result;
+
+    for (const auto& s : contents (buffer))
+        result.push_back (s.position);
+
+    return result;
+}
+
+struct HostMidiFixture : ::testing::Test
+{
+    HostMidiFixture()
+    {
+        useTemporaryHome();
+        state = std::make_unique<MidiCntrState>();
+        state->millisecondCounter = &fakeClock;
+        fakeNowMs = 100000;
+        state->takeEvents();
+    }
+
+    /** One block as the processor runs it; the host's buffer as the host gets it back. */
+    juce::MidiBuffer block (juce::MidiBuffer fromHost, int numSamples, int rate = 44100)
+    {
+        state->processHostMidi (fromHost, numSamples, rate);
+        return fromHost;
+    }
+
+    void queueNoteAt (juce::uint32 ms, int note = 60)
+    {
+        fakeNowMs = ms;
+        state->addHostNoteOn (1, note, 100);
+    }
+
+    std::unique_ptr<MidiCntrState> state;
+};
+}
+
+//==================================================================================================
+TEST_F (HostMidiFixture, QueuedEventsAreSpreadOverTheBlockByArrivalTime)
+{
+    struct Row { std::vector<juce::uint32> stamps; int numSamples; std::vector<int> expected; };
+    const std::vector<Row> rows = {
+        { { 1000, 1005 }, 256, { 0, 213 } },          // 5 x 256 / 6 = 213.3
+        { { 1000, 1001, 1010 }, 512, { 0, 47, 465 } },
+        { { 7000, 7000, 7000 }, 128, { 0, 0, 0 } },
+        { { 5000 }, 64, { 0 } },
+        { { 2000, 2001, 2003 }, 10, { 0, 2, 8 } },     // 2.5 and 7.5: halves to the even neighbour
+        { { 3000, 3100 }, 2, { 0, 1 } },               // 1.98 would round to 2: held at the last sample
+    };
+
+    for (const auto& row : rows)
+    {
+        for (size_t i = 0; i < row.stamps.size(); ++i)
+            queueNoteAt (row.stamps[i], 60 + (int) i);
+
+        const auto out = block ({}, row.numSamples);
+        EXPECT_EQ (positions (out), row.expected) << row.stamps.front();
+
+        // Emptied by the hand-over.
+        EXPECT_TRUE (block ({}, row.numSamples).isEmpty());
+    }
+}
+
+TEST_F (HostMidiFixture, AZeroLengthBlockStillHandsEverythingOverAtItsStart)
+{
+    queueNoteAt (1000);
+    queueNoteAt (1020, 61);
+    EXPECT_EQ (positions (block ({}, 0)), (std::vector<int> { 0, 0 }));
+}
+
+TEST_F (HostMidiFixture, WritersBuildTheMessagesAndRefuseWhatIsNoMidi)
+{
+    struct Row { std::function<void (MidiCntrState&)> write; Bytes expected; };
+    const std::vector<Row> rows = {
+        { [] (MidiCntrState& s) { s.addHostNoteOn (1, 60, 100); }, { 0x90, 60, 100 } },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (2, 60, 300); }, { 0x91, 60, 127 } },
+        { [] (MidiCntrState& s) { s.addHostNoteOff (16, 60); }, { 0x8F, 60, 0 } },
+        { [] (MidiCntrState& s) { s.addHostController (1, 7, 100); }, { 0xB0, 7, 100 } },
+        { [] (MidiCntrState& s) { s.addHostProgramChange (3, 5); }, { 0xC2, 5 } },
+        { [] (MidiCntrState& s) { s.addHostPitchBend (1, 8192); }, { 0xE0, 0x00, 0x40 } },
+        { [] (MidiCntrState& s) { s.addHostPitchBend (1, 20000); }, { 0xE0, 0x7F, 0x7F } },
+        { [] (MidiCntrState& s) { s.addHostChannelPressure (1, 90); }, { 0xD0, 90 } },
+        { [] (MidiCntrState& s) { s.addHostAftertouch (16, 60, 33); }, { 0xAF, 60, 33 } },
+        { [] (MidiCntrState& s) { s.addHostProgramChange (17, 5); }, {} },
+        { [] (MidiCntrState& s) { s.addHostController (1, 128, 1); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (1, 128, 100); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (0, 60, 100); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOff (17, 60); }, {} },
+        { [] (MidiCntrState& s) { s.addHostPitchBend (-1, 0); }, {} },
+        { [] (MidiCntrState& s) { s.addHostAftertouch (1, -1, 10); }, {} },
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        rows[i].write (*state);
+        const auto out = contents (block ({}, 512));
+
+        if (rows[i].expected.empty())
+        {
+            EXPECT_TRUE (out.empty()) << "row " << i;
+        }
+        else
+        {
+            ASSERT_EQ (out.size(), 1u) << "row " << i;
+            EXPECT_EQ (out[0].bytes, rows[i].expected) << "row " << i;
+        }
+    }
+}
+
+TEST_F (HostMidiFixture, WhatWaitedLongerThanHalfASecondIsDropped)
+{
+    struct Row { juce::uint32 secondAt; std::vector<int> notesKept; };
+    const Row rows[] = {
+        { 10500, { 60, 61 } },   // exactly 500 ms: kept
+        { 10501, { 61 } },
+        { 10600, { 61 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        queueNoteAt (10000, 60);
+        queueNoteAt (row.secondAt, 61);
+
+        std::vector<int> notes;
+
+        for (const auto& s : contents (block ({}, 512)))
+            notes.push_back (s.bytes[1]);
+
+        EXPECT_EQ (notes, row.notesKept) << row.secondAt;
+    }
+}
+
+TEST_F (HostMidiFixture, ThruFilterHoldsBackBankProgramAndNrpnParts)
+{
+    struct Row { juce::MidiMessage message; bool passes; };
+    const std::vector<Row> rows = {
+        { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOff (1, 60), true },
+        { juce::MidiMessage (0x90, 60, 0), true },
+        { juce::MidiMessage::controllerEvent (1, 0, 1), false },
+        { juce::MidiMessage::controllerEvent (1, 6, 1), false },
+        { juce::MidiMessage::controllerEvent (1, 32, 1), false },
+        { juce::MidiMessage::controllerEvent (1, 38, 1), false },
+        { juce::MidiMessage::controllerEvent (1, 98, 1), false },
+        { juce::MidiMessage::controllerEvent (5, 99, 1), false },
+        { juce::MidiMessage::controllerEvent (1, 1, 1), true },
+        { juce::MidiMessage::controllerEvent (1, 7, 100), true },
+        { juce::MidiMessage::controllerEvent (1, 64, 127), true },
+        { juce::MidiMessage::programChange (1, 3), false },
+        { juce::MidiMessage::pitchWheel (1, 100), true },
+        { juce::MidiMessage::channelPressureChange (1, 3), true },
+        { juce::MidiMessage::aftertouchChange (1, 60, 3), true },
+        { juce::MidiMessage::createSysExMessage ("\x01\x29", 2), true },
+        { juce::MidiMessage::midiClock(), true },
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (MidiCntrState::thruFilter (rows[i].message), rows[i].passes) << "row " << i;
+}
+
+TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
+{
+    struct Row { juce::MidiMessage message; std::vector<juce::uint32> codes; };
+    const std::vector<Row> rows = {
+        { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), { (0x91u << 20) + 60 * 128 + 100 } },
+        { juce::MidiMessage (0x92, 61, 0), { (0x83u << 20) + 61 } },
+        { juce::MidiMessage::noteOff (16, 62), { (0x80u << 20) + 62 } },
+        { juce::MidiMessage::controllerEvent (1, 1, 64), { (0xB1u << 20) + 1 * 128 + 64 } },
+        { juce::MidiMessage::controllerEvent (1, 99, 2), { (0xB1u << 20) + 99 * 128 + 2 } },
+        { juce::MidiMessage::pitchWheel (1, 0x40 * 128), { (0xE1u << 20) + 0x40 * 128 } },
+        { juce::MidiMessage::programChange (4, 9), { (0xC4u << 20) + 9 } },
+        { juce::MidiMessage::channelPressureChange (1, 90), {} },
+        { juce::MidiMessage::aftertouchChange (1, 60, 3), {} },
+        { juce::MidiMessage::createSysExMessage ("\x01\x29", 2), {} },
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        juce::MidiBuffer fromHost;
+        fromHost.addEvent (rows[i].message, 17);
+        block (fromHost, 256);
+        EXPECT_EQ (state->takeEvents(), juce::Array<juce::uint32> (rows[i].codes.data(), (int) rows[i].codes.size()))
+            << "row " << i;
+    }
+}
+
+TEST_F (HostMidiFixture, HostMessagesComeBackOnlyWithMonitoring)
+{
+    juce::MidiBuffer fromHost;
+    fromHost.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 37);
+    fromHost.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1), 40);
+
+    EXPECT_TRUE (block (fromHost, 256).isEmpty());
+
+    state->thruHostMonitor = true;
+    const auto echoed = contents (block (fromHost, 256));
+    ASSERT_EQ (echoed.size(), 1u);   // the bank select is held back here too
+    EXPECT_EQ (echoed[0].position, 0);
+    EXPECT_EQ (echoed[0].bytes, (Bytes { 0x90, 60, 100 }));
+}
+
+TEST_F (HostMidiFixture, MonitoredMessagesJoinTheQueueInArrivalOrder)
+{
+    state->thruHostMonitor = true;
+    queueNoteAt (1000, 50);
+
+    fakeNowMs = 1010;
+    juce::MidiBuffer fromHost;
+    fromHost.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 1), 300);
+
+    const auto out = contents (block (fromHost, 110));
+    ASSERT_EQ (out.size(), 2u);
+    EXPECT_EQ (out[0].bytes[1], 50);
+    EXPECT_EQ (out[0].position, 0);
+    EXPECT_EQ (out[1].bytes[1], 70);
+    EXPECT_EQ (out[1].position, 100);   // 10 x 110 / 11
+}
