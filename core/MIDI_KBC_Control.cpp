@@ -1,5 +1,42 @@
 #include "MIDI_KBC_Control.h"
 
-void MIDI_KBC_Control::openPort (int) {}
-void MIDI_KBC_Control::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
-juce::Array<juce::uint32> MIDI_KBC_Control::takeQueue() { return {}; }
+#include "MIDI_OUT_Control.h"
+#include "MidiCntrState.h"
+
+MIDI_KBC_Control::~MIDI_KBC_Control()
+{
+    device.close();
+}
+
+void MIDI_KBC_Control::openPort (int number)
+{
+    isOpen = false;
+    isOpen = device.open (number, this);
+}
+
+void MIDI_KBC_Control::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const bool playing = message.isNoteOnOrOff() || message.isController() || message.isPitchWheel();
+
+    if (! playing)
+        return;
+
+    // Straight on to the synthesizer from this thread: playing must not wait for the message thread.
+    if (forwardTo != nullptr)
+        forwardTo->forwardFromController (message);
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        queue.add (MidiCntrState::packMidiMessage (message));
+    }
+
+    sendChangeMessage();
+}
+
+juce::Array<juce::uint32> MIDI_KBC_Control::takeQueue()
+{
+    juce::Array<juce::uint32> taken;
+    const juce::ScopedLock sl (queueLock);
+    taken.swapWith (queue);
+    return taken;
+}

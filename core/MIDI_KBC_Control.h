@@ -3,17 +3,21 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
+#include "MidiInputHolder.h"
+
 class MIDI_OUT_Control;
 
 /** The keyboard-controller input: forwards playing messages to the synthesizer at once on the
-    MIDI thread, then queues them for the controller. */
+    MIDI thread, then queues them for the controller. `queueLock` guards `queue`. */
 class MIDI_KBC_Control : public juce::Component,
                          public juce::ChangeBroadcaster,
                          public juce::MidiInputCallback
 {
 public:
     explicit MIDI_KBC_Control (MIDI_OUT_Control* output) : forwardTo (output) {}
-    ~MIDI_KBC_Control() override = default;
+    ~MIDI_KBC_Control() override;
 
     void openPort (int device);
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
@@ -26,5 +30,8 @@ public:
     MIDI_OUT_Control* forwardTo = nullptr;
 
 private:
+    juce::CriticalSection queueLock;
+    MidiInputHolder device;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_KBC_Control)
 };

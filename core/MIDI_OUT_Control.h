@@ -3,18 +3,34 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The MIDI output to the synthesizer. Every send does nothing while the port is closed. */
+#include <atomic>
+#include <memory>
+
+#include "MidiOutputDevice.h"
+
+/** The MIDI output to the synthesizer. Every send does nothing while the port is closed.
+
+    Sends come from the message thread, the host's parameter thread, the MIDI input thread (the
+    keyboard controller's forwarding) and the audio thread, while the message thread may reopen
+    the port: `deviceLock` is held for each send and for swapping the device, never while a
+    device is opened or closed, so a reopen keeps the audio thread waiting only for a swap. */
 class MIDI_OUT_Control : public juce::Component
 {
 public:
     MIDI_OUT_Control() = default;
-    ~MIDI_OUT_Control() override = default;
+    ~MIDI_OUT_Control() override;
 
+    /** Closes the open device, then opens device `device` (1-based); 0 or less leaves it closed. */
     void openPort (int device);
     void sendController (int channel, int controller, int value);
     void sendProgramChange (int channel, int program);
+    /** One complete message, F0 through F7, sent synchronously. */
     void sendSysEx (const juce::Array<juce::uint8>& bytes);
+    /** A keyboard controller's message, sent now unless it is one of the NRPN controllers. */
     void forwardFromController (const juce::MidiMessage& message);
+    /** One short message at once (as a one-message buffer through sendNow). */
+    void sendShortNow (const juce::MidiMessage& message);
+    /** Positions are milliseconds from now; callers put their messages at position 0. */
     void sendNow (const juce::MidiBuffer& buffer);
     void sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate);
     /** The buffer's positions are samples at `sampleRate`, counted from `startMs`. */
@@ -23,5 +39,10 @@ public:
     std::atomic<bool> isOpen { false };
 
 private:
+    void close();
+
+    juce::CriticalSection deviceLock;
+    std::unique_ptr<MidiOutputDevice> output;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_OUT_Control)
 };

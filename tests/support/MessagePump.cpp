@@ -1,0 +1,23 @@
+#include "MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int limitMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+
+void pumpMessagesFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}

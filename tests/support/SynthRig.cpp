@@ -1,0 +1,56 @@
+#include "SynthRig.h"
+
+#include "TestHome.h"
+
+SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges)
+{
+    useTemporaryHome();
+    devices = VirtualMidiDevices::install();
+    devices->addInput ("Mopho x4 Out");
+    devices->addInput ("Keyboard");
+    devices->addOutput ("Mopho x4 In");
+    synth.connect (*devices, synthOutput, synthInput);
+
+    auto entries = defaultSettings();
+    entries.set (1, "1");
+    entries.set (2, "1");
+    entries.set (3, "2");
+
+    for (const auto& change : settingsChanges)
+        entries.set (change.first, change.second);
+
+    MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+    state = std::make_unique<MidiCntrState>();
+}
+
+SynthRig::~SynthRig()
+{
+    state.reset();
+    VirtualMidiDevices::uninstall();
+}
+
+juce::StringArray SynthRig::defaultSettings()
+{
+    juce::StringArray entries { "1.4.4", "-1", "-1", "-1", "100", "0", "", "", "1" };
+
+    while (entries.size() < 50)
+        entries.add ("0");
+
+    return entries;
+}
+
+void SynthRig::drain()
+{
+    state->handleSynthInput();
+    state->handleKbcInput();
+}
+
+juce::Array<juce::uint32> SynthRig::takeEvents()
+{
+    return state->takeEvents();
+}
+
+void SynthRig::keyboard (std::vector<juce::uint8> bytes)
+{
+    devices->deliver (keyboardInput, bytes);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "MidiCntrState.h"
+#include "SimulatedMophoX4.h"
+#include "VirtualMidiDevices.h"
+
+/** A controller wired to a simulated synthesizer and a keyboard controller through virtual
+    devices, in a temporary home. Device numbers (1-based, as the settings hold them): input 1
+    is the synthesizer, input 2 the keyboard controller, output 1 the synthesizer. */
+class SynthRig
+{
+public:
+    static constexpr int synthInput = 0;      // device indexes on the virtual devices
+    static constexpr int keyboardInput = 1;
+    static constexpr int synthOutput = 0;
+
+    /** `settingsChanges` are (entry, text) pairs written over the defaults before start-up. */
+    explicit SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges = {});
+    ~SynthRig();
+
+    /** The 50 entries a first start writes. */
+    static juce::StringArray defaultSettings();
+
+    /** Hands what the inputs collected to the controller, as its change callback does. */
+    void drain();
+    /** Events posted since the last call. */
+    juce::Array<juce::uint32> takeEvents();
+
+    /** Plays a keyboard-controller message into its input. */
+    void keyboard (std::vector<juce::uint8> bytes);
+
+    std::shared_ptr<VirtualMidiDevices> devices;
+    SimulatedMophoX4 synth;
+    std::unique_ptr<MidiCntrState> state;
+};

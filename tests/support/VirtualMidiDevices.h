@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "MidiDeviceSeam.h"
+
+/** One message an output was given, with the time it was meant to leave. */
+struct SentMidi
+{
+    std::vector<juce::uint8> bytes;
+    double dueMs = 0.0;
+};
+
+/** In-process MIDI devices for tests, installed as the ports' device seam.
+
+    Inputs are what the plug-in listens to: deliver() hands bytes to every port that has the input
+    open and started, on the calling thread (use another thread to play the MIDI input thread).
+    Outputs record everything sent to them and pass it on to a receiver (a simulated synthesizer),
+    at once, whatever time it was meant for: the due time is recorded for tests to check. */
+class VirtualMidiDevices : public MidiDeviceSeam,
+                           public std::enable_shared_from_this<VirtualMidiDevices>
+{
+public:
+    using Receiver = std::function<void (const std::vector<juce::uint8>& bytes, double dueMs)>;
+
+    /** Makes the devices and installs them for every port opened from now on. */
+    static std::shared_ptr<VirtualMidiDevices> install();
+    /** Back to the system's devices. */
+    static void uninstall();
+
+    /** Returns the 0-based index; ports use index + 1. */
+    int addInput (const juce::String& name);
+    int addOutput (const juce::String& name);
+
+    void setOutputReceiver (int output, Receiver receiver);
+    /** The next openings of this device fail, as an unplugged or busy device would. */
+    void setOpenFails (bool isInput, int index, bool fails);
+
+    /** False when no port had the input open and started. */
+    bool deliver (int input, const std::vector<juce::uint8>& bytes);
+
+    std::vector<SentMidi> sentTo (int output) const;
+    void clearSent (int output);
+    int openInputCount (int input) const;     // ports that have it open now
+    int startedInputCount (int input) const;
+    int openOutputCount (int output) const;
+    int timesOpened (bool isInput, int index) const;
+
+    juce::StringArray inputNames() override;
+    juce::StringArray outputNames() override;
+    std::unique_ptr<MidiInputDevice> openInput (int index, juce::MidiInputCallback* callback) override;
+    std::unique_ptr<MidiOutputDevice> openOutput (int index) override;
+
+    // Used by the device objects.
+    void setStarted (int input, int listenerId, bool started);
+    void closeInput (int input, int listenerId);
+    void closeOutput (int output);
+    void record (int output, const juce::uint8* bytes, int size, double dueMs);
+
+private:
+    struct Listener
+    {
+        int id = 0;
+        juce::MidiInputCallback* callback = nullptr;
+        bool started = false;
+    };
+
+    struct Input
+    {
+        juce::String name;
+        std::vector<Listener> listeners;
+        bool openFails = false;
+        int opened = 0;
+        std::recursive_mutex deliverLock;   // held while delivering; stop and close wait for it
+    };
+
+    struct Output
+    {
+        juce::String name;
+        Receiver receiver;
+        std::vector<SentMidi> sent;
+        bool openFails = false;
+        int opened = 0;
+        int openNow = 0;
+    };
+
+    Input* inputAt (int index) const;
+    Output* outputAt (int index) const;
+
+    mutable std::mutex lock;   // guards the lists and every field but the listeners
+    std::vector<std::unique_ptr<Input>> inputs;
+    std::vector<std::unique_ptr<Output>> outputs;
+    int nextListenerId = 1;
+};
