@@ -8,6 +8,10 @@
 
 #if defined(__linux__)
  #include "X11EditorWindow.h"
+using EditorWindow = X11EditorWindow;
+#elif defined(_WIN32)
+ #include "WinEditorWindow.h"
+using EditorWindow = WinEditorWindow;
 #endif
 
 #include <algorithm>
@@ -221,8 +225,8 @@ int runSmoke (const std::string& path)
 
 // --- editor -----------------------------------------------------------------------------------
 
-#if defined(__linux__)
-void idleFor (VstHost& host, X11EditorWindow& window, std::chrono::milliseconds duration)
+#if defined(__linux__) || defined(_WIN32)
+void idleFor (VstHost& host, EditorWindow& window, std::chrono::milliseconds duration)
 {
     const auto end = std::chrono::steady_clock::now() + duration;
 
@@ -242,10 +246,12 @@ void idleFor (VstHost& host, X11EditorWindow& window, std::chrono::milliseconds 
 
 int runEditor (const std::string& path, const std::string& pngPath)
 {
+   #if defined(__linux__)
     // Xlib's locking must be on before the plug-in opens its own connection.
     X11EditorWindow::prepareXlib();
+   #endif
 
-    if (! X11EditorWindow::displayAvailable())
+    if (! EditorWindow::displayAvailable())
     {
         std::cerr << "no X display (set DISPLAY, or run under xvfb-run)\n";
         return 1;
@@ -266,7 +272,7 @@ int runEditor (const std::string& path, const std::string& pngPath)
 
     std::cout << "editor size: " << size.width << " x " << size.height << '\n';
 
-    X11EditorWindow window;
+    EditorWindow window;
 
     if (! window.create (size.width, size.height, host.effectName()))
     {
@@ -295,7 +301,7 @@ int runEditor (const std::string& path, const std::string& pngPath)
 #else
 int runEditor (const std::string&, const std::string&)
 {
-    std::cerr << "the editor command needs X11 (Linux)\n";
+    std::cerr << "the editor command needs X11 (Linux) or Windows\n";
     return 1;
 }
 #endif
