@@ -1,5 +1,6 @@
 #include "MidiCntrState.h"
 
+#include "DSI_Program.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
@@ -479,12 +480,222 @@ void MidiCntrState::sendClockSelect (int mode)
     lastValueLsb = mode % 128;
 }
 
-void MidiCntrState::playNoteOn (int, int, int) {}
-void MidiCntrState::playNoteOff (int, int) {}
-void MidiCntrState::playPitchBend (int, int) {}
-void MidiCntrState::handleSynthInput() {}
-void MidiCntrState::handleSynthInputThru (juce::uint32) {}
-void MidiCntrState::handleKbcInput() {}
+void MidiCntrState::playNoteOn (int channelNumber, int note, int noteVelocity)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    addHostNoteOn (channelNumber, note, noteVelocity);
+
+    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        midiOut->sendShortNow (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
+}
+
+void MidiCntrState::playNoteOff (int channelNumber, int note)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    addHostNoteOff (channelNumber, note);
+
+    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        midiOut->sendShortNow (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
+}
+
+void MidiCntrState::playPitchBend (int channelNumber, int value)
+{
+    addHostPitchBend (channelNumber, value);
+
+    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        midiOut->sendShortNow (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+}
+
+void MidiCntrState::handleSynthInput()
+{
+    for (auto message = midiIn->takeSysEx(); ! message.isEmpty(); message = midiIn->takeSysEx())
+        handleSysEx (message);
+
+    const auto codes = midiIn->takeQueue();
+    const bool thru = thruInToHost;
+
+    for (const auto code : codes)
+    {
+        if (thru)
+            handleSynthInputThru (code);
+        else
+            handleSynthCode (code);
+    }
+}
+
+void MidiCntrState::handleSynthCode (juce::uint32 code)
+{
+    const int data = packedData (code);
+
+    switch (packedKind (code))
+    {
+        case 0x80:
+        case 0x90:
+        case 0xE0:
+            postEvent (code);
+            break;
+
+        case 0xC0:
+            midiProgram = data & 0x7F;
+            selectProgram (midiBank, midiProgram, false);
+            break;
+
+        case 0xB0:
+            handleSynthController (data >> 7, data & 0x7F, code);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MidiCntrState::handleSynthController (int number, int value, juce::uint32 code)
+{
+    switch (number)
+    {
+        case 0:  lastController = 0; break;
+        case 1:  postEvent (code); break;
+        case 99: rxNrpnMsb = (juce::uint8) value; break;
+        case 98: rxNrpnLsb = (juce::uint8) value; break;
+        case 6:  rxValueMsb = (juce::uint8) value; break;
+        case 38: receiveNrpnValue (value); break;
+
+        case 32:
+            // A bank select counts only right after a controller 0, as the synthesizer sends it.
+            if (lastController == 0 && value < numberedBanks)
+            {
+                midiBank = value;
+                selectProgram (value, midiProgram, false);
+            }
+
+            lastController = 32;
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MidiCntrState::receiveNrpnValue (int valueLsb)
+{
+    rxValueLsb = (juce::uint8) valueLsb;
+    const int number = rxNrpnMsb * 128 + rxNrpnLsb;
+    const int value = rxValueMsb * 128 + valueLsb;
+    rxNrpn = (juce::uint8) number;
+    rxValue = (juce::uint8) value;
+
+    // Numbers and values beyond 8 bits are no program parameter (the synthesizer's global
+    // settings, or the registers' "nothing selected" state of 255): reduced to 8 bits they would
+    // change an unrelated parameter, so they are not taken.
+    if (number > 255 || value > 255)
+        return;
+
+    const int index = indexForNrpn (rxNrpn);
+    beginSynthGesture (index);
+    changeParameter (index, rxValue, false, true, false);
+}
+
+void MidiCntrState::handleSynthInputThru (juce::uint32 code)
+{
+    const int channelNumber = packedChannel (code);
+    const int data = packedData (code);
+    const int first = data >> 7;
+    const int second = data & 0x7F;
+
+    switch (packedKind (code))
+    {
+        case 0x90: addHostNoteOn (channelNumber, first, second); postEvent (code); break;
+        case 0x80: addHostNoteOff (channelNumber, data & 0x7F); postEvent (code); break;
+        case 0xE0: addHostPitchBend (channelNumber, data); postEvent (code); break;
+        case 0xA0: addHostAftertouch (channelNumber, first, second); break;
+        case 0xD0: addHostChannelPressure (channelNumber, data & 0x7F); break;
+        case 0xC0: handleSynthCode (code); break;
+
+        case 0xB0:
+            if (first == 1)
+            {
+                addHostController (channelNumber, 1, second);
+                postEvent (code);
+            }
+            else if (isNrpnOrBankController (first))
+            {
+                handleSynthController (first, second, code);
+            }
+            else
+            {
+                lastController = (juce::uint8) first;
+                addHostController (channelNumber, first, second);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+bool MidiCntrState::isNrpnOrBankController (int number)
+{
+    return number == 0 || number == 6 || number == 32 || number == 38 || number == 98 || number == 99;
+}
+
+void MidiCntrState::handleKbcInput()
+{
+    const auto codes = kbcIn->takeQueue();
+
+    for (const auto code : codes)
+        handleKbcCode (code);
+}
+
+void MidiCntrState::handleKbcCode (juce::uint32 code)
+{
+    const bool thru = thruKbcToHost;
+    const int channelNumber = packedChannel (code);
+    const int data = packedData (code);
+    const int first = data >> 7;
+    const int second = data & 0x7F;
+
+    switch (packedKind (code))
+    {
+        case 0x90:
+            if (thru)
+                addHostNoteOn (channelNumber, first, second);
+
+            postEvent (code);
+            break;
+
+        case 0x80:
+            if (thru)
+                addHostNoteOff (channelNumber, data & 0x7F);
+
+            postEvent (code);
+            break;
+
+        case 0xE0:
+            if (thru)
+                addHostPitchBend (channelNumber, data);
+
+            postEvent (code);
+            break;
+
+        case 0xB0:
+            if (isNrpnOrBankController (first))
+                break;
+
+            if (thru)
+                addHostController (channelNumber, first, second);
+
+            if (first == 1)
+                postEvent (code);
+            break;
+
+        default:
+            break;
+    }
+}
 
 //==================================================================================================
 juce::Array<juce::uint8> MidiCntrState::makeSysExHeader()
@@ -492,11 +703,130 @@ juce::Array<juce::uint8> MidiCntrState::makeSysExHeader()
     return { 0xF0, 0x01, 0x29 };
 }
 
-void MidiCntrState::sendRequest (int, int, int) {}
-void MidiCntrState::probeConnection() {}
-void MidiCntrState::handleSysEx (const juce::Array<juce::uint8>&) {}
-void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>&) {}
-void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>&) {}
+void MidiCntrState::sendRequest (int type, int bank, int program)
+{
+    auto message = makeSysExHeader();
+
+    switch (type)
+    {
+        case 5:  message.addArray ({ (juce::uint8) 0x05, (juce::uint8) (bank & 0x7F), (juce::uint8) (program & 0x7F), (juce::uint8) 0xF7 }); break;
+        case 6:  message.addArray ({ (juce::uint8) 0x06, (juce::uint8) 0xF7 }); break;
+        case 14: message.addArray ({ (juce::uint8) 0x0E, (juce::uint8) 0xF7 }); break;
+        default: return;
+    }
+
+    midiOut->sendSysEx (message);
+}
+
+void MidiCntrState::probeConnection()
+{
+    online = false;
+    postEvent (eventOffline);
+    sendRequest (14, 0, 0);
+}
+
+void MidiCntrState::handleSysEx (const juce::Array<juce::uint8>& message)
+{
+    if (message[2] != 0x29)
+        return;
+
+    switch (message[3])
+    {
+        case 0x02:
+        case 0x03: handleProgramDump (message); break;
+        case 0x0F: handleGlobalDump (message); break;
+        default:   break;
+    }
+}
+
+void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
+{
+    const bool isProgramDump = message.size() == DSI_Program::programDumpSize;
+
+    if (! isProgramDump && message.size() != DSI_Program::editBufferDumpSize)
+        return;
+
+    const int packedStart = isProgramDump ? 6 : 4;
+    const auto record = DSI_Program::unpack (message.getRawDataPointer() + packedStart);
+
+    if (! isProgramDump)
+    {
+        workingBank->setEditBuffer (record);
+        postEvent (eventReloaded);
+        return;
+    }
+
+    const int bank = message[4];
+    const int program = message[5];
+
+    // A slot that does not exist is no dump of ours; taking its program number would leave a
+    // selection that later reads an empty program into the edit buffer.
+    if (bank >= numberedBanks || program >= Bank_Program::programCount)
+        return;
+
+    if (bulkReceive)
+    {
+        storeBulkProgram (bank, program, record);
+        return;
+    }
+
+    midiBank = bank;
+    midiProgram = program;
+    bankList[midiBank]->setProgramData (midiProgram, record);
+    postEvent (eventBankChanged);
+    workingBank->setEditBuffer (record);
+    postEvent (eventReloaded);
+}
+
+void MidiCntrState::storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record)
+{
+    bankList[bank]->setProgramData (program, record);
+
+    if (! transferShown)
+        return;
+
+    postEvent (eventTransferProgress + (juce::uint32) ((bank << 8) + program));
+
+    if (program < Bank_Program::programCount - 1)
+    {
+        sendRequest (5, bank, program + 1);
+    }
+    else if (transferKind == 7 && bank != 3)
+    {
+        sendRequest (5, bank + 1, 0);
+    }
+    else
+    {
+        postEvent (eventBankChanged);
+        postEvent (eventTransferFinished);
+    }
+}
+
+void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>& message)
+{
+    int j = 0;
+
+    for (int i = 4; i < message.size() - 1; i += 2, ++j)
+    {
+        const auto value = (juce::uint8) (message[i] + 16 * message[i + 1]);
+
+        if (j < globals.size())
+            globals.set (j, value);
+        else
+            globals.add (value);
+    }
+
+    online = true;
+
+    if (scanMode)
+    {
+        settings.set (1, juce::String (scanInPort));
+        settings.set (2, juce::String (scanOutPort));
+        readWriteSettings (1);
+    }
+
+    postEvent (eventOnline);
+}
 
 //==================================================================================================
 namespace

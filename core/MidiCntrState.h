@@ -95,6 +95,14 @@ public:
     void handleSynthInput();
     void handleSynthInputThru (juce::uint32 code);
     void handleKbcInput();
+    /** One code from the synthesizer port without pass-through. */
+    void handleSynthCode (juce::uint32 code);
+    void handleSynthController (int number, int value, juce::uint32 code);
+    /** Controller 38 from the synthesizer completes an NRPN value. */
+    void receiveNrpnValue (int valueLsb);
+    void handleKbcCode (juce::uint32 code);
+    /** Controllers 0, 6, 32, 38, 98 and 99: bank select and the NRPN form. */
+    static bool isNrpnOrBankController (int number);
 
     //==============================================================================================
     // SysEx requests and dumps
@@ -104,6 +112,8 @@ public:
     void handleSysEx (const juce::Array<juce::uint8>& message);
     void handleProgramDump (const juce::Array<juce::uint8>& message);
     void handleGlobalDump (const juce::Array<juce::uint8>& message);
+    /** A program of a bulk receive: stored, then the next one asked for or the end announced. */
+    void storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record);
 
     //==============================================================================================
     // Host MIDI routing

@@ -2,7 +2,7 @@
 
 #include "TestHome.h"
 
-SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges)
+SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges, bool makeController)
 {
     useTemporaryHome();
     devices = VirtualMidiDevices::install();
@@ -20,7 +20,8 @@ SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsC
         entries.set (change.first, change.second);
 
     MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
-    state = std::make_unique<MidiCntrState>();
+    if (makeController)
+        state = std::make_unique<MidiCntrState>();
 }
 
 SynthRig::~SynthRig()
@@ -41,13 +42,13 @@ juce::StringArray SynthRig::defaultSettings()
 
 void SynthRig::drain()
 {
-    state->handleSynthInput();
-    state->handleKbcInput();
+    controller().handleSynthInput();
+    controller().handleKbcInput();
 }
 
 juce::Array<juce::uint32> SynthRig::takeEvents()
 {
-    return state->takeEvents();
+    return controller().takeEvents();
 }
 
 void SynthRig::keyboard (std::vector<juce::uint8> bytes)

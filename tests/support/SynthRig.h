@@ -17,11 +17,16 @@ public:
     static constexpr int synthOutput = 0;
 
     /** `settingsChanges` are (entry, text) pairs written over the defaults before start-up. */
-    explicit SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges = {});
+    explicit SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges = {},
+                       bool makeController = true);
     ~SynthRig();
 
     /** The 50 entries a first start writes. */
     static juce::StringArray defaultSettings();
+
+    /** The controller of the rig, or of a processor made by the test. */
+    MidiCntrState& controller() { return state != nullptr ? *state : *external; }
+    MidiCntrState* external = nullptr;
 
     /** Hands what the inputs collected to the controller, as its change callback does. */
     void drain();
