@@ -135,9 +135,19 @@ void MidiCntrState::postEvent (juce::uint32 code)
     const int limit = listeners.isEmpty() ? eventsKeptWithoutListener : eventsReserved;
 
     if (events.size() >= limit)
-        events.removeRange (0, events.size() - limit + 1);
-
-    events.add (code);
+    {
+        // The oldest code gives way, moved out in place: removing from a juce::Array hands its
+        // storage back, and the next post (perhaps on the audio thread) would allocate it again.
+        // A queue left longer than the limit by a listener that went away keeps its length.
+        auto* codes = events.getRawDataPointer();
+        const int last = events.size() - 1;
+        std::memmove (codes, codes + 1, sizeof (juce::uint32) * (size_t) last);
+        events.setUnchecked (last, code);
+    }
+    else
+    {
+        events.add (code);
+    }
 
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->midiCntrStateChanged (this);

@@ -3,6 +3,7 @@
 #include "MIDI_OUT_Control.h"
 #include "QuorixAudioProcessor.h"
 #include "TestHome.h"
+#include "VirtualMidiDevices.h"
 
 namespace
 {
@@ -214,4 +215,110 @@ TEST_F (BlockFixture, WithTheSynthesizerPortClosedNoClockIsMade)
     EXPECT_TRUE (processor->clockBuffer.isEmpty());
     EXPECT_FALSE (processor->clockGen.wasPlaying);
     EXPECT_EQ (processor->clockGen.lastPpq, -999.0);
+}
+
+//==================================================================================================
+namespace
+{
+/** The processor with its synthesizer output open on a recording virtual device. */
+struct ClockOutFixture : ::testing::Test
+{
+    ClockOutFixture()
+    {
+        useTemporaryHome();
+        devices = VirtualMidiDevices::install();
+        devices->addOutput ("Synth");
+        processor = std::make_unique<QuorixAudioProcessor>();
+        processor->state.midiOut->openPort (1);
+        processor->setRateAndBufferSizeDetails (44100.0, 512);
+        processor->prepareToPlay (44100.0, 512);
+        processor->setPlayHead (&head);
+        head.info.setBpm (120.0);
+    }
+
+    ~ClockOutFixture() override
+    {
+        processor->setPlayHead (nullptr);
+        processor.reset();
+        VirtualMidiDevices::uninstall();
+    }
+
+    /** Runs one block; what reached the synthesizer during it. */
+    std::vector<SentMidi> runBlock (bool playing, double ppq)
+    {
+        head.info.setIsPlaying (playing);
+        head.info.setPpqPosition (ppq);
+        devices->clearSent (0);
+        before = juce::Time::getMillisecondCounterHiRes();
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+        after = juce::Time::getMillisecondCounterHiRes();
+        return devices->sentTo (0);
+    }
+
+    static std::vector<std::vector<juce::uint8>> bytesOf (const std::vector<SentMidi>& sent)
+    {
+        std::vector<std::vector<juce::uint8>> all;
+
+        for (const auto& s : sent)
+            all.push_back (s.bytes);
+
+        return all;
+    }
+
+    std::shared_ptr<VirtualMidiDevices> devices;
+    std::unique_ptr<QuorixAudioProcessor> processor;
+    ScriptedPlayHead head;
+    double before = 0.0, after = 0.0;
+};
+
+using MessageList = std::vector<std::vector<juce::uint8>>;
+}
+
+TEST_F (ClockOutFixture, ClockFollowsThePositionOfTheBlockBeforeDelayedByTheLatency)
+{
+    processor->state.clockSend = true;
+    processor->state.setLatency (0, { 7, 0, 0, 0, 0, 0, 0 });
+
+    // The first block runs on the position kept since construction: a stopped transport.
+    const auto first = runBlock (true, 0.0);
+    EXPECT_EQ (bytesOf (first), (MessageList { { 0xFC }, { 0xF2, 0, 0 } }));
+
+    const auto second = runBlock (true, 512 / 22050.0);
+    EXPECT_EQ (bytesOf (second), (MessageList { { 0xFB }, { 0xF8 } }));
+
+    for (const auto& s : second)
+    {
+        EXPECT_GE (s.dueMs, before + 7.0);
+        EXPECT_LE (s.dueMs, after + 7.0);
+    }
+
+    EXPECT_TRUE (processor->clockBuffer.isEmpty());
+}
+
+TEST_F (ClockOutFixture, LatencyModeOfAHundredSendsTheClockWithoutDelay)
+{
+    processor->state.clockSend = true;
+    processor->state.setLatency (100, { 500, 500, 500, 500, 500, 500, 500 });
+
+    const auto first = runBlock (false, 0.0);
+    ASSERT_EQ (first.size(), 2u);
+
+    for (const auto& s : first)
+        EXPECT_LE (s.dueMs, after);
+}
+
+TEST_F (ClockOutFixture, WithTheClockSwitchedOffTheMessagesAreDropped)
+{
+    processor->state.clockSend = false;
+
+    EXPECT_TRUE (runBlock (true, 0.0).empty());
+    EXPECT_TRUE (processor->clockBuffer.isEmpty());
+    EXPECT_FALSE (processor->clockGen.enabled);   // taken from the switch when messages were made
+
+    // Generation still follows the transport, so switching on later starts cleanly.
+    EXPECT_EQ (processor->clockGen.lastPpq, 0.0);
+    EXPECT_TRUE (runBlock (true, 512 / 22050.0).empty());
+    EXPECT_TRUE (processor->clockGen.wasPlaying);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "TestHome.h"
+#include "VirtualMidiDevices.h"
 
 #include <functional>
 #include <vector>
@@ -246,4 +248,132 @@ TEST_F (HostMidiFixture, MonitoredMessagesJoinTheQueueInArrivalOrder)
     EXPECT_EQ (out[0].position, 0);
     EXPECT_EQ (out[1].bytes[1], 70);
     EXPECT_EQ (out[1].position, 100);   // 10 x 110 / 11
+}
+
+//==================================================================================================
+namespace
+{
+/** The controller with its synthesizer output open on a virtual device that records what it is
+    asked to send and when each message is due. */
+struct HostThruFixture : HostMidiFixture
+{
+    HostThruFixture()
+    {
+        state.reset();
+        devices = VirtualMidiDevices::install();
+        devices->addOutput ("Synth");
+        state = std::make_unique<MidiCntrState>();
+        state->millisecondCounter = &fakeClock;
+        state->midiOut->openPort (1);
+        fakeNowMs = 100000;
+    }
+
+    ~HostThruFixture() override
+    {
+        state.reset();
+        VirtualMidiDevices::uninstall();
+    }
+
+    std::vector<SentMidi> sent() const { return devices->sentTo (0); }
+
+    std::shared_ptr<VirtualMidiDevices> devices;
+};
+
+juce::MidiBuffer oneEvent (const juce::MidiMessage& message, int position)
+{
+    juce::MidiBuffer buffer;
+    buffer.addEvent (message, position);
+    return buffer;
+}
+}
+
+TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBlock)
+{
+    ASSERT_TRUE (state->midiOut->isOpen);
+
+    struct Row { int mode; juce::Array<int> delays; int rate; int position; double dueAfterNow; };
+    const std::vector<Row> rows = {
+        { 0, { 10, 20, 0, 0, 0, 0, 0 }, 44100, 100, 10.0 + 100.0 / 44.1 },
+        { 0, { 10, 20, 0, 0, 0, 0, 0 }, 44100, 0, 0.0 },
+        { 0, { 10, 20, 0, 0, 0, 0, 0 }, 48000, 480, 20.0 + 10.0 },
+        { 100, { 10, 20, 0, 0, 0, 0, 0 }, 44100, 441, 10.0 },   // the delay switched off
+        { 0, { 10 }, 48000, 48, 1.0 },                            // no entry for this rate
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        state->setLatency (row.mode, row.delays);
+        state->setSampleRateIndex (row.rate);
+        devices->clearSent (0);
+        fakeNowMs += 1000;   // well after what the rows before sent
+
+        block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), row.position), 512, row.rate);
+
+        const auto out = sent();
+        ASSERT_EQ (out.size(), 1u) << "row " << i;
+        EXPECT_EQ (out[0].bytes, (std::vector<juce::uint8> { 0x90, 60, 100 })) << "row " << i;
+        EXPECT_NEAR (out[0].dueMs, fakeNowMs + row.dueAfterNow, 1.0e-6) << "row " << i;
+    }
+}
+
+TEST_F (HostThruFixture, OnlyWhatTheFilterPassesReachesTheSynthesizer)
+{
+    juce::MidiBuffer fromHost;
+    fromHost.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
+    fromHost.addEvent (juce::MidiMessage::controllerEvent (1, 0, 1), 1);
+    fromHost.addEvent (juce::MidiMessage::controllerEvent (1, 32, 2), 2);
+    fromHost.addEvent (juce::MidiMessage::controllerEvent (1, 99, 3), 3);
+    fromHost.addEvent (juce::MidiMessage::programChange (1, 4), 4);
+    fromHost.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 5);
+
+    const auto echoed = block (fromHost, 256);
+    EXPECT_TRUE (echoed.isEmpty());
+
+    const auto out = sent();
+    ASSERT_EQ (out.size(), 2u);
+    EXPECT_EQ (out[0].bytes, (std::vector<juce::uint8> { 0xB0, 7, 100 }));
+    EXPECT_EQ (out[1].bytes, (std::vector<juce::uint8> { 0xE0, 9000 & 0x7F, 9000 >> 7 }));
+}
+
+TEST_F (HostThruFixture, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
+{
+    for (const bool closePort : { false, true })
+    {
+        state->thruHostToOut = closePort;
+        state->thruHostMonitor = true;
+
+        if (closePort)
+            state->midiOut->openPort (0);
+
+        devices->clearSent (0);
+        state->takeEvents();
+
+        const auto echoed = block (oneEvent (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 90), 5), 256);
+
+        EXPECT_TRUE (sent().empty()) << closePort;
+        EXPECT_EQ (echoed.getNumEvents(), 1) << closePort;
+        EXPECT_EQ (state->takeEvents().size(), 1) << closePort;
+    }
+}
+
+TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
+{
+    state->setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
+
+    fakeNowMs = 1000;
+    block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 400), 512);
+    fakeNowMs = 1012;
+    block (oneEvent (juce::MidiMessage::noteOff (1, 60), 0), 512);
+
+    const auto out = sent();
+    ASSERT_EQ (out.size(), 2u);
+    const double noteOnDue = 1000 + 10 + 400 / 44.1;
+    EXPECT_NEAR (out[0].dueMs, noteOnDue, 1.0e-6);
+    EXPECT_GE (out[1].dueMs, noteOnDue);   // not at 1012: that is before its note on
+
+    // Once the earlier messages have gone, position 0 leaves at once again.
+    fakeNowMs = 1100;
+    block (oneEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0), 512);
+    EXPECT_EQ (sent().back().dueMs, 1100.0);
 }

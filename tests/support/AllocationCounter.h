@@ -1,0 +1,27 @@
+#pragma once
+
+/** Counts the heap allocations made on the calling thread while an object of this class lives.
+
+    The test binary replaces the C allocation functions (which the framework's containers use
+    directly) and the global operator new for this; other threads are never counted, so a MIDI
+    device's own sending thread does not disturb a count taken on the audio thread. Sanitizer
+    builds keep their own malloc: there only operator new is seen. */
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+    /** Allocations on this thread since this counter was made. */
+    long count() const;
+
+    /** False where malloc itself cannot be watched (sanitizer builds). */
+    static bool seesEveryAllocation();
+
+private:
+    bool wasCounting;
+    long countedBefore;
+};
