@@ -1,0 +1,82 @@
+// What one program of a bank receive costs the message thread: a received 300-byte program dump
+// is decoded and stored, and the request for the next program goes out. Printed beside the time
+// the dump itself takes on a MIDI cable (300 bytes of 10 bits at 31,250 baud = 96 ms), which
+// the handling must stay far below so that a bank receive runs at the cable's speed.
+
+#include <benchmark/benchmark.h>
+
+#include "DSI_Program.h"
+#include "MIDI_OUT_Control.h"
+#include "MidiCntrState.h"
+#include "SilentMidiOutputs.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace
+{
+constexpr double dumpWireMs = 300.0 * 10.0 / 31250.0 * 1000.0;
+
+void useScratchHomeForDumps()
+{
+    char pattern[] = "/tmp/quorix-bench-home-XXXXXX";
+
+    if (const char* folder = mkdtemp (pattern))
+        setenv ("HOME", folder, 1);
+}
+
+juce::Array<juce::uint8> programDump (int bank, int program)
+{
+    juce::Array<juce::uint8> record;
+
+    for (int i = 0; i < DSI_Program::recordSize; ++i)
+        record.add ((juce::uint8) ((i * 7 + program * 13) & 0xFF));
+
+    juce::Array<juce::uint8> dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
+    dump.addArray (DSI_Program::pack (record));
+    dump.add (0xF7);
+    return dump;
+}
+
+void BM_ReceivedProgramDumpAndNextRequest (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    useScratchHomeForDumps();
+    auto output = SilentMidiOutputs::install();
+
+    {
+        MidiCntrState controller;
+        controller.midiOut->openPort (1);
+        controller.transferShown = true;
+        controller.bulkReceive = true;
+        controller.transferKind = 0;
+
+        juce::Array<juce::Array<juce::uint8>> dumps;
+
+        for (int p = 0; p < 127; ++p)
+            dumps.add (programDump (1, p));
+
+        const auto requestsBefore = output->messagesSent();
+        double seconds = 0.0;
+        int next = 0;
+
+        for (auto _ : state)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            controller.handleSysEx (dumps.getReference (next));
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            next = (next + 1) % dumps.size();
+        }
+
+        const double handlingMs = seconds / (double) state.iterations() * 1000.0;
+        state.counters["handling_ms"] = handlingMs;
+        state.counters["dump_wire_ms"] = dumpWireMs;
+        state.counters["wire_over_handling"] = handlingMs > 0.0 ? dumpWireMs / handlingMs : 0.0;
+        state.counters["requests_sent"] = (double) (output->messagesSent() - requestsBefore);
+    }
+
+    SilentMidiOutputs::uninstall();
+}
+}
+
+BENCHMARK (BM_ReceivedProgramDumpAndNextRequest)->Unit (benchmark::kMicrosecond);
