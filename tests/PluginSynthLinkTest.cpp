@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "MidiCntrState.h"
+#include "SimulatedMophoX4.h"
+#include "SynthRig.h"
+#include "TestHome.h"
+#include "VirtualMidiDeviceTable.h"
+#include "VstHost.h"
+
+namespace
+{
+bool waitFor (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 1000 && ! condition(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+    return condition();
+}
+
+bool hasEdit (const VstHost& host, ParameterEditKind kind, int index)
+{
+    for (const auto& edit : const_cast<VstHost&> (host).parameterEdits())
+        if (edit.kind == kind && edit.index == index)
+            return true;
+
+    return false;
+}
+}
+
+// The real plug-in binary in the VST host, its MIDI devices handed in through the exported
+// device table and played by the simulated synthesizer.
+TEST (PluginSynthLinkTest, TheBinaryTalksToTheSynthesizerThroughDevicesHandedIn)
+{
+    useTemporaryHome();
+    auto entries = SynthRig::defaultSettings();
+    entries.set (1, "1");
+    entries.set (2, "1");
+    ASSERT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
+
+    auto devices = std::make_shared<VirtualMidiDevices>();
+    devices->addInput ("Mopho x4 Out");
+    devices->addOutput ("Mopho x4 In");
+    SimulatedMophoX4 synth;
+    synth.connect (*devices, 0, 0);
+
+    VirtualMidiDeviceTable table (devices);
+    ASSERT_TRUE (table.installInto (QUORIX_PLUGIN_PATH));
+
+    {
+        VstHost host;
+        ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
+        host.open();
+
+        EXPECT_EQ (1, devices->openOutputCount (0));
+        EXPECT_EQ (1, devices->startedInputCount (0));
+
+        // Host automation reaches the synthesizer as an NRPN form.
+        host.setParameter (20, 100.0f / 164.0f);
+        EXPECT_TRUE (waitFor ([&] { return synth.editBuffer()[20] == 100; }));
+        EXPECT_EQ ((std::vector<std::pair<int, int>> { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 } }), synth.receivedControllers());
+
+        // A knob on the synthesizer becomes a gesture and automation in the host.
+        synth.turnKnob (21, 50);
+        EXPECT_TRUE (waitFor ([&] { return hasEdit (host, ParameterEditKind::beginEdit, 21)
+                                           && hasEdit (host, ParameterEditKind::automate, 21); }));
+
+        // A program dump becomes the edit buffer the host sees.
+        std::vector<juce::uint8> record (256, 64);
+        synth.sendShort (SimulatedMophoX4::programDump (1, 5, record));
+        EXPECT_TRUE (waitFor ([&] { return std::abs (host.getParameter (3) - 64.0f / 127.0f) < 1.0e-6f; }));
+
+        host.close();
+    }
+
+    EXPECT_EQ (0, devices->openOutputCount (0));
+    EXPECT_EQ (0, devices->openInputCount (0));
+}
