@@ -322,3 +322,26 @@ TEST_F (ClockOutFixture, WithTheClockSwitchedOffTheMessagesAreDropped)
     EXPECT_TRUE (runBlock (true, 512 / 22050.0).empty());
     EXPECT_TRUE (processor->clockGen.wasPlaying);
 }
+
+TEST_F (ClockOutFixture, OnScreenKeyboardNotesReachTheSynthesizerAtOnceAndTheHostInTheNextBlock)
+{
+    processor->state.clockSend = false;
+    runBlock (false, 0.0);
+
+    processor->state.playNoteOn (3, 60, 100);
+    EXPECT_EQ (bytesOf (devices->sentTo (0)), (MessageList { { 0x92, 60, 100 } }));
+
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    processor->processBlock (audio, midi);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    const auto heard = (*midi.begin()).getMessage();
+    EXPECT_TRUE (heard.isNoteOn());
+    EXPECT_EQ (heard.getChannel(), 3);
+    EXPECT_EQ (heard.getNoteNumber(), 60);
+    EXPECT_EQ (heard.getVelocity(), 100);
+
+    midi.clear();
+    processor->processBlock (audio, midi);
+    EXPECT_TRUE (midi.isEmpty());
+}
