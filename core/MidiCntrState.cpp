@@ -454,7 +454,9 @@ void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double rate)
 
 void MidiCntrState::selectProgram (int bank, int program, bool send)
 {
-    if (! juce::isPositiveAndBelow (bank, numberedBanks))
+    // A slot outside the banks selects nothing; a program number past the bank would otherwise
+    // load an empty record and wipe the edit buffer.
+    if (! juce::isPositiveAndBelow (bank, numberedBanks) || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
         return;
 
     midiBank = bank;

@@ -264,3 +264,26 @@ TEST_F (ControllerFixture, SynthGestureTimerEndsAfterASecondOnTheMessageLoop)
     EXPECT_EQ (state->gestureEndRelay->gestureEnd, (juce::Array<int> { 30 }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 950u);
 }
+
+TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBanks)
+{
+    state->bankList[2]->setProgramData (5, patterned (8));
+    state->takeEvents();
+
+    state->selectProgram (2, 5, false);
+    EXPECT_EQ (state->workingBank->getEditBuffer(), patterned (8));
+    EXPECT_EQ (state->midiBank, 2);
+    EXPECT_EQ (state->midiProgram, 5);
+    EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
+
+    struct Slot { int bank, program; };
+    for (const auto& slot : { Slot { 8, 0 }, Slot { -1, 0 }, Slot { 0, 128 }, Slot { 0, -1 } })
+    {
+        state->selectProgram (slot.bank, slot.program, true);
+        EXPECT_EQ (state->workingBank->getEditBuffer(), patterned (8)) << slot.bank << ":" << slot.program;
+        EXPECT_EQ (state->midiBank, 2);
+        EXPECT_EQ (state->midiProgram, 5);
+    }
+
+    EXPECT_TRUE (state->takeEvents().isEmpty());
+}
