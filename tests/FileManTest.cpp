@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FileMan.h"
+#include "TestHome.h"
 
 #include <vector>
 
@@ -48,11 +49,7 @@ Bytes joined (std::initializer_list<Bytes> parts)
 
 struct FileManFixture : ::testing::Test
 {
-    FileManFixture()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorix-files", "", false);
-        folder.createDirectory();
-    }
+    FileManFixture() : folder (makeTemporaryFolder ("quorix-files")) {}
 
     ~FileManFixture() override { folder.deleteRecursively(); }
 
