@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
+#include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "SimulatedMophoX4.h"
 #include "SynthRig.h"
@@ -12,14 +10,6 @@
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000 && ! condition(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-
-    return condition();
-}
-
 bool hasEdit (const VstHost& host, ParameterEditKind kind, int index)
 {
     for (const auto& edit : const_cast<VstHost&> (host).parameterEdits())
@@ -59,18 +49,18 @@ TEST (PluginSynthLinkTest, TheBinaryTalksToTheSynthesizerThroughDevicesHandedIn)
 
         // Host automation reaches the synthesizer as an NRPN form.
         host.setParameter (20, 100.0f / 164.0f);
-        EXPECT_TRUE (waitFor ([&] { return synth.editBuffer()[20] == 100; }));
+        EXPECT_TRUE (waitUntil ([&] { return synth.editBuffer()[20] == 100; }));
         EXPECT_EQ ((std::vector<std::pair<int, int>> { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 } }), synth.receivedControllers());
 
         // A knob on the synthesizer becomes a gesture and automation in the host.
         synth.turnKnob (21, 50);
-        EXPECT_TRUE (waitFor ([&] { return hasEdit (host, ParameterEditKind::beginEdit, 21)
+        EXPECT_TRUE (waitUntil ([&] { return hasEdit (host, ParameterEditKind::beginEdit, 21)
                                            && hasEdit (host, ParameterEditKind::automate, 21); }));
 
         // A program dump becomes the edit buffer the host sees.
         std::vector<juce::uint8> record (256, 64);
         synth.sendShort (SimulatedMophoX4::programDump (1, 5, record));
-        EXPECT_TRUE (waitFor ([&] { return std::abs (host.getParameter (3) - 64.0f / 127.0f) < 1.0e-6f; }));
+        EXPECT_TRUE (waitUntil ([&] { return std::abs (host.getParameter (3) - 64.0f / 127.0f) < 1.0e-6f; }));
 
         host.close();
     }
