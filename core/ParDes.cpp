@@ -5,6 +5,14 @@
  #include "PuxCont.h"
 #endif
 
+// Menus take the editor's look-and-feel, which draws them in its embedded face.
+#if __has_include("QuorixLookAndFeel.h")
+ #include "QuorixLookAndFeel.h"
+using MenuLookAndFeel = QuorixLookAndFeel;
+#else
+using MenuLookAndFeel = juce::LookAndFeel_V4;
+#endif
+
 #include <iterator>
 
 const char* const ParDes::outOfListText = "*/*";
@@ -287,7 +295,7 @@ juce::String ParDes::categoryName (int index)
 std::unique_ptr<juce::LookAndFeel> ParDes::createMenuLookAndFeel()
 {
     // The framework's current standard look draws the menu background flat in the given colour.
-    auto lookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    auto lookAndFeel = std::make_unique<MenuLookAndFeel>();
 
     for (const auto& colour : menuColours)
         lookAndFeel->setColour (colour.colourId, juce::Colour (colour.argb));

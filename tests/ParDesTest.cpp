@@ -1,8 +1,7 @@
 #include "ParDes.h"
+#include "XErrorGuard.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <iterator>
 #include <ostream>
@@ -479,19 +478,6 @@ TEST (ParDesMenuLookAndFeel, EveryCallGivesANewStandardInstance)
 // Shown menus. They need a display; the answer is given by keys sent to the menu window from a
 // message that is already queued when the modal loop starts.
 
-/** Outside a standalone application the framework installs no X error handler, and a server
-    without a window manager answers some window properties with errors that Xlib's default handler
-    turns into an exit. Real hosts install their own handler; so does this test. */
-void ignoreXErrors()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
 class ParDesShownMenu : public ::testing::Test
 {
 protected:
@@ -500,7 +486,7 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
             GTEST_SKIP() << "no display to show a menu on";
 
-        ignoreXErrors();
+        XErrorGuard::install();
         target.setBounds (10, 10, 200, 18);
     }
 
