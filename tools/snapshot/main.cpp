@@ -1,0 +1,41 @@
+#include "ControlSnapshots.h"
+#include "QuorixLookAndFeel.h"
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: quorix_snapshot <output folder>\n";
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juceLibrary;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int failures = 0;
+
+    {
+        // The editor draws every text in the embedded face; so do its pictures here.
+        QuorixLookAndFeel lookAndFeel;
+        lookAndFeel.makeDefault();
+
+        ControlSnapshots snapshots (folder);
+        snapshots.renderAll();
+        failures = snapshots.failed;
+
+        std::cout << snapshots.written << " snapshots in " << folder.getFullPathName() << "\n";
+    }
+
+    if (failures > 0)
+        std::cerr << failures << " snapshots failed\n";
+
+    return failures == 0 ? 0 : 1;
+}
