@@ -26,6 +26,7 @@ set(ENV{QUORIX_DEPS_PREFIX} "${QUORIX_DEPS_PREFIX}")
 set(CMAKE_FIND_ROOT_PATH /usr/${QUORIX_MINGW_TRIPLE} ${QUORIX_DEPS_PREFIX})
 # Programs (juceaide, code generators) run on the build machine; only libraries and headers
 # must come from the Windows world. Packages (JUCE's CMake files) are platform independent.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
