@@ -3,26 +3,14 @@
 #include "Bank_Program.h"
 #include "DSI_Program.h"
 #include "QuorixBinary.h"
+#include "RecordFixtures.h"
 
 namespace
 {
 using Bytes = juce::Array<juce::uint8>;
+using RecordFixtures::programDump;
+using RecordFixtures::patterned;
 
-Bytes patterned (int seed)
-{
-    Bytes record;
-    for (int i = 0; i < 256; ++i)
-        record.add ((juce::uint8) ((i * 7 + seed) & 0xFF));
-    return record;
-}
-
-Bytes programDump (int bank, int program, const Bytes& record)
-{
-    Bytes dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
-}
 
 Bytes factoryBank (int n)
 {

@@ -2,11 +2,13 @@
 
 #include "DSI_Program.h"
 #include "MidiCntrState.h"
+#include "RecordFixtures.h"
 #include "TestHome.h"
 
 namespace
 {
 using Bytes = juce::Array<juce::uint8>;
+Bytes patterned (int seed) { return RecordFixtures::patterned (seed, 3, 0x7F); }
 
 struct RecordingListener : MidiCntrStateListener
 {
@@ -23,14 +25,6 @@ struct RecordingListener : MidiCntrStateListener
     std::vector<char>* callOrder;
     char name;
 };
-
-Bytes patterned (int seed)
-{
-    Bytes record;
-    for (int i = 0; i < 256; ++i)
-        record.add ((juce::uint8) ((i * 3 + seed) & 0x7F));
-    return record;
-}
 
 struct ControllerFixture : ::testing::Test
 {

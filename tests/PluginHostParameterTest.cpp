@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SimulatedMophoX4.h"
-#include "SynthRig.h"
+#include "HostedSynthRig.h"
 #include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
 #include "VstHost.h"
 
 namespace
@@ -57,19 +54,9 @@ TEST (PluginHostParameterTest, NamesAndValueTextsComeFromTheParameterTables)
 
 TEST (PluginHostParameterTest, AKnobOnTheSynthesizerIsAutomationBetweenBeginAndEndEdit)
 {
-    useTemporaryHome();
-    auto entries = SynthRig::defaultSettings();
-    entries.set (1, "1");
-    entries.set (2, "1");
-    ASSERT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
-
-    auto devices = std::make_shared<VirtualMidiDevices>();
-    devices->addInput ("synth out");
-    devices->addOutput ("synth in");
-    SimulatedMophoX4 synth;
-    synth.connect (*devices, 0, 0);
-    VirtualMidiDeviceTable table (devices);
-    ASSERT_TRUE (table.installInto (QUORIX_PLUGIN_PATH));
+    HostedSynthRig rig;
+    ASSERT_TRUE (rig.ready);
+    auto& synth = rig.synth;
 
     VstHost host;
     ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();

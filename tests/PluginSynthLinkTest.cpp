@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SimulatedMophoX4.h"
-#include "SynthRig.h"
-#include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
+#include "HostedSynthRig.h"
 #include "VstHost.h"
 
 namespace
@@ -24,20 +20,10 @@ bool hasEdit (const VstHost& host, ParameterEditKind kind, int index)
 // device table and played by the simulated synthesizer.
 TEST (PluginSynthLinkTest, TheBinaryTalksToTheSynthesizerThroughDevicesHandedIn)
 {
-    useTemporaryHome();
-    auto entries = SynthRig::defaultSettings();
-    entries.set (1, "1");
-    entries.set (2, "1");
-    ASSERT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
-
-    auto devices = std::make_shared<VirtualMidiDevices>();
-    devices->addInput ("Mopho x4 Out");
-    devices->addOutput ("Mopho x4 In");
-    SimulatedMophoX4 synth;
-    synth.connect (*devices, 0, 0);
-
-    VirtualMidiDeviceTable table (devices);
-    ASSERT_TRUE (table.installInto (QUORIX_PLUGIN_PATH));
+    HostedSynthRig rig;
+    ASSERT_TRUE (rig.ready);
+    auto& synth = rig.synth;
+    auto& devices = rig.devices;
 
     {
         VstHost host;

@@ -2,19 +2,13 @@
 
 #include "DSI_Program.h"
 #include "QuorixAudioProcessor.h"
+#include "RecordFixtures.h"
 #include "TestHome.h"
 
 namespace
 {
 using Bytes = juce::Array<juce::uint8>;
-
-Bytes patterned (int seed)
-{
-    Bytes record;
-    for (int i = 0; i < 256; ++i)
-        record.add ((juce::uint8) ((i * 5 + seed) & 0x7F));
-    return record;
-}
+Bytes patterned (int seed) { return RecordFixtures::patterned (seed, 5, 0x7F); }
 
 Bytes bytesOf (const juce::MemoryBlock& block)
 {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "DSI_Program.h"
+#include "RecordFixtures.h"
 
 namespace
 {
 using Bytes = juce::Array<juce::uint8>;
+using RecordFixtures::programDump;
 
 Bytes recordOf (std::function<int (int)> byteAt)
 {
@@ -14,13 +16,6 @@ Bytes recordOf (std::function<int (int)> byteAt)
     return record;
 }
 
-Bytes programDump (int bank, int program, const Bytes& record)
-{
-    Bytes dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
-}
 }
 
 TEST (ProgramRecord, InitialProgramIsTheEmbeddedRecordNamedUntitled)
