@@ -1,22 +1,85 @@
 #include "QuorixAudioProcessorEditor.h"
 
+#include "MainComp.h"
 #include "QuorixAudioProcessor.h"
+#include "QuorixImages.h"
 
 QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), processor (owner)
 {
+    // Before anything measures text: "Arial" must find the embedded face.
+    lookAndFeel.makeDefault();
+    tooltipWindow.setName ("tooltip");
+
+    mainComp = std::make_unique<MainComp> (processor.state);
+    addAndMakeVisible (mainComp.get());
+    mainComp->setBounds (0, 0, 10, 10);
+    mainComp->addChangeListener (this);
+
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
+    addAndMakeVisible (resizeCorner.get());
+
+    constrainer.setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setSize (processor.editorWidth, processor.editorHeight);
+
+    processor.addChangeListener (this);
 }
 
-QuorixAudioProcessorEditor::~QuorixAudioProcessorEditor() = default;
+QuorixAudioProcessorEditor::~QuorixAudioProcessorEditor()
+{
+    processor.removeChangeListener (this);
+    mainComp.reset();
+    resizeCorner.reset();
+
+    // Pictures nobody holds now are dropped here, on the message thread, and not later on
+    // whichever thread the host unloads the plug-in from.
+    QuorixImages::releaseUnused();
+}
 
 void QuorixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff202020));
+    g.fillAll (juce::Colour (0xff000000));
 }
 
 void QuorixAudioProcessorEditor::resized()
 {
-    processor.editorWidth = getWidth();
-    processor.editorHeight = getHeight();
+    const int width = getWidth();
+    const int height = getHeight();
+
+    if (mainComp != nullptr)
+        mainComp->setBounds (mainComp->getX(), mainComp->getY(), width, height);
+
+    if (resizeCorner != nullptr)
+        resizeCorner->setBounds (width - cornerSize, height - cornerSize, cornerSize, cornerSize);
+
+    processor.editorWidth = width;
+    processor.editorHeight = height;
+}
+
+void QuorixAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == mainComp.get())
+        return;
+
+    showHostProgramChanges();
+}
+
+void QuorixAudioProcessorEditor::showHostProgramChanges()
+{
+    for (const auto notice : takeHostNotices())
+        if (notice == QuorixAudioProcessor::hostSlotNotice)
+            showHostProgram (processor.state.currentProgram);
+}
+
+juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()
+{
+    // Held only while copying: the host's program call appends under the same lock.
+    const juce::ScopedLock sl (processor.getCallbackLock());
+    auto notices = processor.state.pendingHostNotices;
+    processor.state.pendingHostNotices.clearQuick();
+    return notices;
+}
+
+void QuorixAudioProcessorEditor::showHostProgram (int)
+{
 }

@@ -1,0 +1,124 @@
+#include "MainComp.h"
+#include "QuorixAudioProcessor.h"
+#include "QuorixAudioProcessorEditor.h"
+#include "SyntheticMouse.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace
+{
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    EditorWindowTest()
+    {
+        useTemporaryHome();
+        processor = std::make_unique<QuorixAudioProcessor>();
+    }
+
+    ~EditorWindowTest() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    QuorixAudioProcessorEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
+        return *editor;
+    }
+
+    std::unique_ptr<QuorixAudioProcessor> processor;
+    std::unique_ptr<QuorixAudioProcessorEditor> editor;
+};
+
+TEST_F (EditorWindowTest, OpensAtTheProcessorsSizeWithTheMainComponentAndTheCorner)
+{
+    processor->editorWidth = 1191;
+    processor->editorHeight = 700;
+    auto& window = openEditor();
+
+    EXPECT_EQ (window.getWidth(), 1191);
+    EXPECT_EQ (window.getHeight(), 700);
+    ASSERT_NE (window.mainComp, nullptr);
+    EXPECT_EQ (window.mainComp->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
+    EXPECT_EQ (window.resizeCorner->getBounds(), juce::Rectangle<int> (1175, 684, 16, 16));
+    EXPECT_TRUE (window.mainComp->isVisible());
+    EXPECT_TRUE (window.resizeCorner->isVisible());
+    EXPECT_EQ (window.tooltipWindow.getName(), "tooltip");
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &window.lookAndFeel);
+    EXPECT_FLOAT_EQ (processor->state.scale, 1.0f);
+}
+
+TEST_F (EditorWindowTest, TheFirstWindowTakesTheSizeForTheDisplay)
+{
+    auto& window = openEditor();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const int displayWidth = display != nullptr ? display->totalArea.getWidth() : 1191;
+
+    EXPECT_EQ (window.getBounds().withZeroOrigin(),
+               QuorixAudioProcessor::editorSizeForDisplayWidth (displayWidth).withZeroOrigin());
+}
+
+TEST_F (EditorWindowTest, ResizingWritesTheSizeToTheProcessorAndTheNextWindowOpensAtIt)
+{
+    processor->editorWidth = 1191;
+    processor->editorHeight = 700;
+    openEditor().setSize (900, 400);
+
+    EXPECT_EQ (processor->editorWidth, 900);
+    EXPECT_EQ (processor->editorHeight, 400);
+    EXPECT_EQ (editor->mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 400));
+    EXPECT_EQ (editor->resizeCorner->getBounds(), juce::Rectangle<int> (884, 384, 16, 16));
+
+    editor.reset();
+    auto& again = openEditor();
+    EXPECT_EQ (again.getWidth(), 900);
+    EXPECT_EQ (again.getHeight(), 400);
+    EXPECT_EQ (again.mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 400));
+}
+
+struct DragRow
+{
+    int dx;
+    int dy;
+    int width;
+    int height;
+};
+
+std::ostream& operator<< (std::ostream& out, const DragRow& row)
+{
+    return out << "drag " << row.dx << ", " << row.dy;
+}
+
+class EditorCornerDrag : public EditorWindowTest,
+                         public ::testing::WithParamInterface<DragRow> {};
+
+TEST_P (EditorCornerDrag, TheCornerKeepsTheWindowWithinItsLimits)
+{
+    const auto& row = GetParam();
+    processor->editorWidth = 1191;
+    processor->editorHeight = 700;
+    auto& corner = *openEditor().resizeCorner;
+
+    SyntheticMouse::press (corner, 8.0f, 8.0f);
+    SyntheticMouse::drag (corner, 8.0f + (float) row.dx, 8.0f + (float) row.dy);
+    SyntheticMouse::release (corner, 8.0f + (float) row.dx, 8.0f + (float) row.dy);
+
+    EXPECT_EQ (editor->getWidth(), row.width);
+    EXPECT_EQ (editor->getHeight(), row.height);
+    EXPECT_EQ (processor->editorWidth, row.width);
+    EXPECT_EQ (processor->editorHeight, row.height);
+}
+
+INSTANTIATE_TEST_SUITE_P (Drags, EditorCornerDrag, ::testing::Values (
+    DragRow { -2000, -2000, 452, 150 },
+    DragRow { 2000, 2000, 1429, 1046 },
+    DragRow { -739, 0, 452, 700 },
+    DragRow { -740, 0, 452, 700 },
+    DragRow { 238, -550, 1429, 150 },
+    DragRow { -100, 50, 1091, 750 }));
+}
