@@ -1,4 +1,5 @@
 #include "ControlSnapshots.h"
+#include "PanelSnapshots.h"
 #include "QuorixLookAndFeel.h"
 
 #include <iostream>
@@ -31,7 +32,11 @@ int main (int argc, char** argv)
         snapshots.renderAll();
         failures = snapshots.failed;
 
-        std::cout << snapshots.written << " snapshots in " << folder.getFullPathName() << "\n";
+        PanelSnapshots panels (folder);
+        panels.renderAll();
+        failures += panels.failed;
+
+        std::cout << snapshots.written + panels.written << " snapshots in " << folder.getFullPathName() << "\n";
     }
 
     if (failures > 0)
