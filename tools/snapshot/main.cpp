@@ -1,4 +1,5 @@
 #include "ControlSnapshots.h"
+#include "DialogSnapshots.h"
 #include "PanelSnapshots.h"
 #include "QuorixLookAndFeel.h"
 
@@ -36,7 +37,11 @@ int main (int argc, char** argv)
         panels.renderAll();
         failures += panels.failed;
 
-        std::cout << snapshots.written + panels.written << " snapshots in " << folder.getFullPathName() << "\n";
+        DialogSnapshots dialogs (folder);
+        dialogs.renderAll();
+        failures += dialogs.failed;
+
+        std::cout << snapshots.written + panels.written + dialogs.written << " snapshots in " << folder.getFullPathName() << "\n";
     }
 
     if (failures > 0)
