@@ -2,6 +2,7 @@
 
 #include "EditorPanel.h"
 #include "MidiCntrState.h"
+#include "SeqPanel.h"
 
 #include <cstdlib>
 
@@ -67,6 +68,22 @@ void PanelSnapshots::renderAll()
             zoomPanel.refreshAll();
             zoomPanel.setVisible (true);
             save (zoomPanel, "EditorPanel_zoom" + juce::String (section));
+        }
+
+        // Bars of every height on the sequencer tracks, with a reset and a rest at the ends.
+        for (int step = 0; step < 64; ++step)
+            state.workingBank->setEditBufferByte (120 + step, step % 16 == 15 ? 126 + step / 48 : (step * 7) % 126);
+
+        for (float zoom : zooms)
+        {
+            SeqPanel page (state);
+            page.setScale (zoom);
+            page.setSize ((int) (1148 * zoom), (int) (684 * zoom));
+            page.refreshFromProgram();
+            save (page, "SeqPanel_s" + juce::String (zoom, 2));
+
+            page.openTrackEditor (1);
+            save (page, "SeqPanel_track2_s" + juce::String (zoom, 2));
         }
     }
 
