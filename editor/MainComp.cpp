@@ -1,6 +1,9 @@
 #include "MainComp.h"
 
+#include "MIDI_OUT_Control.h"
+#include "ParDes.h"
 #include "QuorixImages.h"
+#include "SafeFileWriter.h"
 
 namespace
 {
@@ -10,7 +13,12 @@ constexpr float stripWidth = 28.0f;
 
 constexpr int settingsWidthEntry = 6;
 constexpr int settingsHeightEntry = 7;
+constexpr int settingsChannelEntry = 42;
 
+constexpr juce::uint32 kindNoteOff = 0x80;
+constexpr juce::uint32 kindNoteOn = 0x90;
+constexpr juce::uint32 kindController = 0xB0;
+constexpr juce::uint32 kindPitchBend = 0xE0;
 constexpr juce::uint32 kindParameter = 0x100;
 constexpr juce::uint32 kindReloaded = 0x110;
 constexpr juce::uint32 kindOnline = 0x120;
@@ -18,11 +26,51 @@ constexpr juce::uint32 kindOffline = 0x130;
 constexpr juce::uint32 kindTransferFinished = 0x160;
 constexpr juce::uint32 kindTransferProgress = 0x170;
 constexpr juce::uint32 kindBankChanged = 0x190;
+
+// SysEx request types of the controller.
+constexpr int editBufferRequest = 6;
+
+// FileMan's dialog kinds.
+constexpr int saveProgramKind = 101;
+constexpr int saveBankKind = 103;
+
+constexpr int userBankCount = 4;
+constexpr int categoryByte = 117;
+
+// Menu item ids.
+constexpr int fileLoadItem = 1;
+constexpr int fileSaveItem = 2;
+constexpr int fileAboutItem = 3;
+constexpr int copyItem = 1;
+constexpr int pasteItem = 2;
+constexpr int slotSaveItem = 3;
+constexpr int slotLoadItem = 4;
+constexpr int sendCurrentItem = 1;
+constexpr int sendHostProgramItem = 2;
+constexpr int programMenuBankBase = 100000;
+constexpr int programMenuProgramBase = 1000;
+constexpr int bankLoadBase = 100;
+constexpr int bankSaveBase = 200;
+constexpr int receiveBankBase = 1;
+constexpr int receiveAllItem = 200;
+constexpr int transmitBankBase = 100;
+constexpr int transmitAllItem = 300;
+
+juce::Array<juce::uint8> programDump (int bank, int program, const juce::Array<juce::uint8>& record)
+{
+    juce::Array<juce::uint8> dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) (bank & 0x7F), (juce::uint8) (program & 0x7F) };
+    dump.addArray (DSI_Program::pack (record));
+    dump.add (0xF7);
+    return dump;
+}
 }
 
 MainComp::MainComp (MidiCntrState& controller)
     : state (controller)
 {
+    menuPresenter = &MainComp::showMenuModally;
+    fileChooser = [this] (int kind) { return chooseFileModally (kind); };
+
     buildPages();
 
     leftPicture = QuorixImages::get ("edge_left.png");
@@ -46,17 +94,66 @@ MainComp::~MainComp()
 
     cancelPendingUpdate();
     appBar.reset();
+    synthPanel.reset();
+    keyboard.reset();
+    clipboard.reset();
+    zoomPanel.reset();
     leftPicture = {};
     rightPicture = {};
 }
 
 //==================================================================================================
+// Construction and layout
+
 void MainComp::buildPages()
 {
     // A transfer left running by an earlier editor goes on without an overlay.
     state.transferShown = false;
     state.bulkReceive = false;
 
+    buildPanels();
+    buildKeyboard();
+    buildAppBar();
+
+    state.rxNrpnMsb = 255;
+    state.rxNrpnLsb = 255;
+    viewMode = synthView;
+
+    synthPanel->sequencerButton->addChangeListener (this);
+    synthPanel->lcd->addChangeListener (this);
+
+    refreshAll();
+
+    setSize (designWidth, designHeight);
+
+    state.firstOpenDone = true;
+
+    // Not yet a listener: the off-line event waits in the queue and is shown with the next one.
+    state.probeConnection();
+}
+
+void MainComp::buildPanels()
+{
+    synthPanel = std::make_unique<EditorPanel> (state);
+    addChildComponent (synthPanel.get());
+    synthPanel->addChangeListener (this);
+    synthPanel->setVisible (true);
+
+    zoomPanel = std::make_unique<EditorPanel> (state);
+    addChildComponent (zoomPanel.get());
+}
+
+void MainComp::buildKeyboard()
+{
+    keyboard = std::make_unique<KeyBrd> (state);
+    addChildComponent (keyboard.get());
+    keyboard->addChangeListener (this);
+    keyboard->setAlwaysOnTop (true);
+    keyboard->setVisible (true);
+}
+
+void MainComp::buildAppBar()
+{
     appBar = std::make_unique<AppBar>();
     addAndMakeVisible (appBar.get());
     appBar->setBounds (0, 0, designWidth, barHeight);
@@ -67,25 +164,29 @@ void MainComp::buildPages()
         button->addChangeListener (this);
 
     setChannelLabel (state.channel);
+}
 
-    state.rxNrpnMsb = 255;
-    state.rxNrpnLsb = 255;
-    viewMode = synthView;
-
-    setSize (designWidth, designHeight);
-
-    state.firstOpenDone = true;
-
-    // Not yet a listener: the off-line event waits in the queue and is shown with the next one.
-    state.probeConnection();
+int MainComp::keyboardTop() const
+{
+    return keyboard->getY();
 }
 
 void MainComp::layoutPages()
 {
     const int width = getWidth();
     state.scale = (float) width / (float) designWidth;
+    const float s = state.scale;
 
     appBar->setBounds (appBar->getX(), appBar->getY(), width, barHeight);
+    keyboard->setScale (s);
+    const int pageHeight = keyboardTop() - barHeight;
+
+    if (viewMode == synthView)
+    {
+        synthPanel->setBounds (0, barHeight, width, pageHeight);
+        synthPanel->setScale (s);
+        synthPanel->setVisible (true);
+    }
 }
 
 void MainComp::resized()
@@ -123,6 +224,8 @@ void MainComp::paintOverChildren (juce::Graphics& g)
 }
 
 //==================================================================================================
+// Controller events
+
 void MainComp::midiCntrStateChanged (MidiCntrState*)
 {
     // Any thread, with the controller's lock held: only hand over to the message thread.
@@ -137,12 +240,65 @@ void MainComp::handleAsyncUpdate()
 
 void MainComp::handleStateEvent (juce::uint32 code)
 {
+    const int hi = (int) ((code >> 7) & 0x7F);
+    const int lo = (int) (code & 0x7F);
+
     switch (eventKind (code))
     {
-        case kindOnline:  onLine(); break;
-        case kindOffline: offLine(); break;
+        case kindNoteOff:    showNoteOff (lo); break;
+        case kindNoteOn:     showNoteOn (hi, lo); break;
+        case kindController: showController (hi, lo); break;
+        case kindPitchBend:  showPitchBend (hi); break;
+        case kindParameter:  showParameterChange ((int) ((code >> 8) & 0xFF), (int) (code & 0xFF)); break;
+        case kindReloaded:   refreshAll(); break;
+        case kindOnline:     onLine(); break;
+        case kindOffline:    offLine(); break;
         default: break;
     }
+}
+
+void MainComp::refreshAll()
+{
+    showProgramOnDisplay();
+    synthPanel->refreshAll();
+    zoomPanel->refreshAll();
+}
+
+void MainComp::showProgramOnDisplay()
+{
+    const int category = editBufferCategory();
+    synthPanel->lcd->setProgram (state.midiBank, state.midiProgram, category,
+                                 state.workingBank->getEditBufferName(), ParDes::categoryName (category));
+}
+
+void MainComp::showParameterChange (int index, int value)
+{
+    if (index < EditorPanel::controlCount)
+    {
+        synthPanel->showParameterValue (index, value);
+        zoomPanel->showParameterValueInZoom (index, value);
+    }
+}
+
+void MainComp::showNoteOn (int note, int velocity)
+{
+    keyboard->pianoPad->showKeyDown (note - state.lowestNote, velocity);
+}
+
+void MainComp::showNoteOff (int note)
+{
+    keyboard->pianoPad->showKeyUp (note - state.lowestNote);
+}
+
+void MainComp::showController (int number, int value)
+{
+    if (number == 1)
+        keyboard->modWheel->setValue (value, false);
+}
+
+void MainComp::showPitchBend (int valueMsb)
+{
+    keyboard->pitchWheel->setValue (valueMsb, false);
 }
 
 void MainComp::onLine()
@@ -155,10 +311,21 @@ void MainComp::offLine()
     appBar->setMessage (offlineText());
 }
 
+juce::String MainComp::transferLocationText (int bank, int program)
+{
+    const auto bankText = bank < userBankCount ? "U" + juce::String (bank + 1) : "F" + juce::String (bank - 3);
+    return bankText + ":" + juce::String (program + 1);
+}
+
 //==================================================================================================
+// Commands
+
 void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    dispatchBarMessage (source);
+    if (dispatchBarMessage (source) || dispatchPanelMessage (source))
+        return;
+
+    dispatchKeyboardMessage (source);
 }
 
 bool MainComp::dispatchBarMessage (juce::ChangeBroadcaster* source)
@@ -172,14 +339,44 @@ bool MainComp::dispatchBarMessage (juce::ChangeBroadcaster* source)
         }
     }
 
-    return false;
+    if (source != appBar->channelLabel.get())
+        return false;
+
+    showChannelMenu();
+    return true;
+}
+
+bool MainComp::dispatchPanelMessage (juce::ChangeBroadcaster* source)
+{
+    if (source == synthPanel->sequencerButton.get())
+        runCommand (synthPanel->sequencerButton->buttonId);
+    else if (source == synthPanel->lcd.get())
+        lcdClicked (synthPanel->lcd->clickedRegion);
+    else if (source == synthPanel.get())
+        showZoomSection (synthPanel->zoomRequest);
+    else
+        return false;
+
+    return true;
+}
+
+bool MainComp::dispatchKeyboardMessage (juce::ChangeBroadcaster* source)
+{
+    if (source != keyboard.get())
+        return false;
+
+    keyboard->bringInFront();
+    return true;
 }
 
 void MainComp::runCommand (int commandId)
 {
     switch (commandId)
     {
-        case AppBar::recvCommand: state.sendRequest (6, 0, 0); break;
+        case AppBar::recvCommand: state.sendRequest (editBufferRequest, 0, 0); break;
+        case AppBar::editCommand: showEditMenu(); break;
+        case AppBar::fileCommand: showFileMenu(); break;
+        case AppBar::sendCommand: showSendMenu(); break;
         default: break;
     }
 }
@@ -187,4 +384,422 @@ void MainComp::runCommand (int commandId)
 void MainComp::setChannelLabel (int channelNumber)
 {
     appBar->channelLabel->setText ("Chan: " + juce::String (channelNumber));
+}
+
+//==================================================================================================
+// Menus
+
+int MainComp::showMenuModally (const juce::PopupMenu& menu, juce::Component* target)
+{
+    const auto lookAndFeel = ParDes::createMenuLookAndFeel();
+    auto shown = menu;
+    shown.setLookAndFeel (lookAndFeel.get());
+
+    return target != nullptr ? shown.showAt (target) : shown.show();
+}
+
+juce::File MainComp::chooseFileModally (int kind)
+{
+    if (kind < saveProgramKind)
+        return fileMan.browseForFileToOpen (kind) ? fileMan.chosenFile : juce::File();
+
+    fileMan.setFileType (kind);
+    juce::FileChooser chooser (fileMan.dialogTitle, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                               fileMan.filterText());
+
+    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+}
+
+juce::PopupMenu MainComp::buildFileMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (fileLoadItem, "Load Single Program");
+    menu.addItem (fileSaveItem, "Save " + state.workingBank->getEditBufferName());
+    menu.addSeparator();
+    menu.addItem (fileAboutItem, "About");
+    return menu;
+}
+
+void MainComp::fileMenuChosen (int itemId)
+{
+    if (itemId == fileLoadItem)
+    {
+        const auto record = readProgramFile();
+
+        if (! record.isEmpty())
+            state.storeProgram (false, 0, 0, record);
+    }
+    else if (itemId == fileSaveItem)
+    {
+        saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
+    }
+}
+
+void MainComp::showFileMenu()
+{
+    fileMenuChosen (menuPresenter (buildFileMenu(), appBar->buttonFor (AppBar::fileCommand)));
+}
+
+juce::String MainComp::pasteItemText() const
+{
+    return clipboardFilled && clipboard != nullptr ? "Paste " + clipboard->getName() : juce::String ("Paste ");
+}
+
+juce::PopupMenu MainComp::buildEditMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (copyItem, "Copy Program: " + state.workingBank->getEditBufferName());
+    menu.addItem (pasteItem, pasteItemText());
+    return menu;
+}
+
+void MainComp::editMenuChosen (int itemId)
+{
+    if (itemId == copyItem)
+        copyProgram();
+    else if (itemId == pasteItem)
+        pasteProgram (false, 0, 0);
+}
+
+void MainComp::showEditMenu()
+{
+    editMenuChosen (menuPresenter (buildEditMenu(), appBar->buttonFor (AppBar::editCommand)));
+}
+
+juce::PopupMenu MainComp::buildSendMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (sendCurrentItem, "Current Preset: " + state.workingBank->getEditBufferName());
+    menu.addItem (sendHostProgramItem, "FX Bank Preset: " + state.workingBank->getProgramName (state.currentProgram));
+    return menu;
+}
+
+void MainComp::sendMenuChosen (int itemId)
+{
+    if (itemId == sendCurrentItem)
+    {
+        repostEditBuffer();
+        sendEditBuffer();
+    }
+    else if (itemId == sendHostProgramItem)
+    {
+        state.loadHostProgram();
+    }
+}
+
+void MainComp::showSendMenu()
+{
+    sendMenuChosen (menuPresenter (buildSendMenu(), appBar->buttonFor (AppBar::sendCommand)));
+}
+
+juce::PopupMenu MainComp::buildChannelMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int n = 1; n <= 16; ++n)
+        menu.addItem (n, "Channel " + juce::String (n));
+
+    return menu;
+}
+
+void MainComp::channelMenuChosen (int itemId)
+{
+    if (itemId < 1 || itemId > 16)
+        return;
+
+    state.channel = itemId;
+    state.settings.set (settingsChannelEntry, juce::String (itemId));
+    setChannelLabel (itemId);
+}
+
+void MainComp::showChannelMenu()
+{
+    channelMenuChosen (menuPresenter (buildChannelMenu(), appBar->channelLabel.get()));
+}
+
+juce::PopupMenu MainComp::buildProgramMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < state.bankList.size(); ++i)
+        menu.addItem (programMenuBankBase + i, state.bankList[i]->bankName, true, i == state.midiBank);
+
+    menu.addSeparator();
+
+    const auto* bank = state.bankList[state.midiBank];
+
+    for (int p = 0; p < Bank_Program::programCount; ++p)
+        menu.addItem (programMenuProgramBase + p, bank != nullptr ? bank->getProgramName (p) : juce::String());
+
+    return menu;
+}
+
+void MainComp::programMenuChosen (int itemId)
+{
+    if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.bankList.size())
+        state.midiBank = itemId - programMenuBankBase;
+    else if (itemId >= programMenuProgramBase && itemId < programMenuProgramBase + Bank_Program::programCount)
+        state.midiProgram = itemId - programMenuProgramBase;
+    else
+        return;
+
+    state.selectProgram (state.midiBank, state.midiProgram, true);
+}
+
+void MainComp::showProgramMenu()
+{
+    programMenuChosen (menuPresenter (buildProgramMenu(), nullptr));
+}
+
+juce::PopupMenu MainComp::buildSlotMenu (int bank, int program) const
+{
+    const auto* slotBank = state.bankList[bank];
+    const auto name = slotBank != nullptr ? slotBank->getProgramName (program) : juce::String();
+
+    juce::PopupMenu menu;
+    menu.addItem (copyItem, "Copy Program: " + name);
+    menu.addItem (pasteItem, pasteItemText());
+    menu.addSeparator();
+    menu.addItem (slotSaveItem, "Save " + name);
+    menu.addItem (slotLoadItem, "Load Program ");
+    return menu;
+}
+
+void MainComp::slotMenuChosen (int itemId, int bank, int program)
+{
+    auto* slotBank = state.bankList[bank];
+
+    if (slotBank == nullptr || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
+        return;
+
+    if (itemId == copyItem)
+    {
+        clipboard = std::make_unique<DSI_Program>();
+        clipboard->setData (slotBank->getProgramData (program));
+        clipboardFilled = true;
+        repostEditBuffer();
+    }
+    else if (itemId == pasteItem)
+    {
+        pasteProgram (true, bank, program);
+    }
+    else if (itemId == slotSaveItem)
+    {
+        saveProgramFile (bank, program, slotBank->getProgramData (program));
+    }
+    else if (itemId == slotLoadItem)
+    {
+        const auto record = readProgramFile();
+
+        if (record.isEmpty())
+            return;
+
+        slotBank->setProgramData (program, record);
+        state.storeProgram (true, bank, program, slotBank->getProgramData (program));
+    }
+}
+
+void MainComp::showSlotMenu (int bank, int program)
+{
+    slotMenuChosen (menuPresenter (buildSlotMenu (bank, program), nullptr), bank, program);
+}
+
+juce::String MainComp::userBankText (int bank)
+{
+    return "U" + juce::String (bank + 1);
+}
+
+juce::PopupMenu MainComp::buildBankFileMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int n = 0; n < userBankCount; ++n)
+        menu.addItem (bankLoadBase + n, "Load Program Bank To Bank " + userBankText (n));
+
+    menu.addSeparator();
+
+    for (int n = 0; n < userBankCount; ++n)
+        menu.addItem (bankSaveBase + n, "Save Program Bank " + userBankText (n));
+
+    return menu;
+}
+
+void MainComp::bankFileMenuChosen (int itemId)
+{
+    if (itemId >= bankLoadBase && itemId < bankLoadBase + userBankCount)
+        loadBankFile (itemId - bankLoadBase);
+    else if (itemId >= bankSaveBase && itemId < bankSaveBase + userBankCount)
+        saveBankFile (itemId - bankSaveBase);
+}
+
+juce::PopupMenu MainComp::buildBankTransferMenu() const
+{
+    juce::PopupMenu receive;
+    juce::PopupMenu transmit;
+
+    for (int n = 0; n < userBankCount; ++n)
+    {
+        receive.addItem (receiveBankBase + n, "Bank " + userBankText (n));
+        transmit.addItem (transmitBankBase + n, "Bank " + userBankText (n));
+    }
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Receive Program Bank ", receive);
+    menu.addItem (receiveAllItem, "Receive All Banks");
+    menu.addSeparator();
+    menu.addSubMenu ("Transmit Program Bank ", transmit);
+    menu.addItem (transmitAllItem, "Transmit All Banks");
+    return menu;
+}
+
+void MainComp::bankTransferMenuChosen (int)
+{
+}
+
+void MainComp::showBankTransferMenu()
+{
+    bankTransferMenuChosen (menuPresenter (buildBankTransferMenu(), nullptr));
+}
+
+void MainComp::categoryMenuChosen (int itemId)
+{
+    const int category = itemId - 1;
+
+    if (category < 0 || category > 25)
+        return;
+
+    state.changeParameter (categoryByte, category, true, false, true);
+
+    const int shown = editBufferCategory();
+    synthPanel->lcd->setCategory (shown, ParDes::categoryName (shown));
+}
+
+void MainComp::lcdClicked (int clickedRegion)
+{
+    if (clickedRegion == 1)
+        showProgramMenu();
+    else if (clickedRegion == 3)
+        categoryMenuChosen (menuPresenter (ParDes::buildCategoryMenu(), nullptr));
+}
+
+//==================================================================================================
+// Pages
+
+void MainComp::showZoomSection (int zoomRequest)
+{
+    if (zoomRequest < 100)
+        return;
+
+    const int section = zoomRequest - 100;
+    zoomPanel->showSection (section, getWidth());
+
+    for (int i = 0; i < EditorPanel::controlCount; ++i)
+    {
+        if (synthPanel->controls[i]->section != section)
+            continue;
+
+        zoomPanel->controls[i]->value = -1;
+        zoomPanel->showParameterValueInZoom (i, synthPanel->controls[i]->value);
+    }
+
+    zoomPanel->setBounds (0, barHeight, (int) ((float) designWidth * state.scale), keyboardTop() - barHeight);
+    zoomPanel->toFront (false);
+    zoomPanel->setVisible (true);
+}
+
+//==================================================================================================
+// Programs
+
+int MainComp::editBufferCategory() const
+{
+    const auto buffer = state.workingBank->getEditBuffer();
+    return buffer.size() > categoryByte ? buffer[categoryByte] : 0;
+}
+
+void MainComp::copyProgram()
+{
+    clipboard = std::make_unique<DSI_Program>();
+    clipboard->setData (state.workingBank->getEditBuffer());
+    clipboardFilled = true;
+    repostEditBuffer();
+}
+
+void MainComp::pasteProgram (bool toBank, int bank, int program)
+{
+    if (! clipboardFilled || clipboard == nullptr)
+        return;
+
+    state.storeProgram (toBank, bank, program, clipboard->data);
+}
+
+void MainComp::repostEditBuffer()
+{
+    state.storeProgram (false, 0, 0, state.workingBank->getEditBuffer());
+}
+
+void MainComp::sendEditBuffer()
+{
+    if (state.midiOut != nullptr)
+        state.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.workingBank->getEditBuffer()));
+}
+
+juce::Array<juce::uint8> MainComp::readProgramFile()
+{
+    const auto file = fileChooser (FileMan::singleProgramKind);
+
+    if (file == juce::File() || ! fileMan.loadProgramFile (file) || fileMan.loadedProgram == nullptr)
+        return {};
+
+    return fileMan.loadedProgram->data;
+}
+
+bool MainComp::loadBankFile (int bank)
+{
+    auto* target = state.bankList[bank];
+
+    if (target == nullptr || bank >= userBankCount)
+        return false;
+
+    const auto file = fileChooser (FileMan::programBankKind);
+
+    if (file == juce::File() || ! fileMan.loadBankFile (file))
+        return false;
+
+    target->importProgramDumps (fileMan.fileBytes);
+    return true;
+}
+
+bool MainComp::writeFile (const juce::File& file, const juce::Array<juce::uint8>& bytes)
+{
+    return SafeFileWriter::replaceContents (file, bytes.getRawDataPointer(), (size_t) bytes.size());
+}
+
+bool MainComp::saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record)
+{
+    const auto file = fileChooser (saveProgramKind);
+
+    if (file == juce::File())
+        return false;
+
+    return writeFile (file, bank < 0 ? DSI_Program::frameEditBufferDump (record) : programDump (bank, program, record));
+}
+
+bool MainComp::saveBankFile (int bank)
+{
+    const auto* source = state.bankList[bank];
+
+    if (source == nullptr)
+        return false;
+
+    const auto file = fileChooser (saveBankKind);
+
+    if (file == juce::File())
+        return false;
+
+    juce::Array<juce::uint8> bytes;
+
+    for (int p = 0; p < Bank_Program::programCount; ++p)
+        bytes.addArray (programDump (bank, p, source->getProgramData (p)));
+
+    return writeFile (file, bytes);
 }

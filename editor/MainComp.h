@@ -2,10 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 #include "AppBar.h"
+#include "DSI_Program.h"
+#include "EditorPanel.h"
 #include "FileMan.h"
+#include "KeyBrd.h"
 #include "MidiCntrState.h"
 #include "MidiCntrStateListener.h"
 
@@ -16,7 +20,12 @@
     The editor is drawn for 1191 x 700 pixels; each layout stores the scale width / 1191 in the
     controller, where the pages read it. Several of these are made one after the other within a
     plug-in instance (one per opening of the editor); the flags they share live in the
-    controller. Everything here runs on the message thread, except midiCntrStateChanged. */
+    controller. Everything here runs on the message thread, except midiCntrStateChanged.
+
+    Menus are built by functions of their own (build...Menu) and their choices carried out by
+    others (...MenuChosen), so that what a menu offers and what a choice does can be checked
+    without showing anything; showing goes through `menuPresenter` and file dialogs through
+    `fileChooser`. */
 class MainComp : public juce::Component,
                  public juce::ChangeListener,
                  public juce::ChangeBroadcaster,
@@ -27,12 +36,30 @@ public:
     static constexpr int designWidth = 1191;
     static constexpr int designHeight = 700;
     static constexpr int barHeight = AppBar::barHeight;
+    static constexpr int aboutAutoCloseMs = 2000;
 
     enum ViewMode
     {
         synthView = 97,
         sequencerView = 98
     };
+
+    enum TransferKind
+    {
+        noTransfer = -1,
+        receiveBank = 0,
+        receiveAllBanks = 7,
+        transmitBank = 100,
+        transmitAllBanks = 107
+    };
+
+    /** Shows a menu and waits for the choice: at `target`, or at the mouse when it is null.
+        Returns the chosen item's id, 0 when the menu was dismissed. */
+    using MenuPresenter = std::function<int (const juce::PopupMenu& menu, juce::Component* target)>;
+
+    /** Asks the user for a file of one of FileMan's kinds to read (kinds below 100) or to write
+        (kinds from 101); the chosen file, or a default File when the dialog was cancelled. */
+    using FileChooser = std::function<juce::File (int kind)>;
 
     explicit MainComp (MidiCntrState& controller);
     ~MainComp() override;
@@ -53,11 +80,16 @@ public:
     void midiCntrStateChanged (MidiCntrState* source) override;
     void handleAsyncUpdate() override;
     void handleStateEvent (juce::uint32 code);
+    void refreshAll();
+    void showParameterChange (int index, int value);
 
     static constexpr juce::uint32 eventKind (juce::uint32 code) { return (code >> 20) & ~0x0Fu; }
 
     static juce::String onlineText() { return "DSI:  MOPHO X4 ON-LINE"; }
     static juce::String offlineText() { return "OFF-LINE"; }
+
+    /** "U1:1" .. "F4:128": where a bulk transfer is, as its overlay shows it. */
+    static juce::String transferLocationText (int bank, int program);
 
     //==============================================================================================
     // Commands
@@ -65,18 +97,99 @@ public:
     void runCommand (int commandId);
 
     //==============================================================================================
+    // Menus: what they offer, and what a choice does
+    juce::PopupMenu buildFileMenu() const;
+    void fileMenuChosen (int itemId);
+    juce::PopupMenu buildEditMenu() const;
+    void editMenuChosen (int itemId);
+    juce::PopupMenu buildSendMenu() const;
+    void sendMenuChosen (int itemId);
+    juce::PopupMenu buildChannelMenu() const;
+    void channelMenuChosen (int itemId);
+    juce::PopupMenu buildProgramMenu() const;
+    void programMenuChosen (int itemId);
+    juce::PopupMenu buildSlotMenu (int bank, int program) const;
+    void slotMenuChosen (int itemId, int bank, int program);
+    juce::PopupMenu buildBankFileMenu() const;
+    void bankFileMenuChosen (int itemId);
+    juce::PopupMenu buildBankTransferMenu() const;
+    void bankTransferMenuChosen (int itemId);
+    /** Category-menu choice (1 to 26, as ParDes's category menu numbers them) on the program display. */
+    void categoryMenuChosen (int itemId);
+
+    void showFileMenu();
+    void showEditMenu();
+    void showSendMenu();
+    void showChannelMenu();
+    void showProgramMenu();
+    void showSlotMenu (int bank, int program);
+    void showBankTransferMenu();
+    void lcdClicked (int clickedRegion);
+
+    //==============================================================================================
+    // Pages
+    void showZoomSection (int zoomRequest);
+
+    /** The real, modal menu with the editor's menu colours. */
+    static int showMenuModally (const juce::PopupMenu& menu, juce::Component* target);
+    /** The platform's file dialog with FileMan's title and patterns for the kind. */
+    juce::File chooseFileModally (int kind);
+
+    //==============================================================================================
+    // Programs
+    void copyProgram();
+    void pasteProgram (bool toBank, int bank, int program);
+    void repostEditBuffer();
+    bool loadBankFile (int bank);
+    /** Reads a single-program file chosen by the user; its record, or nothing. */
+    juce::Array<juce::uint8> readProgramFile();
+    /** Asks for a file name and writes the record there as a program dump (or, with bank -1, as
+        an edit-buffer dump); false when cancelled or not written. */
+    bool saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record);
+    /** Asks for a file name and writes a user bank there as 128 program dumps. */
+    bool saveBankFile (int bank);
+    /** The edit buffer sent to the synthesizer as an edit-buffer dump. */
+    void sendEditBuffer();
+
+    //==============================================================================================
     MidiCntrState& state;
+    std::unique_ptr<EditorPanel> synthPanel;
+    std::unique_ptr<EditorPanel> zoomPanel;
+    std::unique_ptr<KeyBrd> keyboard;
     std::unique_ptr<AppBar> appBar;
+    std::unique_ptr<DSI_Program> clipboard;
+    bool clipboardFilled = false;
     FileMan fileMan;
     int viewMode = synthView;
     juce::Image leftPicture;
     juce::Image rightPicture;
 
+    MenuPresenter menuPresenter;
+    FileChooser fileChooser;
+
 private:
+    void buildPanels();
+    void buildKeyboard();
+    void buildAppBar();
+    /** Where the keyboard drawer's top edge is now: the bottom of the page area. */
+    int keyboardTop() const;
+
+    void showNoteOn (int note, int velocity);
+    void showNoteOff (int note);
+    void showController (int number, int value);
+    void showPitchBend (int valueMsb);
+    void showProgramOnDisplay();
     void onLine();
     void offLine();
+
     bool dispatchBarMessage (juce::ChangeBroadcaster* source);
+    bool dispatchPanelMessage (juce::ChangeBroadcaster* source);
+    bool dispatchKeyboardMessage (juce::ChangeBroadcaster* source);
     void setChannelLabel (int channelNumber);
+    int editBufferCategory() const;
+    juce::String pasteItemText() const;
+    static juce::String userBankText (int bank);
+    static bool writeFile (const juce::File& file, const juce::Array<juce::uint8>& bytes);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
 };

@@ -23,6 +23,9 @@ QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& ow
     setSize (processor.editorWidth, processor.editorHeight);
 
     processor.addChangeListener (this);
+
+    // From now on the host's parameter texts read like the panel's.
+    mainComp->synthPanel->copyDisplayCodes (processor.state);
 }
 
 QuorixAudioProcessorEditor::~QuorixAudioProcessorEditor()

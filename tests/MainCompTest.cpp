@@ -1,5 +1,6 @@
 #include "MainComp.h"
 #include "MessagePump.h"
+#include "ParDes.h"
 #include "PictureProbe.h"
 #include "SynthRig.h"
 
@@ -122,6 +123,136 @@ TEST_F (MainCompTest, ManyPostsFromAnotherThreadCostOneUpdateAndLoseNothing)
     }));
 }
 
+TEST_F (MainCompTest, ReceivedNotesShowOnTheKeysWithoutSendingAnything)
+{
+    auto main = makeMain();
+    auto& pad = *main->keyboard->pianoPad;
+    rig.synth.clearReceived();
+
+    main->handleStateEvent (MidiCntrState::packMidi (0x90, 1, 60 * 128 + 100));
+    EXPECT_EQ (pad.keyState[24], 100);
+
+    main->handleStateEvent (MidiCntrState::packMidi (0x90, 16, 36 * 128 + 1));
+    EXPECT_EQ (pad.keyState[0], 5) << "velocity 1 still shows the key down";
+
+    main->handleStateEvent (MidiCntrState::packMidi (0x80, 1, 60));
+    EXPECT_EQ (pad.keyState[24], 0);
+
+    // Below the lowest note there is no key to show.
+    main->handleStateEvent (MidiCntrState::packMidi (0x90, 1, 20 * 128 + 90));
+
+    pumpMessagesFor (50);
+    EXPECT_TRUE (rig.synth.received().empty());
+}
+
+TEST_F (MainCompTest, ReceivedModulationAndPitchBendMoveOnlyTheirWheels)
+{
+    auto main = makeMain();
+    auto& modWheel = *main->keyboard->modWheel;
+    auto& pitchWheel = *main->keyboard->pitchWheel;
+    rig.synth.clearReceived();
+
+    main->handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 7 * 128 + 90));
+    EXPECT_EQ (modWheel.value, 0.0f) << "controller 7 is not the modulation wheel";
+    EXPECT_EQ (pitchWheel.value, 64.0f);
+
+    main->handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 64));
+    EXPECT_EQ (modWheel.value, 64.0f);
+
+    main->handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 100 * 128 + 5));
+    EXPECT_EQ (pitchWheel.value, 100.0f);
+    main->handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 64 * 128 + 0));
+    EXPECT_EQ (pitchWheel.value, 64.0f);
+
+    // Program changes, pressure and poly pressure show nowhere.
+    main->handleStateEvent (MidiCntrState::packMidi (0xC0, 1, 5));
+    main->handleStateEvent (MidiCntrState::packMidi (0xD0, 1, 50));
+    main->handleStateEvent (MidiCntrState::packMidi (0xA0, 1, 60 * 128 + 50));
+    EXPECT_EQ (modWheel.value, 64.0f);
+    EXPECT_EQ (pitchWheel.value, 64.0f);
+
+    pumpMessagesFor (50);
+    EXPECT_TRUE (rig.synth.received().empty());
+}
+
+TEST_F (MainCompTest, AParameterEventShowsOnThePanelAndOnTheZoomedSection)
+{
+    auto main = makeMain();
+    main->showZoomSection (100);   // LOW PASS FILTER, which holds 20 to 31
+    auto& panel = *main->synthPanel;
+    auto& zoom = *main->zoomPanel;
+
+    main->handleStateEvent (MidiCntrState::eventParameter + (30u << 8) + 99u);
+    EXPECT_EQ (panel.controls[30]->value, 99);
+    EXPECT_EQ (panel.envelopes[0]->sustain, 99.0f) << "the filter envelope's sustain follows";
+    EXPECT_EQ (zoom.controls[30]->value, 99);
+
+    // A control outside the zoomed section changes only on the panel.
+    const int zoomedBefore = zoom.controls[41]->value;
+    main->handleStateEvent (MidiCntrState::eventParameter + (41u << 8) + 17u);
+    EXPECT_EQ (panel.controls[41]->value, 17);
+    EXPECT_EQ (zoom.controls[41]->value, zoomedBefore);
+}
+
+TEST_F (MainCompTest, TheCategoryParameterUpdatesNoKnobAndNotTheProgramDisplay)
+{
+    auto main = makeMain();
+    auto& lcd = *main->synthPanel->lcd;
+    const int categoryBefore = lcd.category;
+    const auto textBefore = lcd.categoryText;
+
+    main->handleStateEvent (MidiCntrState::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
+
+    EXPECT_EQ (lcd.category, categoryBefore);
+    EXPECT_EQ (lcd.categoryText, textBefore);
+}
+
+TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
+{
+    auto main = makeMain();
+    auto record = state().workingBank->getEditBuffer();
+    record.set (20, 77);
+    record.set (117, 5);
+    state().workingBank->setEditBuffer (record);
+    state().workingBank->setProgramName (0, "ignored");
+    state().midiBank = 5;
+    state().midiProgram = 16;
+    main->showZoomSection (100);
+
+    main->handleStateEvent (MidiCntrState::eventReloaded);
+
+    auto& lcd = *main->synthPanel->lcd;
+    EXPECT_EQ (main->synthPanel->controls[20]->value, 77);
+    EXPECT_EQ (main->zoomPanel->controls[20]->value, 77);
+    EXPECT_EQ (lcd.locationText, "F2:017");
+    EXPECT_EQ (lcd.category, 5);
+    EXPECT_EQ (lcd.categoryText, ParDes::categoryName (5));
+    EXPECT_EQ (lcd.name, state().workingBank->getEditBufferName());
+}
+
+TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
+{
+    auto main = makeMain();
+    auto& panel = *main->synthPanel;
+    panel.showParameterValue (0, 33);
+    panel.showParameterValue (16, 90);
+
+    panel.requestZoom (7);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->zoomPanel->isVisible(); }));
+
+    auto& zoom = *main->zoomPanel;
+    EXPECT_TRUE (zoom.isZoomPanel);
+    EXPECT_EQ (zoom.shownSection, 7);
+    EXPECT_EQ (zoom.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
+    EXPECT_EQ (zoom.controls[0]->value, 33);
+    EXPECT_EQ (zoom.controls[16]->value, 90);
+
+    // Requests below 100 are no zoom requests.
+    zoom.setVisible (false);
+    main->showZoomSection (7);
+    EXPECT_FALSE (zoom.isVisible());
+}
+
 //==================================================================================================
 // Layout
 
@@ -130,6 +261,7 @@ struct LayoutRow
     int width;
     int height;
     float scale;
+    juce::Rectangle<int> keyboard;
     juce::Rectangle<int> leftStrip;
     juce::Rectangle<int> rightStrip;
 };
@@ -151,6 +283,13 @@ TEST_P (MainCompLayout, ScaleFollowsTheWidthAndTheBarStays23High)
 
     EXPECT_FLOAT_EQ (state().scale, row.scale);
     EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, row.width, 23));
+    EXPECT_EQ (main->keyboard->getBounds(), row.keyboard);
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, row.width, row.keyboard.getY() - 23));
+    EXPECT_FLOAT_EQ (main->synthPanel->scale, row.scale);
+    EXPECT_TRUE (main->synthPanel->isVisible());
+    EXPECT_FALSE (main->zoomPanel->isVisible());
+    EXPECT_TRUE (main->keyboard->isAlwaysOnTop());
+    EXPECT_TRUE (main->keyboard->isVisible());
     EXPECT_EQ (main->leftStripBounds(), row.leftStrip);
     EXPECT_EQ (main->rightStripBounds(), row.rightStrip);
     EXPECT_EQ (state().settings[6], juce::String (row.width));
@@ -158,10 +297,10 @@ TEST_P (MainCompLayout, ScaleFollowsTheWidthAndTheBarStays23High)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, MainCompLayout, ::testing::Values (
-    LayoutRow { 1191, 700, 1.0f, { 0, 0, 28, 700 }, { 1163, 0, 28, 700 } },
-    LayoutRow { 452, 150, 0.37951303f, { 0, 0, 10, 265 }, { 441, 0, 10, 265 } },
-    LayoutRow { 1012, 595, 1012.0f / 1191.0f, { 0, 0, 23, 594 }, { 988, 0, 23, 594 } },
-    LayoutRow { 1429, 1046, 1429.0f / 1191.0f, { 0, 0, 33, 839 }, { 1395, 0, 33, 839 } }));
+    LayoutRow { 1191, 700, 1.0f, { 0, 680, 1191, 172 }, { 0, 0, 28, 700 }, { 1163, 0, 28, 700 } },
+    LayoutRow { 452, 150, 0.37951303f, { 0, 258, 452, 65 }, { 0, 0, 10, 265 }, { 441, 0, 10, 265 } },
+    LayoutRow { 1012, 595, 1012.0f / 1191.0f, { 0, 577, 1012, 146 }, { 0, 0, 23, 594 }, { 988, 0, 23, 594 } },
+    LayoutRow { 1429, 1046, 1429.0f / 1191.0f, { 0, 815, 1429, 206 }, { 0, 0, 33, 839 }, { 1395, 0, 33, 839 } }));
 
 TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouchesSettings)
 {

@@ -1,0 +1,570 @@
+// The main component's commands, menus and transfers, driven without showing anything: menus
+// through a scripted presenter, file dialogs through a scripted chooser.
+
+#include "MainComp.h"
+#include "MessagePump.h"
+#include "ParDes.h"
+#include "RecordFixtures.h"
+#include "SynthRig.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+
+namespace
+{
+using Bytes = juce::Array<juce::uint8>;
+
+/** One entry of a menu as the user sees it. */
+struct MenuEntry
+{
+    int id = 0;
+    juce::String text;
+    bool ticked = false;
+    bool separator = false;
+    std::vector<MenuEntry> subMenu;
+
+    bool operator== (const MenuEntry& other) const
+    {
+        return id == other.id && text == other.text && ticked == other.ticked
+            && separator == other.separator && subMenu == other.subMenu;
+    }
+};
+
+std::ostream& operator<< (std::ostream& out, const MenuEntry& entry)
+{
+    if (entry.separator)
+        return out << "----";
+
+    out << entry.id << " \"" << entry.text << "\"" << (entry.ticked ? " ticked" : "");
+
+    if (! entry.subMenu.empty())
+    {
+        out << " {";
+
+        for (const auto& item : entry.subMenu)
+            out << " " << item << ";";
+
+        out << " }";
+    }
+
+    return out;
+}
+
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        MenuEntry entry;
+        entry.separator = item.isSeparator;
+
+        if (! item.isSeparator)
+        {
+            entry.id = item.itemID;
+            entry.text = item.text;
+            entry.ticked = item.isTicked;
+
+            if (item.subMenu != nullptr)
+                entry.subMenu = entriesOf (*item.subMenu);
+        }
+
+        entries.push_back (entry);
+    }
+
+    return entries;
+}
+
+MenuEntry item (int id, const juce::String& text, bool ticked = false) { return { id, text, ticked, false, {} }; }
+MenuEntry separator() { return { 0, {}, false, true, {} }; }
+MenuEntry subMenu (const juce::String& text, std::vector<MenuEntry> items) { return { 0, text, false, false, std::move (items) }; }
+
+/** Stands in for the user: records each menu shown and answers with the next scripted choice
+    (0, a dismissed menu, when the script has run out). */
+struct MenuScript
+{
+    MainComp::MenuPresenter presenter()
+    {
+        return [this] (const juce::PopupMenu& menu, juce::Component* target)
+        {
+            menus.push_back (entriesOf (menu));
+            targets.push_back (target);
+
+            if (choices.empty())
+                return 0;
+
+            const int choice = choices.front();
+            choices.pop_front();
+            return choice;
+        };
+    }
+
+    std::deque<int> choices;
+    std::vector<std::vector<MenuEntry>> menus;
+    std::vector<juce::Component*> targets;
+};
+
+/** Stands in for the file dialogs: answers each with the next scripted file (none: cancelled). */
+struct FileScript
+{
+    MainComp::FileChooser chooser()
+    {
+        return [this] (int kind)
+        {
+            kinds.push_back (kind);
+
+            if (files.empty())
+                return juce::File();
+
+            const auto file = files.front();
+            files.pop_front();
+            return file;
+        };
+    }
+
+    std::deque<juce::File> files;
+    std::vector<int> kinds;
+};
+
+juce::File writeBytes (const juce::File& folder, const char* name, const Bytes& bytes)
+{
+    const auto file = folder.getChildFile (name);
+    file.replaceWithData (bytes.getRawDataPointer(), (size_t) bytes.size());
+    return file;
+}
+
+Bytes readBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return Bytes (static_cast<const juce::uint8*> (block.getData()), (int) block.getSize());
+}
+
+Bytes namedRecord (int seed, const juce::String& name)
+{
+    DSI_Program program;
+    program.setData (RecordFixtures::patterned (seed, 3, 0x7F));
+    program.setName (name);
+    return program.data;
+}
+
+class MainCompCommandTest : public ::testing::Test
+{
+protected:
+    MainCompCommandTest()
+    {
+        main = std::make_unique<MainComp> (state());
+        main->menuPresenter = menus.presenter();
+        main->fileChooser = files.chooser();
+        folder = makeTemporaryFolder ("quorix-files");
+        // Let the probe's answer arrive, so it does not land in the middle of a test.
+        pumpMessagesUntil ([this] { return main->appBar->statusText == MainComp::onlineText(); });
+        rig.synth.clearReceived();
+    }
+
+    MidiCntrState& state() { return rig.controller(); }
+    Bytes editBuffer() { return state().workingBank->getEditBuffer(); }
+    void setEditBuffer (const Bytes& record) { state().workingBank->setEditBuffer (record); }
+
+    /** Runs the pending update, as the message loop would. */
+    void deliverEvents() { main->handleAsyncUpdate(); }
+
+    SynthRig rig;
+    MenuScript menus;
+    FileScript files;
+    juce::File folder;
+    std::unique_ptr<MainComp> main;
+};
+
+//==================================================================================================
+// Command bar
+
+TEST_F (MainCompCommandTest, RecvAsksTheSynthesizerForItsEditBufferAndShowsTheAnswer)
+{
+    main->appBar->buttonFor (71)->sendSynchronousChangeMessage();
+
+    const auto sysEx = rig.synth.receivedSysEx();
+    ASSERT_EQ (sysEx.size(), 1u);
+    EXPECT_EQ (sysEx[0], (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x06, 0xF7 }));
+
+    const auto expected = rig.synth.editBuffer();
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        const auto shown = editBuffer();
+        return std::equal (expected.begin(), expected.end(), shown.begin(), shown.end());
+    }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->synthPanel->controls[0]->value == expected[0]; }));
+}
+
+TEST_F (MainCompCommandTest, UnknownCommandsDoNothing)
+{
+    const auto before = editBuffer();
+
+    for (int id : { 0, 1, 70, 72, 100, 700, 968, 1111 })
+        main->runCommand (id);
+
+    EXPECT_TRUE (menus.menus.empty());
+    EXPECT_TRUE (rig.synth.received().empty());
+    EXPECT_EQ (editBuffer(), before);
+}
+
+//==================================================================================================
+// FILE menu
+
+TEST_F (MainCompCommandTest, FileMenuOffersLoadSaveWithTheNameAndAboutAtItsButton)
+{
+    setEditBuffer (namedRecord (1, "Brass Lead"));
+    main->appBar->buttonFor (75)->sendSynchronousChangeMessage();
+
+    ASSERT_EQ (menus.menus.size(), 1u);
+    EXPECT_EQ (menus.menus[0], (std::vector<MenuEntry> {
+        item (1, "Load Single Program"), item (2, "Save Brass Lead      "), separator(), item (3, "About") }));
+    EXPECT_EQ (menus.targets[0], main->appBar->buttonFor (75));
+}
+
+TEST_F (MainCompCommandTest, LoadingAProgramFileReplacesTheEditBufferAndReloads)
+{
+    const auto record = namedRecord (4, "From File");
+    files.files.push_back (writeBytes (folder, "one.syx", RecordFixtures::programDump (2, 9, record)));
+    state().takeEvents();
+
+    main->fileMenuChosen (1);
+
+    EXPECT_EQ (files.kinds, std::vector<int> { 1 });
+    EXPECT_EQ (editBuffer(), record);
+    EXPECT_TRUE (state().events.contains (MidiCntrState::eventReloaded));
+    deliverEvents();
+    EXPECT_EQ (main->synthPanel->lcd->name, "From File       ");
+}
+
+TEST_F (MainCompCommandTest, ARefusedOrCancelledProgramFileChangesNothing)
+{
+    const auto before = editBuffer();
+    files.files.push_back (writeBytes (folder, "junk.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7, 0, 0 }));
+    state().takeEvents();
+
+    main->fileMenuChosen (1);   // refused by the reader
+    main->fileMenuChosen (1);   // dialog cancelled
+    main->fileMenuChosen (0);   // menu dismissed
+
+    EXPECT_EQ (files.kinds.size(), 2u);
+    EXPECT_EQ (editBuffer(), before);
+    EXPECT_TRUE (state().takeEvents().isEmpty());
+}
+
+TEST_F (MainCompCommandTest, SavingTheEditBufferWritesADumpThatLoadsBack)
+{
+    const auto record = namedRecord (6, "Saved Sound");
+    setEditBuffer (record);
+    const auto target = folder.getChildFile ("saved.syx");
+    files.files.push_back (target);
+
+    main->fileMenuChosen (2);
+    EXPECT_EQ (files.kinds, std::vector<int> { 101 });
+    EXPECT_EQ (readBytes (target).size(), 298);
+
+    setEditBuffer (namedRecord (9, "Other"));
+    files.files.push_back (target);
+    main->fileMenuChosen (1);
+    EXPECT_EQ (editBuffer(), record);
+}
+
+//==================================================================================================
+// EDIT menu and clipboard
+
+TEST_F (MainCompCommandTest, CopyThenPasteRestoresTheCopiedProgram)
+{
+    const auto copied = namedRecord (2, "Copied");
+    setEditBuffer (copied);
+
+    EXPECT_EQ (entriesOf (main->buildEditMenu()), (std::vector<MenuEntry> {
+        item (1, "Copy Program: Copied          "), item (2, "Paste ") }));
+
+    state().takeEvents();
+    main->editMenuChosen (1);
+    EXPECT_TRUE (main->clipboardFilled);
+    EXPECT_EQ (editBuffer(), copied) << "copying leaves the edit buffer as it was";
+    EXPECT_TRUE (state().takeEvents().contains (MidiCntrState::eventReloaded));
+
+    setEditBuffer (namedRecord (3, "Changed"));
+    EXPECT_EQ (entriesOf (main->buildEditMenu())[1], item (2, "Paste Copied          "));
+
+    main->editMenuChosen (2);
+    EXPECT_EQ (editBuffer(), copied);
+    EXPECT_TRUE (state().takeEvents().contains (MidiCntrState::eventReloaded));
+}
+
+TEST_F (MainCompCommandTest, PasteWithAnEmptyClipboardDoesNothing)
+{
+    const auto before = editBuffer();
+    state().takeEvents();
+
+    main->editMenuChosen (2);
+    main->pasteProgram (true, 1, 4);
+
+    EXPECT_EQ (editBuffer(), before);
+    EXPECT_TRUE (state().takeEvents().isEmpty());
+}
+
+//==================================================================================================
+// Send menu
+
+TEST_F (MainCompCommandTest, SendMenuNamesTheEditBufferAndTheHostsProgram)
+{
+    setEditBuffer (namedRecord (1, "Edited"));
+    state().workingBank->setProgramName (12, "Host Slot");
+    state().currentProgram = 12;
+
+    main->appBar->buttonFor (701)->sendSynchronousChangeMessage();
+
+    ASSERT_EQ (menus.menus.size(), 1u);
+    EXPECT_EQ (menus.menus[0], (std::vector<MenuEntry> {
+        item (1, "Current Preset: Edited          "), item (2, "FX Bank Preset: Host Slot       ") }));
+    EXPECT_EQ (menus.targets[0], main->appBar->buttonFor (701));
+}
+
+TEST_F (MainCompCommandTest, SendingTheCurrentPresetPutsTheEditBufferIntoTheSynthesizer)
+{
+    const auto record = namedRecord (8, "To Synth");
+    setEditBuffer (record);
+
+    main->sendMenuChosen (1);
+
+    const auto sysEx = rig.synth.receivedSysEx();
+    ASSERT_EQ (sysEx.size(), 1u);
+    EXPECT_EQ (sysEx[0], SimulatedMophoX4::editBufferDump (std::vector<juce::uint8> (record.begin(), record.end())));
+    EXPECT_EQ (editBuffer(), record);
+    EXPECT_TRUE (state().events.contains (MidiCntrState::eventReloaded));
+}
+
+TEST_F (MainCompCommandTest, TheHostsProgramBecomesTheEditBufferWithoutSending)
+{
+    const auto hostRecord = namedRecord (5, "Host");
+    state().workingBank->setProgramData (3, hostRecord);
+    state().currentProgram = 3;
+
+    main->sendMenuChosen (2);
+
+    EXPECT_EQ (editBuffer(), hostRecord);
+    EXPECT_TRUE (rig.synth.received().empty());
+}
+
+//==================================================================================================
+// Channel menu
+
+TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsChannelSettingAndLabel)
+{
+    menus.choices.push_back (16);
+    main->appBar->channelLabel->sendSynchronousChangeMessage();
+
+    ASSERT_EQ (menus.menus.size(), 1u);
+    ASSERT_EQ (menus.menus[0].size(), 16u);
+
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ (menus.menus[0][(size_t) n - 1], item (n, "Channel " + juce::String (n)));
+
+    EXPECT_EQ (menus.targets[0], main->appBar->channelLabel.get());
+    EXPECT_EQ (state().channel, 16);
+    EXPECT_EQ (state().settings[42], "16");
+    EXPECT_EQ (main->appBar->channelLabel->text, "Chan: 16");
+
+    main->channelMenuChosen (0);
+    EXPECT_EQ (state().channel, 16);
+}
+
+//==================================================================================================
+// Program display
+
+TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndItsPrograms)
+{
+    state().midiBank = 2;
+    state().bankList[2]->setProgramName (0, "First");
+    const auto entries = entriesOf (main->buildProgramMenu());
+
+    ASSERT_EQ (entries.size(), 8u + 1u + 128u);
+    EXPECT_EQ (entries[0], item (100000, "Program Bank U1"));
+    EXPECT_EQ (entries[2], item (100002, "Program Bank U3", true));
+    EXPECT_EQ (entries[7], item (100007, "Program Bank F4"));
+    EXPECT_EQ (entries[8], separator());
+    EXPECT_EQ (entries[9], item (1000, "First           "));
+    EXPECT_EQ (entries[136], item (1127, state().bankList[2]->getProgramName (127)));
+}
+
+TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSynthesizer)
+{
+    state().midiProgram = 10;
+    menus.choices.push_back (100006);
+
+    main->lcdClicked (1);
+
+    EXPECT_EQ (menus.targets.size(), 1u);
+    EXPECT_EQ (menus.targets[0], nullptr) << "at the mouse";
+    EXPECT_EQ (state().midiBank, 6);
+    EXPECT_EQ (state().midiProgram, 10);
+    EXPECT_EQ (editBuffer(), state().bankList[6]->getProgramData (10));
+
+    const auto controllers = rig.synth.receivedControllers();
+    ASSERT_FALSE (controllers.empty());
+    EXPECT_EQ (controllers.back(), std::make_pair (32, 6));
+    ASSERT_FALSE (rig.synth.received().empty());
+    EXPECT_EQ (rig.synth.received().back(), (std::vector<juce::uint8> { 0xC0, 10 }));
+
+    deliverEvents();
+    EXPECT_EQ (main->synthPanel->lcd->locationText, "F3:011");
+}
+
+TEST_F (MainCompCommandTest, ChoosingAProgramKeepsTheBank)
+{
+    state().midiBank = 1;
+    main->programMenuChosen (1000 + 4);
+
+    EXPECT_EQ (state().midiBank, 1);
+    EXPECT_EQ (state().midiProgram, 4);
+    EXPECT_EQ (rig.synth.currentBank(), 1);
+    EXPECT_EQ (rig.synth.currentProgram(), 4);
+
+    rig.synth.clearReceived();
+    main->programMenuChosen (0);
+    EXPECT_TRUE (rig.synth.received().empty());
+}
+
+TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
+{
+    menus.choices.push_back (6);   // category 5
+
+    main->lcdClicked (3);
+
+    ASSERT_EQ (menus.menus.size(), 1u);
+    EXPECT_EQ (menus.menus[0].size(), 26u);
+    EXPECT_EQ (editBuffer()[117], 5);
+    EXPECT_EQ (rig.synth.editBuffer()[117], 5) << "the synthesizer got the change";
+    EXPECT_EQ (main->synthPanel->lcd->category, 5);
+    EXPECT_EQ (main->synthPanel->lcd->categoryText, ParDes::categoryName (5));
+
+    main->lcdClicked (3);   // dismissed
+    main->lcdClicked (2);   // the name: nothing
+    EXPECT_EQ (menus.menus.size(), 2u);
+    EXPECT_EQ (editBuffer()[117], 5);
+}
+
+//==================================================================================================
+// Slot menu
+
+TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBufferHolds)
+{
+    const auto slotRecord = namedRecord (7, "Slot Five");
+    state().bankList[1]->setProgramData (4, slotRecord);
+    setEditBuffer (namedRecord (8, "Editing"));
+
+    EXPECT_EQ (entriesOf (main->buildSlotMenu (1, 4)), (std::vector<MenuEntry> {
+        item (1, "Copy Program: Slot Five       "), item (2, "Paste "), separator(),
+        item (3, "Save Slot Five       "), item (4, "Load Program ") }));
+
+    main->slotMenuChosen (1, 1, 4);
+    EXPECT_EQ (main->clipboard->data, slotRecord);
+    EXPECT_EQ (entriesOf (main->buildEditMenu())[1], item (2, "Paste Slot Five       "));
+
+    state().takeEvents();
+    main->slotMenuChosen (2, 3, 100);
+    EXPECT_EQ (state().bankList[3]->getProgramData (100), slotRecord);
+    const auto events = state().takeEvents();
+    EXPECT_TRUE (events.contains (MidiCntrState::eventBankChanged));
+    EXPECT_TRUE (events.contains (MidiCntrState::eventReloaded));
+}
+
+TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
+{
+    const auto record = namedRecord (11, "Into Slot");
+    files.files.push_back (writeBytes (folder, "p.syx", DSI_Program::frameEditBufferDump (record)));
+    const auto editBefore = editBuffer();
+
+    main->slotMenuChosen (4, 2, 7);
+
+    EXPECT_EQ (state().bankList[2]->getProgramData (7), record);
+    EXPECT_EQ (editBuffer(), editBefore);
+    EXPECT_TRUE (state().events.contains (MidiCntrState::eventBankChanged));
+}
+
+TEST_F (MainCompCommandTest, SavingASlotWritesItsProgramDump)
+{
+    const auto record = namedRecord (12, "Slot Save");
+    state().bankList[0]->setProgramData (9, record);
+    const auto target = folder.getChildFile ("slot.syx");
+    files.files.push_back (target);
+
+    main->slotMenuChosen (3, 0, 9);
+
+    EXPECT_EQ (readBytes (target), RecordFixtures::programDump (0, 9, record));
+}
+
+//==================================================================================================
+// Bank FILE menu
+
+TEST_F (MainCompCommandTest, TheBankFileMenuOffersLoadAndSaveForEachUserBank)
+{
+    EXPECT_EQ (entriesOf (main->buildBankFileMenu()), (std::vector<MenuEntry> {
+        item (100, "Load Program Bank To Bank U1"), item (101, "Load Program Bank To Bank U2"),
+        item (102, "Load Program Bank To Bank U3"), item (103, "Load Program Bank To Bank U4"),
+        separator(),
+        item (200, "Save Program Bank U1"), item (201, "Save Program Bank U2"),
+        item (202, "Save Program Bank U3"), item (203, "Save Program Bank U4") }));
+}
+
+TEST_F (MainCompCommandTest, ABankFileImportsItsDumpsFromTheBanksTop)
+{
+    Bytes stream;
+
+    for (int p = 0; p < 3; ++p)
+        stream.addArray (RecordFixtures::programDump (0, 50 + p, namedRecord (20 + p, "Imported")));
+
+    files.files.push_back (writeBytes (folder, "bank.syx", stream));
+    const auto untouched = state().bankList[2]->getProgramData (3);
+
+    main->bankFileMenuChosen (102);
+
+    EXPECT_EQ (files.kinds, std::vector<int> { 3 });
+    EXPECT_EQ (state().bankList[2]->getProgramData (0), namedRecord (20, "Imported"));
+    EXPECT_EQ (state().bankList[2]->getProgramData (2), namedRecord (22, "Imported"));
+    EXPECT_EQ (state().bankList[2]->getProgramData (3), untouched);
+}
+
+TEST_F (MainCompCommandTest, ABankFileWithoutDumpsOrACancelledDialogLeavesTheBank)
+{
+    const auto before = state().bankList[0]->getBankData();
+    files.files.push_back (writeBytes (folder, "none.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 }));
+
+    EXPECT_FALSE (main->loadBankFile (0));
+    EXPECT_FALSE (main->loadBankFile (0));
+    EXPECT_EQ (state().bankList[0]->getBankData(), before);
+}
+
+TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
+{
+    const auto target = folder.getChildFile ("u1.syx");
+    files.files.push_back (target);
+    main->bankFileMenuChosen (200);
+    EXPECT_EQ (files.kinds, std::vector<int> { 103 });
+    EXPECT_EQ (readBytes (target).size(), 128 * 300);
+
+    files.files.push_back (target);
+    main->bankFileMenuChosen (103);
+    EXPECT_EQ (state().bankList[3]->getBankData(), state().bankList[0]->getBankData());
+}
+
+//==================================================================================================
+// Bank MIDI menu
+
+TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
+{
+    const std::vector<MenuEntry> receive { item (1, "Bank U1"), item (2, "Bank U2"), item (3, "Bank U3"), item (4, "Bank U4") };
+    const std::vector<MenuEntry> transmit { item (100, "Bank U1"), item (101, "Bank U2"), item (102, "Bank U3"), item (103, "Bank U4") };
+
+    EXPECT_EQ (entriesOf (main->buildBankTransferMenu()), (std::vector<MenuEntry> {
+        subMenu ("Receive Program Bank ", receive), item (200, "Receive All Banks"), separator(),
+        subMenu ("Transmit Program Bank ", transmit), item (300, "Transmit All Banks") }));
+}
+}
