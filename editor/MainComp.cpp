@@ -1,6 +1,7 @@
 #include "MainComp.h"
 
 #include "MIDI_OUT_Control.h"
+#include "MidiSetupCommands.h"
 #include "ParDes.h"
 #include "QuorixImages.h"
 #include "SafeFileWriter.h"
@@ -28,7 +29,16 @@ constexpr juce::uint32 kindTransferProgress = 0x170;
 constexpr juce::uint32 kindBankChanged = 0x190;
 
 // SysEx request types of the controller.
+constexpr int programRequest = 5;
 constexpr int editBufferRequest = 6;
+
+constexpr int firstStepParameter = 120;
+constexpr int lastStepParameter = 183;
+constexpr int stepsPerTrack = 16;
+constexpr int firstSequencerParameter = 95;
+
+// The synthesizer panel as a miniature beside the sequencer page: 456 / 1191 of its size.
+constexpr float miniatureScale = 0.38287154f;
 
 // FileMan's dialog kinds.
 constexpr int saveProgramKind = 101;
@@ -82,6 +92,12 @@ MainComp::MainComp (MidiCntrState& controller)
     }
 
     layoutPages();
+
+    // Settings that held nothing usable: look for the synthesizer's ports, unless an earlier
+    // editor's scan is still marked as running, which only gets forgotten.
+    if (state.settingsInvalid && ! state.online)
+        setScanVisible (! state.scanMode);
+
     state.editorReady = true;
 }
 
@@ -93,9 +109,25 @@ MainComp::~MainComp()
     }
 
     cancelPendingUpdate();
+
+    if (progressBar != nullptr)
+        progressBar->exitModalState (0);
+
+    if (aboutPage != nullptr)
+        aboutPage->exitModalState (0);
+
+    if (hostProgramDialog != nullptr)
+        hostProgramDialog->exitModalState (0);
+
     appBar.reset();
     synthPanel.reset();
+    seqPage.reset();
     keyboard.reset();
+    setupPage.reset();
+    scanPage.reset();
+    aboutPage.reset();
+    hostProgramDialog.reset();
+    progressBar.reset();
     clipboard.reset();
     zoomPanel.reset();
     leftPicture = {};
@@ -112,6 +144,7 @@ void MainComp::buildPages()
     state.bulkReceive = false;
 
     buildPanels();
+    buildSequencerPage();
     buildKeyboard();
     buildAppBar();
 
@@ -121,10 +154,14 @@ void MainComp::buildPages()
 
     synthPanel->sequencerButton->addChangeListener (this);
     synthPanel->lcd->addChangeListener (this);
+    seqPage->programButton->addChangeListener (this);
 
     refreshAll();
 
     setSize (designWidth, designHeight);
+
+    if (! state.firstOpenDone)
+        setAboutVisible (true, aboutAutoCloseMs);
 
     state.firstOpenDone = true;
 
@@ -141,6 +178,13 @@ void MainComp::buildPanels()
 
     zoomPanel = std::make_unique<EditorPanel> (state);
     addChildComponent (zoomPanel.get());
+}
+
+void MainComp::buildSequencerPage()
+{
+    seqPage = std::make_unique<SeqPanel> (state);
+    addChildComponent (seqPage.get());
+    seqPage->addChangeListener (this);
 }
 
 void MainComp::buildKeyboard()
@@ -181,12 +225,50 @@ void MainComp::layoutPages()
     keyboard->setScale (s);
     const int pageHeight = keyboardTop() - barHeight;
 
+    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
+        hostProgramDialog->setBounds (hostProgramDialog->getX(), hostProgramDialog->getY(), width, getHeight());
+
+    if (setupShown && setupPage != nullptr)
+        setupPage->setBounds (setupPage->getX(), setupPage->getY(), width, getHeight());
+
     if (viewMode == synthView)
-    {
-        synthPanel->setBounds (0, barHeight, width, pageHeight);
-        synthPanel->setScale (s);
-        synthPanel->setVisible (true);
-    }
+        layoutSynthView (width, pageHeight);
+
+    if (viewMode == sequencerView)
+        layoutSequencerView (width, pageHeight);
+}
+
+void MainComp::layoutSynthView (int width, int pageHeight)
+{
+    seqPage->setVisible (false);
+    synthPanel->setBounds (0, barHeight, width, pageHeight);
+    synthPanel->setScale (state.scale);
+    // Only the miniature beside the sequencer page floats above the others; left floating, the
+    // full panel would cover the zoomed section for good.
+    synthPanel->setAlwaysOnTop (false);
+    synthPanel->setVisible (true);
+}
+
+void MainComp::layoutSequencerView (int width, int pageHeight)
+{
+    const float s = state.scale;
+    seqPage->setBounds (0, barHeight, width, pageHeight);
+
+    if (seqPage->trackView)
+        seqPage->setEditScale (s);
+    else
+        seqPage->setScale (s);
+
+    seqPage->setVisible (true);
+    synthPanel->setBounds ((int) (700.0f * s), (int) (200.0f * s + (float) barHeight),
+                           (int) (456.0f * s), (int) (264.0f * s));
+
+    if (seqPage->trackView)
+        return;
+
+    synthPanel->setScale (s * miniatureScale);
+    synthPanel->setAlwaysOnTop (true);
+    synthPanel->setVisible (true);
 }
 
 void MainComp::resized()
@@ -253,6 +335,8 @@ void MainComp::handleStateEvent (juce::uint32 code)
         case kindReloaded:   refreshAll(); break;
         case kindOnline:     onLine(); break;
         case kindOffline:    offLine(); break;
+        case kindTransferFinished: endTransfer(); break;
+        case kindTransferProgress: showTransferProgress ((int) ((code >> 8) & 0xFF), (int) (code & 0xFF)); break;
         default: break;
     }
 }
@@ -262,6 +346,7 @@ void MainComp::refreshAll()
     showProgramOnDisplay();
     synthPanel->refreshAll();
     zoomPanel->refreshAll();
+    seqPage->refreshFromProgram();
 }
 
 void MainComp::showProgramOnDisplay()
@@ -277,7 +362,20 @@ void MainComp::showParameterChange (int index, int value)
     {
         synthPanel->showParameterValue (index, value);
         zoomPanel->showParameterValueInZoom (index, value);
+
+        if (index >= firstSequencerParameter)
+            seqPage->updateControl (*synthPanel->controls[index], value);
     }
+    else if (index >= firstStepParameter && index <= lastStepParameter)
+    {
+        showSequencerStep (index, value);
+    }
+}
+
+void MainComp::showSequencerStep (int index, int value)
+{
+    const int step = index - firstStepParameter;
+    seqPage->tracks[(size_t) (step / stepsPerTrack)]->setStepValue (step % stepsPerTrack, value);
 }
 
 void MainComp::showNoteOn (int note, int velocity)
@@ -304,11 +402,17 @@ void MainComp::showPitchBend (int valueMsb)
 void MainComp::onLine()
 {
     appBar->setMessage (onlineText());
+
+    if (setupShown && setupPage != nullptr)
+        MidiSetupCommands::showOnline (*setupPage, state);
 }
 
 void MainComp::offLine()
 {
     appBar->setMessage (offlineText());
+
+    if (setupShown && setupPage != nullptr)
+        MidiSetupCommands::showOffline (*setupPage);
 }
 
 juce::String MainComp::transferLocationText (int bank, int program)
@@ -322,7 +426,8 @@ juce::String MainComp::transferLocationText (int bank, int program)
 
 void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (dispatchBarMessage (source) || dispatchPanelMessage (source))
+    if (dispatchBarMessage (source) || dispatchPanelMessage (source)
+        || dispatchDialogMessage (source))
         return;
 
     dispatchKeyboardMessage (source);
@@ -348,14 +453,81 @@ bool MainComp::dispatchBarMessage (juce::ChangeBroadcaster* source)
 
 bool MainComp::dispatchPanelMessage (juce::ChangeBroadcaster* source)
 {
-    if (source == synthPanel->sequencerButton.get())
+    if (source == seqPage->programButton.get())
+        runCommand (seqPage->programButton->buttonId);
+    else if (source == synthPanel->sequencerButton.get())
         runCommand (synthPanel->sequencerButton->buttonId);
     else if (source == synthPanel->lcd.get())
         lcdClicked (synthPanel->lcd->clickedRegion);
+    else if (source == seqPage.get())
+        handleSeqPageCode (seqPage->changeKind, seqPage->track);
     else if (source == synthPanel.get())
         showZoomSection (synthPanel->zoomRequest);
     else
         return false;
+
+    return true;
+}
+
+bool MainComp::dispatchDialogMessage (juce::ChangeBroadcaster* source)
+{
+    if (aboutShown && aboutPage != nullptr && source == aboutPage.get())
+    {
+        setAboutVisible (false, 0);
+        return true;
+    }
+
+    if (dispatchSetupMessage (source))
+        return true;
+
+    if (state.transferShown && progressBar != nullptr && source == &progressBar->cancelButton)
+    {
+        endTransfer();
+        return true;
+    }
+
+    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
+    {
+        if (source == &hostProgramDialog->cancelButton)
+        {
+            closeHostProgramDialog();
+            return true;
+        }
+
+        if (source == &hostProgramDialog->okButton)
+        {
+            updateHostProgram (hostProgramDialog->hostProgram);
+            return true;
+        }
+    }
+
+    if (state.scanMode && scanPage != nullptr && source == scanPage.get())
+    {
+        setScanVisible (false);
+        return true;
+    }
+
+    return false;
+}
+
+bool MainComp::dispatchSetupMessage (juce::ChangeBroadcaster* source)
+{
+    if (! setupShown || setupPage == nullptr)
+        return false;
+
+    if (source == setupPage->latencyPanel.get())
+    {
+        MidiSetupCommands::applyLatency (state, *setupPage->latencyPanel);
+        return true;
+    }
+
+    if (source != setupPage.get())
+        return false;
+
+    // Every command reported since the last message: change messages coalesce.
+    for (const auto& reported : setupPage->takeCommands())
+        if (setupShown && setupPage != nullptr)
+            handleSetupCommand (reported.command, reported.value);
 
     return true;
 }
@@ -376,7 +548,14 @@ void MainComp::runCommand (int commandId)
         case AppBar::recvCommand: state.sendRequest (editBufferRequest, 0, 0); break;
         case AppBar::editCommand: showEditMenu(); break;
         case AppBar::fileCommand: showFileMenu(); break;
+        case AppBar::midiCommand: setMidiSetupVisible (! setupShown); break;
         case AppBar::sendCommand: showSendMenu(); break;
+        case AppBar::hostCommand: setHostProgramDialogVisible (true, state.currentProgram); break;
+        case synthView:
+        case sequencerView:
+            viewMode = commandId;
+            layoutPages();
+            break;
         default: break;
     }
 }
@@ -432,6 +611,10 @@ void MainComp::fileMenuChosen (int itemId)
     else if (itemId == fileSaveItem)
     {
         saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
+    }
+    else if (itemId == fileAboutItem)
+    {
+        setAboutVisible (! aboutShown, 0);
     }
 }
 
@@ -652,8 +835,16 @@ juce::PopupMenu MainComp::buildBankTransferMenu() const
     return menu;
 }
 
-void MainComp::bankTransferMenuChosen (int)
+void MainComp::bankTransferMenuChosen (int itemId)
 {
+    if (itemId >= receiveBankBase && itemId < receiveBankBase + userBankCount)
+        startBankTransfer (receiveBank, itemId - receiveBankBase);
+    else if (itemId == receiveAllItem)
+        startBankTransfer (receiveAllBanks, 0);
+    else if (itemId >= transmitBankBase && itemId < transmitBankBase + userBankCount)
+        startBankTransfer (transmitBank, itemId - transmitBankBase);
+    else if (itemId == transmitAllItem)
+        startBankTransfer (transmitAllBanks, 0);
 }
 
 void MainComp::showBankTransferMenu()
@@ -683,7 +874,169 @@ void MainComp::lcdClicked (int clickedRegion)
 }
 
 //==================================================================================================
-// Pages
+// Pages and dialogs
+
+void MainComp::setMidiSetupVisible (bool show)
+{
+    setupShown = show;
+
+    if (! show)
+    {
+        if (setupPage != nullptr)
+            setupPage->setVisible (false);
+
+        setupPage.reset();
+        return;
+    }
+
+    setupPage = std::make_unique<MIDI_Setup>();
+    addChildComponent (setupPage.get());
+    setupPage->addChangeListener (this);
+    MidiSetupCommands::showPorts (*setupPage, state);
+    MidiSetupCommands::showSwitches (*setupPage, state);
+    setupPage->setAlwaysOnTop (false);
+    setupPage->setAlwaysOnTop (true);
+    setupPage->layout (getWidth(), getHeight());
+    MidiSetupCommands::showLatency (*setupPage, state);
+
+    if (setupPage->latencyPanel != nullptr)
+        setupPage->latencyPanel->addChangeListener (this);
+
+    state.probeConnection();
+}
+
+void MainComp::handleSetupCommand (int command, int value)
+{
+    if (setupPage == nullptr)
+        return;
+
+    if (command == MIDI_Setup::okCommand)
+    {
+        MidiSetupCommands::probeAndSave (state);
+        setMidiSetupVisible (false);
+    }
+    else if (command == MIDI_Setup::scanCommand)
+    {
+        if (state.scanMode)
+            setScanVisible (false);
+
+        setScanVisible (true);
+    }
+    else
+    {
+        MidiSetupCommands::apply (state, *setupPage, command, value);
+    }
+}
+
+void MainComp::setAboutVisible (bool show, int autoCloseMs)
+{
+    aboutShown = show;
+
+    if (! show && state.scanMode)
+        setScanVisible (false);
+
+    if (! show)
+    {
+        if (aboutPage == nullptr)
+            return;
+
+        aboutPage->stopTimer();
+        aboutPage->setVisible (false);
+        aboutPage->exitModalState (0);
+        aboutPage.reset();
+        return;
+    }
+
+    aboutPage = std::make_unique<AboutPanel> (MidiCntrState::versionText(), autoCloseMs);
+    addChildComponent (aboutPage.get());
+    aboutPage->setBounds (0, 0, getWidth(), getHeight());
+    aboutPage->setAlwaysOnTop (true);
+    aboutPage->addChangeListener (this);
+    aboutPage->enterModalState (true);
+}
+
+void MainComp::setScanVisible (bool show)
+{
+    state.scanMode = show;
+
+    if (scanPage != nullptr)
+    {
+        scanPage->setVisible (false);
+        scanPage.reset();
+    }
+
+    if (! show)
+        return;
+
+    scanPage = std::make_unique<MIDI_scan> (state);
+    addChildComponent (scanPage.get());
+    scanPage->startScan();
+    scanPage->addChangeListener (this);
+    scanPage->setAlwaysOnTop (true);
+    scanPage->setVisible (true);
+}
+
+void MainComp::setHostProgramDialogVisible (bool show, int hostProgram)
+{
+    if (! show)
+    {
+        closeHostProgramDialog();
+        return;
+    }
+
+    if (hostProgramDialog != nullptr)
+        return;
+
+    state.hostSlotDialogOpen = true;
+    hostProgramDialog = std::make_unique<UpdHostCont> (hostProgram, state.workingBank->getProgramName (hostProgram),
+                                                       getWidth(), getHeight());
+    addAndMakeVisible (hostProgramDialog.get());
+    hostProgramDialog->setAlwaysOnTop (false);
+    hostProgramDialog->setAlwaysOnTop (true);
+    hostProgramDialog->okButton.addChangeListener (this);
+    hostProgramDialog->cancelButton.addChangeListener (this);
+    hostProgramDialog->enterModalState (true);
+}
+
+void MainComp::closeHostProgramDialog()
+{
+    state.hostSlotDialogOpen = false;
+
+    if (hostProgramDialog == nullptr)
+        return;
+
+    hostProgramDialog->exitModalState (0);
+    hostProgramDialog.reset();
+}
+
+void MainComp::showHostProgram (int program)
+{
+    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
+        hostProgramDialog->setHostProgram (program, state.workingBank->getProgramName (program));
+}
+
+void MainComp::updateHostProgram (int program)
+{
+    if (program >= 0)
+        state.workingBank->storeEditBuffer (program);
+
+    closeHostProgramDialog();
+}
+
+void MainComp::handleSeqPageCode (int changeKind, int track)
+{
+    if (changeKind == SeqPanel::backToOverview)
+    {
+        layoutPages();
+        synthPanel->setVisible (true);
+    }
+    else if (changeKind == SeqPanel::openTrackRequest)
+    {
+        synthPanel->setTopLeftPosition (-2000, barHeight);
+        synthPanel->setVisible (false);
+        seqPage->openTrackEditor (track);
+    }
+}
 
 void MainComp::showZoomSection (int zoomRequest)
 {
@@ -703,8 +1056,57 @@ void MainComp::showZoomSection (int zoomRequest)
     }
 
     zoomPanel->setBounds (0, barHeight, (int) ((float) designWidth * state.scale), keyboardTop() - barHeight);
+    // In front of the miniature panel too, which floats beside the sequencer page.
+    zoomPanel->setAlwaysOnTop (true);
     zoomPanel->toFront (false);
     zoomPanel->setVisible (true);
+}
+
+//==================================================================================================
+// Bulk transfers
+
+void MainComp::startBankTransfer (int kind, int bank)
+{
+    closeProgressBar();
+
+    progressBar = std::make_unique<ProgBar> (getWidth(), getHeight());
+    addChildComponent (progressBar.get());
+    state.transferShown = true;
+    state.transferKind = kind;
+    progressBar->setAlwaysOnTop (true);
+    progressBar->cancelButton.addChangeListener (this);
+    progressBar->enterModalState (true);
+
+    if (kind != receiveBank && kind != receiveAllBanks)
+        return;
+
+    // The controller asks for each following program as each dump arrives.
+    state.bulkReceive = true;
+    state.sendRequest (programRequest, bank, 0);
+}
+
+void MainComp::endTransfer()
+{
+    state.transferShown = false;
+    state.bulkReceive = false;
+    state.transferKind = noTransfer;
+    closeProgressBar();
+}
+
+void MainComp::closeProgressBar()
+{
+    if (progressBar == nullptr)
+        return;
+
+    progressBar->setVisible (false);
+    progressBar->exitModalState (0);
+    progressBar.reset();
+}
+
+void MainComp::showTransferProgress (int bank, int program)
+{
+    if (progressBar != nullptr)
+        progressBar->showProgress (program, transferLocationText (bank, program));
 }
 
 //==================================================================================================

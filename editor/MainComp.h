@@ -5,13 +5,19 @@
 #include <functional>
 #include <memory>
 
+#include "AboutPanel.h"
 #include "AppBar.h"
 #include "DSI_Program.h"
 #include "EditorPanel.h"
 #include "FileMan.h"
 #include "KeyBrd.h"
+#include "MIDI_Setup.h"
+#include "MIDI_scan.h"
 #include "MidiCntrState.h"
 #include "MidiCntrStateListener.h"
+#include "ProgBar.h"
+#include "SeqPanel.h"
+#include "UpdHostCont.h"
 
 /** The root of the editor: owns every page, dialog and bar, lays them out for the window's
     size, draws the edge strips over them, follows the controller's events and carries out
@@ -127,8 +133,25 @@ public:
     void lcdClicked (int clickedRegion);
 
     //==============================================================================================
-    // Pages
+    // Pages and dialogs
+    void setMidiSetupVisible (bool show);
+    void setAboutVisible (bool show, int autoCloseMs);
+    void setScanVisible (bool show);
+    void setHostProgramDialogVisible (bool show, int hostProgram);
     void showZoomSection (int zoomRequest);
+    void handleSeqPageCode (int changeKind, int track);
+    void handleSetupCommand (int command, int value);
+
+    /** The host's program while the host-program dialog is open: the dialog names it. */
+    void showHostProgram (int program);
+    /** OK in the host-program dialog: the edit buffer goes into that host program. */
+    void updateHostProgram (int program);
+
+    //==============================================================================================
+    // Bulk transfers
+    void startBankTransfer (int kind, int bank);
+    void endTransfer();
+    void showTransferProgress (int bank, int program);
 
     /** The real, modal menu with the editor's menu colours. */
     static int showMenuModally (const juce::PopupMenu& menu, juce::Component* target);
@@ -155,8 +178,16 @@ public:
     MidiCntrState& state;
     std::unique_ptr<EditorPanel> synthPanel;
     std::unique_ptr<EditorPanel> zoomPanel;
+    std::unique_ptr<SeqPanel> seqPage;
     std::unique_ptr<KeyBrd> keyboard;
     std::unique_ptr<AppBar> appBar;
+    std::unique_ptr<MIDI_Setup> setupPage;
+    bool setupShown = false;
+    std::unique_ptr<MIDI_scan> scanPage;
+    std::unique_ptr<AboutPanel> aboutPage;
+    bool aboutShown = false;
+    std::unique_ptr<ProgBar> progressBar;
+    std::unique_ptr<UpdHostCont> hostProgramDialog;
     std::unique_ptr<DSI_Program> clipboard;
     bool clipboardFilled = false;
     FileMan fileMan;
@@ -169,6 +200,7 @@ public:
 
 private:
     void buildPanels();
+    void buildSequencerPage();
     void buildKeyboard();
     void buildAppBar();
     /** Where the keyboard drawer's top edge is now: the bottom of the page area. */
@@ -184,7 +216,14 @@ private:
 
     bool dispatchBarMessage (juce::ChangeBroadcaster* source);
     bool dispatchPanelMessage (juce::ChangeBroadcaster* source);
+    bool dispatchDialogMessage (juce::ChangeBroadcaster* source);
+    bool dispatchSetupMessage (juce::ChangeBroadcaster* source);
     bool dispatchKeyboardMessage (juce::ChangeBroadcaster* source);
+    void layoutSynthView (int width, int pageHeight);
+    void layoutSequencerView (int width, int pageHeight);
+    void closeProgressBar();
+    void closeHostProgramDialog();
+    void showSequencerStep (int index, int value);
     void setChannelLabel (int channelNumber);
     int editBufferCategory() const;
     juce::String pasteItemText() const;

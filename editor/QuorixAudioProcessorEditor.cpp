@@ -83,6 +83,8 @@ juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()
     return notices;
 }
 
-void QuorixAudioProcessorEditor::showHostProgram (int)
+void QuorixAudioProcessorEditor::showHostProgram (int program)
 {
+    if (mainComp != nullptr)
+        mainComp->showHostProgram (program);
 }

@@ -1,4 +1,6 @@
 #include "MainComp.h"
+#include "MessagePump.h"
+#include "ParDes.h"
 #include "QuorixAudioProcessor.h"
 #include "QuorixAudioProcessorEditor.h"
 #include "SyntheticMouse.h"
@@ -79,6 +81,81 @@ TEST_F (EditorWindowTest, ResizingWritesTheSizeToTheProcessorAndTheNextWindowOpe
     EXPECT_EQ (again.getWidth(), 900);
     EXPECT_EQ (again.getHeight(), 400);
     EXPECT_EQ (again.mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 400));
+}
+
+TEST_F (EditorWindowTest, OnlyTheFirstWindowOfAnInstanceShowsTheAboutPage)
+{
+    EXPECT_NE (openEditor().mainComp->aboutPage, nullptr);
+    editor.reset();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (openEditor().mainComp->aboutPage, nullptr) << "opening " << i + 2;
+        editor.reset();
+    }
+}
+
+TEST_F (EditorWindowTest, ClosingTheWindowLeavesNoListenerBehind)
+{
+    openEditor();
+    editor.reset();
+
+    const juce::ScopedLock sl (processor->state.lock);
+    EXPECT_TRUE (processor->state.listeners.isEmpty());
+}
+
+TEST_F (EditorWindowTest, TheHostsTextsForThePanelsParametersAreThePanelsTexts)
+{
+    auto& panel = *openEditor().mainComp->synthPanel;
+
+    for (int i = 0; i < 115; ++i)
+    {
+        const auto& control = *panel.controls[i];
+        const int maximum = processor->state.maximum[i];
+
+        for (int byte : { 0, 1, maximum / 2, maximum })
+        {
+            const float hostValue = maximum > 0 ? (float) byte / (float) maximum : 0.0f;
+            EXPECT_EQ (processor->parameterText (i, hostValue), ParDes::valueText (control.displayCode, byte))
+                << "parameter " << i << " byte " << byte;
+        }
+    }
+}
+
+TEST_F (EditorWindowTest, TheHostsProgramChangesShowInTheOpenHostDialogAndOkStoresThere)
+{
+    auto& main = *openEditor().mainComp;
+    main.runCommand (729);
+    ASSERT_NE (main.hostProgramDialog, nullptr);
+
+    processor->state.workingBank->setProgramName (5, "Chosen By Host");
+    const auto editBefore = processor->state.workingBank->getEditBuffer();
+    processor->setCurrentProgram (5);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.hostProgramDialog->hostProgram == 5; }));
+    EXPECT_EQ (main.hostProgramDialog->label.getText(), "5: Chosen By Host  ");
+    EXPECT_EQ (processor->state.workingBank->getEditBuffer(), editBefore) << "not loaded while the dialog is open";
+    EXPECT_TRUE (processor->state.pendingHostNotices.isEmpty());
+
+    main.hostProgramDialog->okButton.sendSynchronousChangeMessage();
+    EXPECT_EQ (processor->state.workingBank->getProgramData (5), editBefore);
+    EXPECT_EQ (main.hostProgramDialog, nullptr);
+
+    // With the dialog closed the host's choice is loaded, and no dialog shows it.
+    processor->setCurrentProgram (7);
+    EXPECT_EQ (processor->state.workingBank->getEditBuffer(), processor->state.workingBank->getProgramData (7));
+}
+
+TEST_F (EditorWindowTest, ANoticeWithTheDialogClosedChangesNothing)
+{
+    auto& window = openEditor();
+    processor->state.pendingHostNotices.add (180);
+    processor->state.pendingHostNotices.add (3);
+
+    window.showHostProgramChanges();
+
+    EXPECT_TRUE (processor->state.pendingHostNotices.isEmpty());
+    EXPECT_EQ (window.mainComp->hostProgramDialog, nullptr);
 }
 
 struct DragRow

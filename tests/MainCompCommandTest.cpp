@@ -157,6 +157,7 @@ class MainCompCommandTest : public ::testing::Test
 protected:
     MainCompCommandTest()
     {
+        state().firstOpenDone = true;
         main = std::make_unique<MainComp> (state());
         main->menuPresenter = menus.presenter();
         main->fileChooser = files.chooser();
@@ -566,5 +567,333 @@ TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
     EXPECT_EQ (entriesOf (main->buildBankTransferMenu()), (std::vector<MenuEntry> {
         subMenu ("Receive Program Bank ", receive), item (200, "Receive All Banks"), separator(),
         subMenu ("Transmit Program Bank ", transmit), item (300, "Transmit All Banks") }));
+}
+
+TEST_F (MainCompCommandTest, TransmitItemsOpenTheOverlayWithTheirKindAndSendNothing)
+{
+    main->bankTransferMenuChosen (102);
+    ASSERT_NE (main->progressBar, nullptr);
+    EXPECT_EQ (state().transferKind, 100);
+    EXPECT_FALSE (state().bulkReceive);
+
+    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_EQ (main->progressBar, nullptr);
+
+    main->bankTransferMenuChosen (300);
+    ASSERT_NE (main->progressBar, nullptr);
+    EXPECT_EQ (state().transferKind, 107);
+
+    pumpMessagesFor (50);
+    EXPECT_TRUE (rig.synth.received().empty());
+}
+
+//==================================================================================================
+// Bulk receive through the simulated synthesizer
+
+class MainCompTransferTest : public MainCompCommandTest
+{
+protected:
+    /** Lets the synthesizer answer one request at a time, until `done` holds. */
+    bool answerUntil (const std::function<bool()>& done, int limit = 2000)
+    {
+        for (int i = 0; i < limit && ! done(); ++i)
+            if (! pumpMessagesUntil ([&] { return rig.synth.heldAnswerCount() > 0 || done(); }))
+                return false;
+            else
+                rig.synth.releaseHeldAnswers();
+
+        return pumpMessagesUntil (done);
+    }
+
+    bool bankMatchesSynth (int bank, int programs)
+    {
+        for (int p = 0; p < programs; ++p)
+        {
+            const auto expected = rig.synth.program (bank, p);
+            if (state().bankList[bank]->getProgramData (p) != Bytes (expected.data(), (int) expected.size()))
+                return false;
+        }
+
+        return true;
+    }
+};
+
+TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedEvent)
+{
+    rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
+    menus.choices.push_back (2);   // Bank U2
+    main->showBankTransferMenu();
+
+    ASSERT_NE (main->progressBar, nullptr);
+    EXPECT_TRUE (main->progressBar->isVisible());
+    EXPECT_TRUE (main->progressBar->isAlwaysOnTop());
+    EXPECT_TRUE (main->progressBar->isCurrentlyModal (false));
+    EXPECT_EQ (main->progressBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
+    EXPECT_TRUE (state().transferShown);
+    EXPECT_TRUE (state().bulkReceive);
+    EXPECT_EQ (state().transferKind, 0);
+    ASSERT_EQ (rig.synth.receivedSysEx().size(), 1u);
+    EXPECT_EQ (rig.synth.receivedSysEx()[0], (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x05, 1, 0, 0xF7 }));
+
+    // Program by program: the overlay follows each stored program.
+    ASSERT_TRUE (answerUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "U2:1"; }));
+    EXPECT_EQ (main->progressBar->value, 0);
+    EXPECT_EQ (main->progressBar->fillBar.getWidth(), 0);
+
+    ASSERT_TRUE (answerUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "U2:65"; }));
+    EXPECT_EQ (main->progressBar->value, 64);
+    EXPECT_EQ (main->progressBar->fillBar.getWidth(), 192);
+
+    ASSERT_TRUE (answerUntil ([&] { return main->progressBar == nullptr; }));
+    EXPECT_FALSE (state().transferShown);
+    EXPECT_FALSE (state().bulkReceive);
+    EXPECT_EQ (state().transferKind, -1);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE (bankMatchesSynth (1, 128));
+    EXPECT_EQ (rig.synth.receivedSysEx().size(), 128u);
+}
+
+TEST_F (MainCompTransferTest, CancelDuringReceiveAllKeepsWhatArrivedAndStopsAsking)
+{
+    rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
+    main->bankTransferMenuChosen (200);
+    EXPECT_EQ (state().transferKind, 7);
+
+    ASSERT_TRUE (answerUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "U1:10"; }));
+    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_FALSE (state().bulkReceive);
+    EXPECT_FALSE (state().transferShown);
+    EXPECT_EQ (state().transferKind, -1);
+    EXPECT_TRUE (bankMatchesSynth (0, 10));
+
+    // Whatever was still on its way is a single dump now; nothing more is asked for.
+    const auto requests = rig.synth.receivedSysEx().size();
+    rig.synth.releaseHeldAnswers();
+    pumpMessagesFor (100);
+    EXPECT_EQ (rig.synth.receivedSysEx().size(), requests);
+}
+
+TEST_F (MainCompTransferTest, ASilentSynthesizerLeavesTheOverlayUpUntilCancel)
+{
+    rig.synth.setAnswering (SimulatedMophoX4::Answering::silently);
+    main->bankTransferMenuChosen (4);
+    pumpMessagesFor (300);
+
+    ASSERT_NE (main->progressBar, nullptr);
+    EXPECT_TRUE (state().transferShown);
+
+    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_EQ (main->progressBar, nullptr);
+}
+
+struct ProgressRow
+{
+    int bank;
+    int program;
+    const char* text;
+    int value;
+    int fillWidth;
+};
+
+std::ostream& operator<< (std::ostream& out, const ProgressRow& row)
+{
+    return out << row.text;
+}
+
+class MainCompProgress : public MainCompCommandTest,
+                         public ::testing::WithParamInterface<ProgressRow> {};
+
+TEST_P (MainCompProgress, AProgressEventShowsTheLocationAndTheBar)
+{
+    const auto& row = GetParam();
+    main->startBankTransfer (100, 0);
+    main->handleStateEvent (MidiCntrState::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
+
+    EXPECT_EQ (main->progressBar->text, row.text);
+    EXPECT_EQ (main->progressBar->label.getText(), row.text);
+    EXPECT_EQ (main->progressBar->value, row.value);
+    EXPECT_EQ (main->progressBar->fillBar.getWidth(), row.fillWidth);
+    EXPECT_EQ (main->progressBar->fillBar.getHeight(), 24);
+}
+
+INSTANTIATE_TEST_SUITE_P (Codes, MainCompProgress, ::testing::Values (
+    ProgressRow { 3, 0, "U4:1", 0, 0 },
+    ProgressRow { 3, 127, "U4:128", 127, 381 },
+    ProgressRow { 0, 0, "U1:1", 0, 0 },
+    ProgressRow { 5, 127, "F2:128", 127, 381 },
+    ProgressRow { 0, 200, "U1:201", 127, 381 }));
+
+TEST_F (MainCompCommandTest, ProgressAndFinishedEventsWithoutAnOverlayOnlyClearTheFlags)
+{
+    state().transferShown = true;
+    state().bulkReceive = true;
+    state().transferKind = 7;
+
+    main->handleStateEvent (MidiCntrState::eventTransferProgress + 5u);
+    EXPECT_EQ (main->progressBar, nullptr);
+
+    main->handleStateEvent (MidiCntrState::eventTransferFinished);
+    EXPECT_FALSE (state().transferShown);
+    EXPECT_FALSE (state().bulkReceive);
+    EXPECT_EQ (state().transferKind, -1);
+}
+
+TEST_F (MainCompCommandTest, ANewEditorForgetsATransferLeftRunningWithoutOverlay)
+{
+    main->bankTransferMenuChosen (1);
+    ASSERT_TRUE (state().bulkReceive);
+    main.reset();
+
+    EXPECT_TRUE (state().transferShown) << "the controller keeps its flags while no editor is open";
+    main = std::make_unique<MainComp> (state());
+    EXPECT_FALSE (state().transferShown);
+    EXPECT_FALSE (state().bulkReceive);
+    EXPECT_EQ (main->progressBar, nullptr);
+}
+
+//==================================================================================================
+// Host-program dialog
+
+TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEditBufferThere)
+{
+    state().currentProgram = 12;
+    state().workingBank->setProgramName (12, "Twelve");
+    main->appBar->buttonFor (729)->sendSynchronousChangeMessage();
+
+    auto* dialog = main->hostProgramDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (state().hostSlotDialogOpen);
+    EXPECT_TRUE (dialog->isCurrentlyModal (false));
+    EXPECT_TRUE (dialog->isAlwaysOnTop());
+    EXPECT_EQ (dialog->hostProgram, 12);
+    EXPECT_EQ (dialog->label.getText(), "12: Twelve          ");
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
+
+    // The host picks program 5 meanwhile.
+    state().workingBank->setProgramName (5, "Five");
+    main->showHostProgram (5);
+    EXPECT_EQ (dialog->hostProgram, 5);
+    EXPECT_EQ (dialog->label.getText(), "5: Five            ");
+
+    const auto edited = namedRecord (30, "Edited");
+    setEditBuffer (edited);
+    dialog->okButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->hostProgramDialog, nullptr);
+    EXPECT_FALSE (state().hostSlotDialogOpen);
+    EXPECT_EQ (state().workingBank->getProgramData (5), edited);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST_F (MainCompCommandTest, CancelClosesTheHostDialogWithoutStoring)
+{
+    const auto before = state().workingBank->getBankData();
+    main->runCommand (729);
+    ASSERT_NE (main->hostProgramDialog, nullptr);
+
+    main->hostProgramDialog->cancelButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->hostProgramDialog, nullptr);
+    EXPECT_FALSE (state().hostSlotDialogOpen);
+    EXPECT_EQ (state().workingBank->getBankData(), before);
+
+    main->showHostProgram (3);   // the dialog is gone: nothing to show
+}
+
+TEST_F (MainCompCommandTest, AHostDialogFlagLeftByAnEarlierEditorIsIgnoredByTheLayout)
+{
+    state().hostSlotDialogOpen = true;
+    main = std::make_unique<MainComp> (state());
+    main->setSize (800, 500);
+
+    EXPECT_EQ (main->hostProgramDialog, nullptr);
+    main->showHostProgram (4);
+}
+
+//==================================================================================================
+// MIDI setup page
+
+TEST_F (MainCompCommandTest, MidiOpensTheSetupPageFilledFromTheControllerAndProbes)
+{
+    state().clockSend = true;
+    state().thruInToHost = true;
+    state().thruHostToOut = false;
+
+    main->appBar->buttonFor (77)->sendSynchronousChangeMessage();
+
+    ASSERT_TRUE (main->setupShown);
+    auto* page = main->setupPage.get();
+    ASSERT_NE (page, nullptr);
+    EXPECT_TRUE (page->isVisible());
+    EXPECT_TRUE (page->isAlwaysOnTop());
+    EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, 1191, 700));
+    EXPECT_EQ (page->inputNames, juce::StringArray ({ "NONE", "Mopho x4 Out", "Keyboard" }));
+    EXPECT_EQ (page->outputNames, juce::StringArray ({ "NONE", "Mopho x4 In" }));
+    EXPECT_EQ (page->inChoice, 1);
+    EXPECT_EQ (page->outChoice, 1);
+    EXPECT_EQ (page->controllerChoice, 2);
+    EXPECT_TRUE (page->inOpen);
+    EXPECT_TRUE (page->outOpen);
+    EXPECT_TRUE (page->clockCheck.ticked);
+    EXPECT_TRUE (page->thruInToHostCheck.ticked);
+    EXPECT_FALSE (page->thruHostToOutCheck.ticked);
+    ASSERT_NE (page->latencyPanel, nullptr);
+    ASSERT_FALSE (rig.synth.receivedSysEx().empty());
+    EXPECT_EQ (rig.synth.receivedSysEx().back(), (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x0E, 0xF7 }));
+
+    // The probe's two events reach the page's status line too.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return page->statusLabel.text == "DSI:  MOPHO X4 ON-LINE"; }));
+
+    main->runCommand (77);
+    EXPECT_FALSE (main->setupShown);
+    EXPECT_EQ (main->setupPage, nullptr);
+}
+
+TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
+{
+    main->runCommand (77);
+    auto* page = main->setupPage.get();
+    ASSERT_NE (page, nullptr);
+
+    // Two commands before one delivery: both are carried out.
+    page->thruHostMonitorCheck.ticked = true;
+    page->thruHostMonitorCheck.sendSynchronousChangeMessage();
+    page->clockCheck.ticked = true;
+    page->clockCheck.sendSynchronousChangeMessage();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state().clockSend.load(); }));
+    EXPECT_TRUE (state().thruHostMonitor.load());
+    EXPECT_EQ (state().settings[44], "1");
+    EXPECT_EQ (state().settings[45], "1");
+
+    page->okButton.sendSynchronousChangeMessage();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->setupPage == nullptr; }));
+    EXPECT_FALSE (main->setupShown);
+    EXPECT_TRUE (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()).contains ("^|1|^"));
+}
+
+TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
+{
+    main->runCommand (77);
+    auto& panel = *main->setupPage->latencyPanel;
+    panel.delaySlider.setValue (25);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state().latencies[panel.sampleRateIndex] == 25; }));
+}
+
+TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
+{
+    main->runCommand (77);
+    main->handleSetupCommand (211, 0);
+    ASSERT_NE (main->scanPage, nullptr);
+    EXPECT_TRUE (state().scanMode);
+    const auto* first = main->scanPage.get();
+
+    main->handleSetupCommand (211, 0);
+    ASSERT_NE (main->scanPage, nullptr);
+    EXPECT_TRUE (state().scanMode);
+    EXPECT_TRUE (main->scanPage->isTimerRunning());
+    (void) first;
 }
 }

@@ -14,11 +14,23 @@ namespace
 class MainCompTest : public ::testing::Test
 {
 protected:
+    MainCompTest()
+    {
+        // An editor has been open before: no about page in the way. The tests of the first
+        // opening clear this again.
+        state().firstOpenDone = true;
+    }
+
     MidiCntrState& state() { return rig.controller(); }
 
     std::unique_ptr<MainComp> makeMain()
     {
         return std::make_unique<MainComp> (state());
+    }
+
+    bool isModal (juce::Component* component)
+    {
+        return component != nullptr && component->isCurrentlyModal (false);
     }
 
     bool isListener (const MainComp& main)
@@ -60,6 +72,51 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
     main.reset();
     EXPECT_TRUE (state().listeners.isEmpty());
     EXPECT_TRUE (state().editorReady) << "stays set for the life of the instance";
+}
+
+TEST_F (MainCompTest, OnlyTheFirstOpeningShowsTheAboutPageAndItClosesItself)
+{
+    state().firstOpenDone = false;
+    auto first = makeMain();
+
+    ASSERT_NE (first->aboutPage, nullptr);
+    EXPECT_TRUE (first->aboutShown);
+    EXPECT_TRUE (first->aboutPage->autoClosePending);
+    EXPECT_TRUE (first->aboutPage->isTimerRunning());
+    EXPECT_EQ (first->aboutPage->getTimerInterval(), 2000);
+    EXPECT_EQ (first->aboutPage->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
+    EXPECT_TRUE (first->aboutPage->isAlwaysOnTop());
+    EXPECT_TRUE (isModal (first->aboutPage.get()));
+    EXPECT_TRUE (state().firstOpenDone);
+
+    // The automatic close, as its timer would bring it.
+    first->aboutPage->timerCallback();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return first->aboutPage == nullptr; }));
+    EXPECT_FALSE (first->aboutShown);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    first.reset();
+
+    auto second = makeMain();
+    EXPECT_EQ (second->aboutPage, nullptr);
+    EXPECT_FALSE (second->aboutShown);
+}
+
+TEST_F (MainCompTest, AboutFromTheFileMenuStaysUntilClickedOrChosenAgain)
+{
+    auto main = makeMain();
+
+    main->fileMenuChosen (3);
+    ASSERT_NE (main->aboutPage, nullptr);
+    EXPECT_FALSE (main->aboutPage->isTimerRunning());
+    EXPECT_FALSE (main->aboutPage->autoClosePending);
+
+    main->fileMenuChosen (3);
+    EXPECT_EQ (main->aboutPage, nullptr);
+
+    main->fileMenuChosen (3);
+    ASSERT_NE (main->aboutPage, nullptr);
+    main->aboutPage->sendChangeMessage();   // a click anywhere on it
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->aboutPage == nullptr; }));
 }
 
 TEST_F (MainCompTest, TheProbesOffLineEventWaitsForTheNextEventThenBothShowInOrder)
@@ -251,6 +308,188 @@ TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
     zoom.setVisible (false);
     main->showZoomSection (7);
     EXPECT_FALSE (zoom.isVisible());
+}
+
+//==================================================================================================
+// Port scan at start-up
+
+class MainCompInvalidSettingsTest : public MainCompTest
+{
+protected:
+    MainCompInvalidSettingsTest()
+    {
+        state().settingsInvalid = true;
+        rig.synth.setAnswering (SimulatedMophoX4::Answering::silently);
+    }
+};
+
+TEST_F (MainCompInvalidSettingsTest, EveryOpeningLooksForThePortsWhileTheSettingsAreUnusable)
+{
+    auto main = makeMain();
+    ASSERT_NE (main->scanPage, nullptr);
+    EXPECT_TRUE (state().scanMode);
+    EXPECT_TRUE (main->scanPage->isTimerRunning());
+    EXPECT_TRUE (main->scanPage->isAlwaysOnTop());
+
+    // The scan page asks to be closed when it is done.
+    main->scanPage->sendChangeMessage();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->scanPage == nullptr; }));
+    EXPECT_FALSE (state().scanMode);
+    main.reset();
+
+    main = makeMain();
+    EXPECT_NE (main->scanPage, nullptr);
+}
+
+TEST_F (MainCompInvalidSettingsTest, AScanLeftMarkedByAnEarlierEditorIsOnlyForgotten)
+{
+    state().scanMode = true;
+    auto main = makeMain();
+
+    EXPECT_EQ (main->scanPage, nullptr);
+    EXPECT_FALSE (state().scanMode);
+}
+
+TEST_F (MainCompInvalidSettingsTest, TheAboutPagesAutomaticCloseEndsTheScanOfTheFirstOpening)
+{
+    state().firstOpenDone = false;
+    auto main = makeMain();
+    ASSERT_NE (main->aboutPage, nullptr);
+    ASSERT_NE (main->scanPage, nullptr);
+
+    main->aboutPage->timerCallback();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->aboutPage == nullptr; }));
+    EXPECT_EQ (main->scanPage, nullptr);
+    EXPECT_FALSE (state().scanMode);
+}
+
+TEST (MainCompSettings, UsableSettingsStartNoScan)
+{
+    SynthRig rig;
+    rig.controller().firstOpenDone = true;
+    ASSERT_FALSE (rig.controller().settingsInvalid);
+    MainComp main (rig.controller());
+
+    EXPECT_EQ (main.scanPage, nullptr);
+    EXPECT_FALSE (rig.controller().scanMode);
+}
+
+//==================================================================================================
+// Sequencer page
+
+TEST_F (MainCompTest, TheSequencerViewShowsThePanelAsAWorkingMiniature)
+{
+    auto main = makeMain();
+    auto& panel = *main->synthPanel;
+    auto& seq = *main->seqPage;
+
+    panel.sequencerButton->sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->viewMode, MainComp::sequencerView);
+    EXPECT_TRUE (seq.isVisible());
+    EXPECT_EQ (seq.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
+    EXPECT_FLOAT_EQ (seq.scale, 1.0f);
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (700, 223, 456, 264));
+    EXPECT_FLOAT_EQ (panel.scale, 0.38287154f);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.isAlwaysOnTop());
+
+    seq.programButton->sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->viewMode, MainComp::synthView);
+    EXPECT_FALSE (seq.isVisible());
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
+    EXPECT_FLOAT_EQ (panel.scale, 1.0f);
+}
+
+TEST_F (MainCompTest, TheMiniatureFollowsTheEditorsScale)
+{
+    auto main = makeMain();
+    main->runCommand (98);
+    main->setSize (452, 300);
+
+    const float s = 452.0f / 1191.0f;
+    EXPECT_EQ (main->synthPanel->getBounds(),
+               juce::Rectangle<int> ((int) (700.0f * s), (int) (200.0f * s + 23.0f), (int) (456.0f * s), (int) (264.0f * s)));
+    EXPECT_FLOAT_EQ (main->synthPanel->scale, s * 0.38287154f);
+    EXPECT_EQ (main->seqPage->getBounds(), juce::Rectangle<int> (0, 23, 452, main->keyboard->getY() - 23));
+}
+
+TEST_F (MainCompTest, OpeningATrackPutsThePanelAwayAndOkBringsTheMiniatureBack)
+{
+    auto main = makeMain();
+    auto& panel = *main->synthPanel;
+    auto& seq = *main->seqPage;
+    main->runCommand (98);
+
+    seq.changeKind = SeqPanel::openTrackRequest;
+    seq.track = 2;
+    seq.sendSynchronousChangeMessage();
+
+    EXPECT_TRUE (seq.trackView);
+    EXPECT_EQ (seq.openTrack, 2);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (panel.getPosition(), juce::Point<int> (-2000, 23));
+
+    // A resize in the track view keeps the panel away.
+    main->setSize (1000, 600);
+    main->setSize (1191, 700);
+    EXPECT_FALSE (panel.isVisible());
+
+    seq.okButton->sendSynchronousChangeMessage();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return panel.isVisible(); }));
+    EXPECT_FALSE (seq.trackView);
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (700, 223, 456, 264));
+}
+
+TEST_F (MainCompTest, SequencerParametersAndStepsShowOnTheSequencerPage)
+{
+    auto main = makeMain();
+    auto& seq = *main->seqPage;
+
+    main->handleStateEvent (MidiCntrState::eventParameter + (130u << 8) + 127u);
+    EXPECT_EQ (seq.tracks[0]->getStepValue (10), 127);
+
+    main->handleStateEvent (MidiCntrState::eventParameter + (183u << 8) + 45u);
+    EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
+
+    main->handleStateEvent (MidiCntrState::eventParameter + (136u << 8) + 9u);
+    EXPECT_EQ (seq.tracks[1]->getStepValue (0), 9);
+
+    main->handleStateEvent (MidiCntrState::eventParameter + (101u << 8) + 140u);
+    EXPECT_EQ (seq.pageControls[SeqPanel::tempoSlot]->value, 140);
+    EXPECT_EQ (main->synthPanel->controls[101]->value, 140);
+
+    // Parameters past the steps show nowhere.
+    main->handleStateEvent (MidiCntrState::eventParameter + (184u << 8) + 1u);
+    EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
+}
+
+TEST_F (MainCompTest, AReloadRefillsTheSequencerPage)
+{
+    auto main = makeMain();
+    auto record = state().workingBank->getEditBuffer();
+    record.set (120 + 16 * 2 + 3, 66);
+    record.set (102, 7);
+    state().workingBank->setEditBuffer (record);
+
+    main->handleStateEvent (MidiCntrState::eventReloaded);
+
+    EXPECT_EQ (main->seqPage->tracks[2]->getStepValue (3), 66);
+    EXPECT_EQ (main->seqPage->pageControls[SeqPanel::clockDivideSlot]->value, 7);
+}
+
+TEST_F (MainCompTest, AZoomAfterAVisitToTheSequencerPageStillShowsInFrontOfThePanel)
+{
+    auto main = makeMain();
+    main->runCommand (98);
+    main->runCommand (97);
+
+    main->showZoomSection (103);
+
+    const auto& children = main->getChildren();
+    EXPECT_GT (children.indexOf (main->zoomPanel.get()), children.indexOf (main->synthPanel.get()));
+    EXPECT_TRUE (main->zoomPanel->isVisible());
 }
 
 //==================================================================================================
