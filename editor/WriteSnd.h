@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+#include "LCD_Comp.h"
+#include "PuxBut.h"
+#include "PuxGrid.h"
+#include "RenameCnt.h"
+
+class MidiCntrState;
+
+/** The write page: where the program being edited is to be written, under which name and with
+    which category. The program display holds the choice; a pressed grid row becomes the
+    destination, a press on the display's name opens the rename box and one on its category the
+    category menu. Nothing changes in the banks, the edit buffer or the synthesizer until the
+    owner, told by the WRITE button, calls `writeProgram`.
+
+    WRITE and CANCEL are the owner's to listen to; the page sends no change message of its own.
+    Message thread only. */
+class WriteSnd : public juce::Component,
+                 public juce::ChangeListener,
+                 public juce::ChangeBroadcaster
+{
+public:
+    static constexpr int userBankCount = 4;
+
+    /** The page for the edit buffer, called `name` with category `category`, that came from
+        program `program` of bank `bank`; the grid lists that bank. */
+    WriteSnd (MidiCntrState& controller, int bank, int program, const juce::String& name, int category);
+    ~WriteSnd() override;
+
+    /** Places the children for an editor `width` wide and a page `height` high. */
+    void layout (int width, int height);
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void openRename (const juce::String& newName);
+    void setName (const juce::String& newName);
+    void paint (juce::Graphics& g) override;
+
+    /** Writes the edit buffer, under the display's name and category, into the destination
+        slot: the slot of the user bank takes it (the bank-changed and reload events follow),
+        the synthesizer gets it as a program dump for the same slot, and the slot becomes the
+        current program, selected on the synthesizer and loaded into the edit buffer.
+
+        The factory banks are not the synthesizer's and are kept as shipped: a factory
+        destination writes nothing and returns false. */
+    bool writeProgram();
+
+    /** The record that `writeProgram` stores: the edit buffer with the chosen name (cut and
+        blank-padded to 16 characters, each character through the program's name filter) and
+        category. */
+    juce::Array<juce::uint8> recordToWrite() const;
+
+    /** A program dump of `record` for slot `program` of bank `bank`: F0 01 29 02, bank,
+        program, the packed record, F7. */
+    static juce::Array<juce::uint8> programDump (int bank, int program, const juce::Array<juce::uint8>& record);
+
+    MidiCntrState& state;
+
+    juce::OwnedArray<PuxBut> bankButtons;
+    PuxGrid grid;
+    PuxBut writeButton { "WRITE", 999, PuxBut::dialogStyle };
+    PuxBut cancelButton { "CANCEL", 999, PuxBut::dialogStyle };
+    LCD_Comp display;
+    bool renameOpen = false;
+    std::unique_ptr<RenameCnt> renameBox;
+    juce::String name;
+
+    int panelX = 0;
+    int panelY = 0;
+    int panelWidth = 0;
+    int panelHeight = 0;
+
+    /** Shows the category menu and returns the chosen category 0 to 25, or -1 when dismissed.
+        The category menu by default; tests stand in a choice of their own. */
+    std::function<int()> categoryMenu;
+
+private:
+    void onDisplayClick();
+    void onRenameButton (juce::ChangeBroadcaster* source);
+    void closeRename();
+
+    /** A closed rename box, kept until the message that closed it has been delivered: its
+        button is still calling its listeners when the page hears of it. */
+    std::unique_ptr<RenameCnt> closedRenameBox;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WriteSnd)
+};
