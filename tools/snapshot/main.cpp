@@ -1,3 +1,4 @@
+#include "BankSnapshots.h"
 #include "ControlSnapshots.h"
 #include "DialogSnapshots.h"
 #include "PanelSnapshots.h"
@@ -41,7 +42,12 @@ int main (int argc, char** argv)
         dialogs.renderAll();
         failures += dialogs.failed;
 
-        std::cout << snapshots.written + panels.written + dialogs.written << " snapshots in " << folder.getFullPathName() << "\n";
+        BankSnapshots bankPages (folder);
+        bankPages.renderAll();
+        failures += bankPages.failed;
+
+        std::cout << snapshots.written + panels.written + dialogs.written + bankPages.written
+                  << " snapshots in " << folder.getFullPathName() << "\n";
     }
 
     if (failures > 0)
