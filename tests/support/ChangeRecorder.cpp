@@ -1,5 +1,10 @@
 #include "ChangeRecorder.h"
 
+#include "MessagePump.h"
+
+#include <atomic>
+#include <memory>
+
 ChangeRecorder::ChangeRecorder (juce::ChangeBroadcaster& source, std::function<int()> readAtDelivery)
     : broadcaster (source), read (std::move (readAtDelivery))
 {
@@ -19,9 +24,17 @@ void ChangeRecorder::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void ChangeRecorder::deliver()
 {
-    // Messages already posted are dispatched at the loop's first turns; the margin is for slow
-    // machines, and nothing here waits for a timer.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The message queue keeps its order, so a marker posted now runs after every message already
+    // posted, however slow the machine. A second round catches messages that the first round's
+    // deliveries posted in turn (a button's click arriving as a command message, say).
+    for (int round = 0; round < 2; ++round)
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        pumpMessagesUntil ([reached] { return reached->load(); });
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
 std::vector<int> ChangeRecorder::take()
