@@ -65,14 +65,8 @@ constexpr int receiveBankBase = 1;
 constexpr int receiveAllItem = 200;
 constexpr int transmitBankBase = 100;
 constexpr int transmitAllItem = 300;
-
-juce::Array<juce::uint8> programDump (int bank, int program, const juce::Array<juce::uint8>& record)
-{
-    juce::Array<juce::uint8> dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) (bank & 0x7F), (juce::uint8) (program & 0x7F) };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
-}
+constexpr int initialiseBankItem = 99;
+constexpr int factoryPresetBase = 100;
 }
 
 MainComp::MainComp (MidiCntrState& controller)
@@ -122,11 +116,13 @@ MainComp::~MainComp()
     appBar.reset();
     synthPanel.reset();
     seqPage.reset();
+    bankPage.reset();
     keyboard.reset();
     setupPage.reset();
     scanPage.reset();
     aboutPage.reset();
     hostProgramDialog.reset();
+    writePage.reset();
     progressBar.reset();
     clipboard.reset();
     zoomPanel.reset();
@@ -143,6 +139,7 @@ void MainComp::buildPages()
     state.transferShown = false;
     state.bulkReceive = false;
 
+    buildBankPage();
     buildPanels();
     buildSequencerPage();
     buildKeyboard();
@@ -167,6 +164,14 @@ void MainComp::buildPages()
 
     // Not yet a listener: the off-line event waits in the queue and is shown with the next one.
     state.probeConnection();
+}
+
+void MainComp::buildBankPage()
+{
+    bankPage = std::make_unique<BankComp> (state);
+    addChildComponent (bankPage.get());
+    bankPage->addChangeListener (this);
+    bankPage->okButton.addChangeListener (this);
 }
 
 void MainComp::buildPanels()
@@ -225,17 +230,31 @@ void MainComp::layoutPages()
     keyboard->setScale (s);
     const int pageHeight = keyboardTop() - barHeight;
 
+    if (writeShown && writePage != nullptr)
+        writePage->layout (width, pageHeight);
+
     if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
         hostProgramDialog->setBounds (hostProgramDialog->getX(), hostProgramDialog->getY(), width, getHeight());
 
     if (setupShown && setupPage != nullptr)
         setupPage->setBounds (setupPage->getX(), setupPage->getY(), width, getHeight());
 
-    if (viewMode == synthView)
+    if (bankPageShown)
+        layoutBankPage (width, pageHeight);
+    else if (viewMode == synthView)
         layoutSynthView (width, pageHeight);
 
     if (viewMode == sequencerView)
         layoutSequencerView (width, pageHeight);
+}
+
+void MainComp::layoutBankPage (int width, int pageHeight)
+{
+    // The panel's top strip stays in sight, dimmed, behind the upper part of the bank page.
+    synthPanel->setBounds (0, barHeight, width, (int) (164.0f * state.scale));
+    bankPage->layout (width, keyboardTop() - barHeight - 1);
+    bankPage->setAlwaysOnTop (false);
+    bankPage->setAlwaysOnTop (true);
 }
 
 void MainComp::layoutSynthView (int width, int pageHeight)
@@ -337,6 +356,7 @@ void MainComp::handleStateEvent (juce::uint32 code)
         case kindOffline:    offLine(); break;
         case kindTransferFinished: endTransfer(); break;
         case kindTransferProgress: showTransferProgress ((int) ((code >> 8) & 0xFF), (int) (code & 0xFF)); break;
+        case kindBankChanged:      refillBankGrid(); break;
         default: break;
     }
 }
@@ -473,7 +493,9 @@ bool MainComp::dispatchDialogMessage (juce::ChangeBroadcaster* source)
 {
     if (aboutShown && aboutPage != nullptr && source == aboutPage.get())
     {
-        setAboutVisible (false, 0);
+        if (! writeShown)
+            setAboutVisible (false, 0);
+
         return true;
     }
 
@@ -485,6 +507,9 @@ bool MainComp::dispatchDialogMessage (juce::ChangeBroadcaster* source)
         endTransfer();
         return true;
     }
+
+    if (dispatchWriteMessage (source) || dispatchBankPageMessage (source))
+        return true;
 
     if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
     {
@@ -532,6 +557,66 @@ bool MainComp::dispatchSetupMessage (juce::ChangeBroadcaster* source)
     return true;
 }
 
+bool MainComp::dispatchWriteMessage (juce::ChangeBroadcaster* source)
+{
+    if (! writeShown || writePage == nullptr)
+        return false;
+
+    if (source == &writePage->writeButton)
+    {
+        write();
+        return true;
+    }
+
+    if (source == &writePage->cancelButton)
+    {
+        setWritePanelVisible (false);
+        return true;
+    }
+
+    return false;
+}
+
+bool MainComp::dispatchBankPageMessage (juce::ChangeBroadcaster* source)
+{
+    if (! bankPageShown)
+        return false;
+
+    if (source == &bankPage->okButton)
+        runCommand (AppBar::bankCommand);
+    else if (source == bankPage.get())
+        handleBankPageCode (bankPage->changeKind);
+    else
+        return false;
+
+    return true;
+}
+
+void MainComp::handleBankPageCode (int changeKind)
+{
+    switch (changeKind)
+    {
+        case BankComp::slotMenuWanted:       showSlotMenu (bankPage->grid.bank, bankPage->grid.program); break;
+        case BankComp::presetsPressed:       showPresetsMenu(); break;
+        case BankComp::useLoadedDataToggled: state.useLoadedData = ! state.useLoadedData; break;
+        case BankComp::filePressed:          showBankFileMenu(); break;
+        case BankComp::midiPressed:          showBankTransferMenu(); break;
+        default: break;
+    }
+}
+
+void MainComp::refillBankGrid()
+{
+    bankPage->grid.fill (bankPage->grid.mode, bankPage->grid.value);
+}
+
+void MainComp::write()
+{
+    // A destination the write refuses (a factory bank) leaves the page open for another choice.
+    if (writePage->writeProgram())
+        setWritePanelVisible (false);
+}
+
 bool MainComp::dispatchKeyboardMessage (juce::ChangeBroadcaster* source)
 {
     if (source != keyboard.get())
@@ -548,9 +633,24 @@ void MainComp::runCommand (int commandId)
         case AppBar::recvCommand: state.sendRequest (editBufferRequest, 0, 0); break;
         case AppBar::editCommand: showEditMenu(); break;
         case AppBar::fileCommand: showFileMenu(); break;
-        case AppBar::midiCommand: setMidiSetupVisible (! setupShown); break;
         case AppBar::sendCommand: showSendMenu(); break;
-        case AppBar::hostCommand: setHostProgramDialogVisible (true, state.currentProgram); break;
+        case AppBar::writeCommand: setWritePanelVisible (! writeShown); break;
+
+        case AppBar::midiCommand:
+            if (! writeShown)
+                setMidiSetupVisible (! setupShown);
+            break;
+
+        case AppBar::bankCommand:
+            if (! writeShown)
+                setBankPageVisible (! bankPageShown);
+            break;
+
+        case AppBar::hostCommand:
+            if (! writeShown)
+                setHostProgramDialogVisible (true, state.currentProgram);
+            break;
+
         case synthView:
         case sequencerView:
             viewMode = commandId;
@@ -612,7 +712,7 @@ void MainComp::fileMenuChosen (int itemId)
     {
         saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
     }
-    else if (itemId == fileAboutItem)
+    else if (itemId == fileAboutItem && ! writeShown)
     {
         setAboutVisible (! aboutShown, 0);
     }
@@ -778,6 +878,7 @@ void MainComp::slotMenuChosen (int itemId, int bank, int program)
             return;
 
         slotBank->setProgramData (program, record);
+        refillBankGrid();
         state.storeProgram (true, bank, program, slotBank->getProgramData (program));
     }
 }
@@ -810,7 +911,10 @@ juce::PopupMenu MainComp::buildBankFileMenu() const
 void MainComp::bankFileMenuChosen (int itemId)
 {
     if (itemId >= bankLoadBase && itemId < bankLoadBase + userBankCount)
-        loadBankFile (itemId - bankLoadBase);
+    {
+        if (loadBankFile (itemId - bankLoadBase) && bankPageShown)
+            refillBankGrid();
+    }
     else if (itemId >= bankSaveBase && itemId < bankSaveBase + userBankCount)
         saveBankFile (itemId - bankSaveBase);
 }
@@ -849,7 +953,52 @@ void MainComp::bankTransferMenuChosen (int itemId)
 
 void MainComp::showBankTransferMenu()
 {
-    bankTransferMenuChosen (menuPresenter (buildBankTransferMenu(), nullptr));
+    bankTransferMenuChosen (menuPresenter (buildBankTransferMenu(), &bankPage->midiButton));
+}
+
+void MainComp::showBankFileMenu()
+{
+    bankFileMenuChosen (menuPresenter (buildBankFileMenu(), &bankPage->fileButton));
+}
+
+juce::PopupMenu MainComp::buildPresetsMenu() const
+{
+    juce::PopupMenu factory;
+
+    for (int n = 0; n < userBankCount; ++n)
+        factory.addItem (factoryPresetBase + n, "Bank " + userBankText (n));
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Factory Presets ", factory);
+    menu.addSeparator();
+    menu.addItem (initialiseBankItem, "Initialize Program Bank U" + juce::String (state.midiBank + 1));
+    return menu;
+}
+
+void MainComp::presetsMenuChosen (int itemId)
+{
+    auto* bank = state.bankList[state.midiBank];
+
+    if (bank == nullptr || state.midiBank >= userBankCount)
+        return;
+
+    if (itemId == initialiseBankItem)
+        bank->initBank();
+    else if (itemId >= factoryPresetBase && itemId < factoryPresetBase + userBankCount)
+        bank->loadFactoryBank (itemId - factoryPresetBase);
+    else
+        return;
+
+    refillBankGrid();
+}
+
+void MainComp::showPresetsMenu()
+{
+    // Only for a listed user bank: a category list or a factory bank has nothing to replace.
+    if (bankPage->grid.mode != PuxGrid::bankMode || state.midiBank >= userBankCount)
+        return;
+
+    presetsMenuChosen (menuPresenter (buildPresetsMenu(), &bankPage->presetsButton));
 }
 
 void MainComp::categoryMenuChosen (int itemId)
@@ -875,6 +1024,74 @@ void MainComp::lcdClicked (int clickedRegion)
 
 //==================================================================================================
 // Pages and dialogs
+
+void MainComp::setBankPageVisible (bool show)
+{
+    keyboard->setScale (state.scale);
+
+    if (viewMode != synthView)
+    {
+        if (seqPage->trackView)
+            seqPage->closeTrackEditor();
+
+        layoutPages();
+        synthPanel->setVisible (true);
+        viewMode = synthView;
+        layoutPages();
+    }
+
+    bankPageShown = show;
+
+    if (show)
+    {
+        bankPage->useLoadedDataSwitch.on = state.useLoadedData;
+        bankPage->useLoadedDataSwitch.repaint();
+        bankPage->grid.fill (PuxGrid::bankMode, state.midiBank);
+        bankPage->grid.selectedRow = state.midiProgram;
+        bankPage->grid.setFirstVisibleRow (state.midiProgram);
+    }
+    else
+    {
+        bankPage->setBounds (0, barHeight, 10, 10);
+    }
+
+    bankPage->setVisible (bankPageShown);
+    layoutPages();
+}
+
+void MainComp::setWritePanelVisible (bool show)
+{
+    keyboard->setScale (state.scale);
+    writeShown = show;
+
+    if (! show)
+    {
+        if (writePage != nullptr)
+            writePage->setVisible (false);
+
+        writePage.reset();
+        return;
+    }
+
+    writePage = std::make_unique<WriteSnd> (state, state.midiBank, state.midiProgram,
+                                            state.workingBank->getEditBufferName(), editBufferCategory());
+    addChildComponent (writePage.get());
+    auto& grid = writePage->grid;
+
+    if (grid.mode == PuxGrid::bankMode)
+        grid.fill (PuxGrid::bankMode, state.midiBank);
+    else
+        grid.fill (grid.mode, grid.value);
+
+    writePage->setAlwaysOnTop (true);
+    writePage->addChangeListener (this);
+    writePage->writeButton.addChangeListener (this);
+    writePage->cancelButton.addChangeListener (this);
+    grid.selectedRow = state.midiProgram;
+    grid.setFirstVisibleRow (state.midiProgram);
+    writePage->layout (getWidth(), keyboardTop() - barHeight);
+    writePage->setVisible (true);
+}
 
 void MainComp::setMidiSetupVisible (bool show)
 {
@@ -1183,7 +1400,7 @@ bool MainComp::saveProgramFile (int bank, int program, const juce::Array<juce::u
     if (file == juce::File())
         return false;
 
-    return writeFile (file, bank < 0 ? DSI_Program::frameEditBufferDump (record) : programDump (bank, program, record));
+    return writeFile (file, bank < 0 ? DSI_Program::frameEditBufferDump (record) : WriteSnd::programDump (bank, program, record));
 }
 
 bool MainComp::saveBankFile (int bank)
@@ -1201,7 +1418,7 @@ bool MainComp::saveBankFile (int bank)
     juce::Array<juce::uint8> bytes;
 
     for (int p = 0; p < Bank_Program::programCount; ++p)
-        bytes.addArray (programDump (bank, p, source->getProgramData (p)));
+        bytes.addArray (WriteSnd::programDump (bank, p, source->getProgramData (p)));
 
     return writeFile (file, bytes);
 }

@@ -7,6 +7,7 @@
 
 #include "AboutPanel.h"
 #include "AppBar.h"
+#include "BankComp.h"
 #include "DSI_Program.h"
 #include "EditorPanel.h"
 #include "FileMan.h"
@@ -18,6 +19,7 @@
 #include "ProgBar.h"
 #include "SeqPanel.h"
 #include "UpdHostCont.h"
+#include "WriteSnd.h"
 
 /** The root of the editor: owns every page, dialog and bar, lays them out for the window's
     size, draws the edge strips over them, follows the controller's events and carries out
@@ -120,6 +122,8 @@ public:
     void bankFileMenuChosen (int itemId);
     juce::PopupMenu buildBankTransferMenu() const;
     void bankTransferMenuChosen (int itemId);
+    juce::PopupMenu buildPresetsMenu() const;
+    void presetsMenuChosen (int itemId);
     /** Category-menu choice (1 to 26, as ParDes's category menu numbers them) on the program display. */
     void categoryMenuChosen (int itemId);
 
@@ -130,10 +134,14 @@ public:
     void showProgramMenu();
     void showSlotMenu (int bank, int program);
     void showBankTransferMenu();
+    void showBankFileMenu();
+    void showPresetsMenu();
     void lcdClicked (int clickedRegion);
 
     //==============================================================================================
     // Pages and dialogs
+    void setBankPageVisible (bool show);
+    void setWritePanelVisible (bool show);
     void setMidiSetupVisible (bool show);
     void setAboutVisible (bool show, int autoCloseMs);
     void setScanVisible (bool show);
@@ -176,6 +184,8 @@ public:
 
     //==============================================================================================
     MidiCntrState& state;
+    std::unique_ptr<BankComp> bankPage;
+    bool bankPageShown = false;
     std::unique_ptr<EditorPanel> synthPanel;
     std::unique_ptr<EditorPanel> zoomPanel;
     std::unique_ptr<SeqPanel> seqPage;
@@ -188,6 +198,8 @@ public:
     bool aboutShown = false;
     std::unique_ptr<ProgBar> progressBar;
     std::unique_ptr<UpdHostCont> hostProgramDialog;
+    std::unique_ptr<WriteSnd> writePage;
+    bool writeShown = false;
     std::unique_ptr<DSI_Program> clipboard;
     bool clipboardFilled = false;
     FileMan fileMan;
@@ -199,6 +211,7 @@ public:
     FileChooser fileChooser;
 
 private:
+    void buildBankPage();
     void buildPanels();
     void buildSequencerPage();
     void buildKeyboard();
@@ -218,7 +231,13 @@ private:
     bool dispatchPanelMessage (juce::ChangeBroadcaster* source);
     bool dispatchDialogMessage (juce::ChangeBroadcaster* source);
     bool dispatchSetupMessage (juce::ChangeBroadcaster* source);
+    bool dispatchWriteMessage (juce::ChangeBroadcaster* source);
+    bool dispatchBankPageMessage (juce::ChangeBroadcaster* source);
+    void handleBankPageCode (int changeKind);
+    void refillBankGrid();
+    void write();
     bool dispatchKeyboardMessage (juce::ChangeBroadcaster* source);
+    void layoutBankPage (int width, int pageHeight);
     void layoutSynthView (int width, int pageHeight);
     void layoutSequencerView (int width, int pageHeight);
     void closeProgressBar();

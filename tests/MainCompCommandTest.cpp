@@ -896,4 +896,261 @@ TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
     EXPECT_TRUE (main->scanPage->isTimerRunning());
     (void) first;
 }
+
+//==================================================================================================
+// Bank page
+
+TEST_F (MainCompCommandTest, BankShowsTheCurrentBankWithTheCurrentProgramAtTheTop)
+{
+    state().midiBank = 2;
+    state().midiProgram = 40;
+    state().useLoadedData = true;
+    main->keyboard->setTopLeftPosition (0, 528);   // pulled open
+
+    main->appBar->buttonFor (99)->sendSynchronousChangeMessage();
+
+    auto& page = *main->bankPage;
+    ASSERT_TRUE (main->bankPageShown);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_TRUE (page.isAlwaysOnTop());
+    EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, 1191, 656));
+    EXPECT_EQ (page.grid.mode, 0);
+    EXPECT_EQ (page.grid.value, 2);
+    EXPECT_EQ (page.grid.selectedRow, 40);
+    EXPECT_EQ (page.grid.firstVisibleRow, 40);
+    EXPECT_TRUE (page.useLoadedDataSwitch.on);
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 164));
+    EXPECT_EQ (main->keyboard->getY(), 680) << "the drawer closes";
+
+    page.okButton.sendSynchronousChangeMessage();
+    EXPECT_FALSE (main->bankPageShown);
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, 10, 10));
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
+}
+
+TEST_F (MainCompCommandTest, TheBankPageFollowsTheEditorsSize)
+{
+    main->runCommand (99);
+    main->setSize (800, 500);
+
+    const float s = 800.0f / 1191.0f;
+    const int top = (int) (680.0f * s);
+    EXPECT_EQ (main->bankPage->getBounds(), juce::Rectangle<int> (0, 23, 800, top - 24));
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 800, (int) (164.0f * s)));
+}
+
+TEST_F (MainCompCommandTest, TheBankPageLeavesTheSequencerAndItsTrackEditor)
+{
+    main->runCommand (98);
+    main->seqPage->openTrackEditor (1);
+    main->handleSeqPageCode (501, 1);
+
+    main->runCommand (99);
+
+    EXPECT_EQ (main->viewMode, MainComp::synthView);
+    EXPECT_FALSE (main->seqPage->trackView);
+    EXPECT_FALSE (main->seqPage->isVisible());
+    EXPECT_TRUE (main->synthPanel->isVisible());
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 164));
+}
+
+TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
+{
+    main->runCommand (99);
+    auto& page = *main->bankPage;
+
+    page.grid.bank = 1;
+    page.grid.program = 4;
+    page.changeKind = 90;
+    page.sendSynchronousChangeMessage();
+    ASSERT_EQ (menus.menus.size(), 1u);
+    EXPECT_EQ (menus.menus.back()[0].text, "Copy Program: " + state().bankList[1]->getProgramName (4));
+
+    page.changeKind = 890;
+    page.sendSynchronousChangeMessage();
+    EXPECT_EQ (menus.menus.back(), entriesOf (main->buildBankFileMenu()));
+    EXPECT_EQ (menus.targets.back(), &page.fileButton);
+
+    page.changeKind = 891;
+    page.sendSynchronousChangeMessage();
+    EXPECT_EQ (menus.menus.back(), entriesOf (main->buildBankTransferMenu()));
+    EXPECT_EQ (menus.targets.back(), &page.midiButton);
+
+    page.changeKind = 201;
+    page.sendSynchronousChangeMessage();
+    EXPECT_EQ (menus.menus.back(), entriesOf (main->buildPresetsMenu()));
+    EXPECT_EQ (menus.targets.back(), &page.presetsButton);
+    EXPECT_EQ (menus.menus.size(), 4u);
+
+    const bool before = state().useLoadedData;
+    page.changeKind = 206;
+    page.sendSynchronousChangeMessage();
+    EXPECT_EQ (state().useLoadedData, ! before);
+
+    page.changeKind = 12345;
+    page.sendSynchronousChangeMessage();
+    EXPECT_EQ (menus.menus.size(), 4u);
+}
+
+TEST_F (MainCompCommandTest, TheHiddenBankPagesMessagesAreIgnored)
+{
+    auto& page = *main->bankPage;
+    const bool before = state().useLoadedData;
+    page.changeKind = 206;
+    page.sendSynchronousChangeMessage();
+    page.okButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (state().useLoadedData, before);
+    EXPECT_FALSE (main->bankPageShown);
+}
+
+TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
+{
+    state().midiBank = 1;
+    main->runCommand (99);
+
+    EXPECT_EQ (entriesOf (main->buildPresetsMenu()), (std::vector<MenuEntry> {
+        subMenu ("Factory Presets ", { item (100, "Bank U1"), item (101, "Bank U2"), item (102, "Bank U3"), item (103, "Bank U4") }),
+        separator(), item (99, "Initialize Program Bank U2") }));
+
+    state().takeEvents();
+    main->presetsMenuChosen (99);
+    Bank_Program initialised;
+    initialised.initBank();
+    EXPECT_EQ (state().bankList[1]->getBankData(), initialised.getBankData());
+    EXPECT_EQ (main->bankPage->grid.selectedRow, -1) << "the grid was refilled";
+
+    main->presetsMenuChosen (102);
+    Bank_Program factory;
+    factory.loadFactoryBank (2);
+    EXPECT_EQ (state().bankList[1]->getBankData(), factory.getBankData());
+
+    main->presetsMenuChosen (103);   // the factory data holds three banks
+    EXPECT_EQ (state().bankList[1]->getBankData(), factory.getBankData());
+    EXPECT_TRUE (state().takeEvents().isEmpty());
+    EXPECT_TRUE (rig.synth.received().empty());
+}
+
+TEST_F (MainCompCommandTest, ThePresetsMenuIsNotOfferedForACategoryListOrAFactoryBank)
+{
+    main->runCommand (99);
+
+    main->bankPage->grid.fill (1, 3);
+    main->showPresetsMenu();
+
+    main->bankPage->grid.fill (0, 5);
+    state().midiBank = 5;
+    main->showPresetsMenu();
+
+    EXPECT_TRUE (menus.menus.empty());
+}
+
+TEST_F (MainCompCommandTest, TheBankChangedEventRefillsTheGridEvenWhileTheBankPageIsHidden)
+{
+    auto& grid = main->bankPage->grid;
+    grid.fill (1, 4);
+    grid.selectedRow = 2;
+    const int rowsBefore = grid.rowCount;
+
+    auto record = state().bankList[0]->getProgramData (0);
+    record.set (117, 4);
+    state().storeProgram (true, 0, 0, record);
+    deliverEvents();
+
+    EXPECT_FALSE (main->bankPageShown);
+    EXPECT_EQ (grid.mode, 1);
+    EXPECT_EQ (grid.value, 4);
+    EXPECT_EQ (grid.selectedRow, -1);
+    EXPECT_GE (grid.rowCount, rowsBefore);
+}
+
+//==================================================================================================
+// Write page
+
+TEST_F (MainCompCommandTest, WriteOpensThePageOnTheCurrentLocationNameAndCategory)
+{
+    auto record = namedRecord (40, "To Be Written");
+    record.set (117, 5);
+    setEditBuffer (record);
+    state().midiBank = 5;
+    state().midiProgram = 16;
+    main->keyboard->setTopLeftPosition (0, 528);
+
+    main->appBar->buttonFor (969)->sendSynchronousChangeMessage();
+
+    ASSERT_TRUE (main->writeShown);
+    auto& page = *main->writePage;
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_TRUE (page.isAlwaysOnTop());
+    EXPECT_EQ (main->keyboard->getY(), 680) << "the drawer closes";
+    EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
+    EXPECT_EQ (page.display.locationText, "F2:017");
+    EXPECT_EQ (page.display.name, "To Be Written   ");
+    EXPECT_EQ (page.display.category, 5);
+    EXPECT_EQ (page.grid.value, 5);
+    EXPECT_EQ (page.grid.selectedRow, 16);
+    EXPECT_EQ (page.grid.firstVisibleRow, 16);
+
+    main->runCommand (969);
+    EXPECT_FALSE (main->writeShown);
+    EXPECT_EQ (main->writePage, nullptr);
+}
+
+TEST_F (MainCompCommandTest, WhileTheWritePageIsOpenMidiBankHostAndAboutWait)
+{
+    main->fileMenuChosen (3);   // About, no automatic close
+    ASSERT_NE (main->aboutPage, nullptr);
+    main->runCommand (969);
+
+    main->runCommand (77);
+    main->runCommand (99);
+    main->runCommand (729);
+    main->aboutPage->sendSynchronousChangeMessage();
+    main->fileMenuChosen (3);
+
+    EXPECT_FALSE (main->setupShown);
+    EXPECT_FALSE (main->bankPageShown);
+    EXPECT_EQ (main->hostProgramDialog, nullptr);
+    EXPECT_NE (main->aboutPage, nullptr);
+
+    main->writePage->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_FALSE (main->writeShown);
+    EXPECT_EQ (main->writePage, nullptr);
+
+    main->aboutPage->sendSynchronousChangeMessage();
+    EXPECT_EQ (main->aboutPage, nullptr);
+}
+
+TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndCloses)
+{
+    const auto record = namedRecord (41, "Written");
+    setEditBuffer (record);
+    state().midiBank = 2;
+    state().midiProgram = 9;
+    main->runCommand (969);
+
+    main->writePage->writeButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (state().bankList[2]->getProgramData (9), record);
+    EXPECT_EQ (main->writePage, nullptr);
+    EXPECT_FALSE (main->writeShown);
+    const auto sysEx = rig.synth.receivedSysEx();
+    ASSERT_FALSE (sysEx.empty());
+    EXPECT_EQ (sysEx[0], SimulatedMophoX4::programDump (2, 9, std::vector<juce::uint8> (record.begin(), record.end())));
+}
+
+TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
+{
+    state().midiBank = 6;
+    state().midiProgram = 3;
+    const auto before = state().bankList[6]->getBankData();
+    main->runCommand (969);
+
+    main->writePage->writeButton.sendSynchronousChangeMessage();
+
+    EXPECT_NE (main->writePage, nullptr);
+    EXPECT_EQ (state().bankList[6]->getBankData(), before);
+    EXPECT_TRUE (rig.synth.receivedSysEx().empty());
+}
 }
