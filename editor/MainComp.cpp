@@ -123,6 +123,7 @@ MainComp::~MainComp()
     aboutPage.reset();
     hostProgramDialog.reset();
     writePage.reset();
+    transmitter.reset();
     progressBar.reset();
     clipboard.reset();
     zoomPanel.reset();
@@ -1284,6 +1285,7 @@ void MainComp::showZoomSection (int zoomRequest)
 
 void MainComp::startBankTransfer (int kind, int bank)
 {
+    transmitter.reset();
     closeProgressBar();
 
     progressBar = std::make_unique<ProgBar> (getWidth(), getHeight());
@@ -1293,6 +1295,13 @@ void MainComp::startBankTransfer (int kind, int bank)
     progressBar->setAlwaysOnTop (true);
     progressBar->cancelButton.addChangeListener (this);
     progressBar->enterModalState (true);
+
+    if (kind == transmitBank || kind == transmitAllBanks)
+    {
+        transmitter = std::make_unique<BankTransmitter> (state, bank, kind == transmitAllBanks ? userBankCount - 1 : bank);
+        transmitter->start();
+        return;
+    }
 
     if (kind != receiveBank && kind != receiveAllBanks)
         return;
@@ -1307,6 +1316,7 @@ void MainComp::endTransfer()
     state.transferShown = false;
     state.bulkReceive = false;
     state.transferKind = noTransfer;
+    transmitter.reset();
     closeProgressBar();
 }
 

@@ -8,6 +8,7 @@
 #include "AboutPanel.h"
 #include "AppBar.h"
 #include "BankComp.h"
+#include "BankTransmitter.h"
 #include "DSI_Program.h"
 #include "EditorPanel.h"
 #include "FileMan.h"
@@ -197,6 +198,7 @@ public:
     std::unique_ptr<AboutPanel> aboutPage;
     bool aboutShown = false;
     std::unique_ptr<ProgBar> progressBar;
+    std::unique_ptr<BankTransmitter> transmitter;
     std::unique_ptr<UpdHostCont> hostProgramDialog;
     std::unique_ptr<WriteSnd> writePage;
     bool writeShown = false;

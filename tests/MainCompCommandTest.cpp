@@ -569,22 +569,73 @@ TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
         subMenu ("Transmit Program Bank ", transmit), item (300, "Transmit All Banks") }));
 }
 
-TEST_F (MainCompCommandTest, TransmitItemsOpenTheOverlayWithTheirKindAndSendNothing)
+TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOverlay)
 {
+    state().bankList[2]->setProgramData (5, namedRecord (50, "Sent"));
     main->bankTransferMenuChosen (102);
+
     ASSERT_NE (main->progressBar, nullptr);
+    ASSERT_NE (main->transmitter, nullptr);
     EXPECT_EQ (state().transferKind, 100);
     EXPECT_FALSE (state().bulkReceive);
+    EXPECT_TRUE (rig.synth.receivedSysEx().empty()) << "nothing before the first tick";
+    EXPECT_EQ (main->transmitter->getTimerInterval(), BankTransmitter::tickMs);
 
-    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+    for (int p = 0; p < 64; ++p)
+        main->transmitter->timerCallback();
+
+    deliverEvents();
+    EXPECT_EQ (main->progressBar->text, "U3:64");
+
+    for (int p = 64; p < 128; ++p)
+        main->transmitter->timerCallback();
+
+    const auto sysEx = rig.synth.receivedSysEx();
+    ASSERT_EQ (sysEx.size(), 128u);
+
+    for (int p = 0; p < 128; ++p)
+    {
+        const auto record = state().bankList[2]->getProgramData (p);
+        EXPECT_EQ (sysEx[(size_t) p], SimulatedMophoX4::programDump (2, p, std::vector<juce::uint8> (record.begin(), record.end())));
+    }
+
+    deliverEvents();
     EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (main->transmitter, nullptr);
+    EXPECT_EQ (state().transferKind, -1);
+}
 
+TEST_F (MainCompCommandTest, TransmittingAllBanksGoesThroughTheFourUserBanks)
+{
     main->bankTransferMenuChosen (300);
-    ASSERT_NE (main->progressBar, nullptr);
     EXPECT_EQ (state().transferKind, 107);
 
-    pumpMessagesFor (50);
-    EXPECT_TRUE (rig.synth.received().empty());
+    for (int tick = 0; tick < 4 * 128 + 5; ++tick)
+        main->transmitter->timerCallback();
+
+    const auto sysEx = rig.synth.receivedSysEx();
+    ASSERT_EQ (sysEx.size(), 512u);
+    EXPECT_EQ (sysEx[0][4], 0);
+    EXPECT_EQ (sysEx[128][4], 1);
+    EXPECT_EQ (sysEx[511][4], 3);
+    EXPECT_EQ (sysEx[511][5], 127);
+
+    deliverEvents();
+    EXPECT_EQ (main->progressBar, nullptr);
+}
+
+TEST_F (MainCompCommandTest, CancelStopsATransmission)
+{
+    main->bankTransferMenuChosen (100);
+
+    for (int p = 0; p < 10; ++p)
+        main->transmitter->timerCallback();
+
+    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->transmitter, nullptr);
+    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (rig.synth.receivedSysEx().size(), 10u);
 }
 
 //==================================================================================================
@@ -871,6 +922,19 @@ TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main->setupPage == nullptr; }));
     EXPECT_FALSE (main->setupShown);
     EXPECT_TRUE (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()).contains ("^|1|^"));
+}
+
+TEST_F (MainCompCommandTest, OkClosesTheSetupPageAlsoWhileTheWritePageIsOpen)
+{
+    main->runCommand (77);
+    main->runCommand (969);
+    ASSERT_TRUE (main->writeShown);
+
+    main->handleSetupCommand (203, 0);
+
+    EXPECT_FALSE (main->setupShown);
+    EXPECT_EQ (main->setupPage, nullptr) << "no page is left on screen that nothing answers";
+    EXPECT_TRUE (main->writeShown);
 }
 
 TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
