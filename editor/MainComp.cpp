@@ -80,10 +80,8 @@ MainComp::MainComp (MidiCntrState& controller)
     leftPicture = QuorixImages::get ("edge_left.png");
     rightPicture = QuorixImages::get ("edge_right.png");
 
-    {
-        const juce::ScopedLock sl (state.lock);
-        state.listeners.addIfNotAlreadyThere (this);
-    }
+    // Under the controller's lock: events are posted from the audio and host threads too.
+    state.addListener (this);
 
     layoutPages();
 
@@ -97,10 +95,7 @@ MainComp::MainComp (MidiCntrState& controller)
 
 MainComp::~MainComp()
 {
-    {
-        const juce::ScopedLock sl (state.lock);
-        state.listeners.removeAllInstancesOf (this);
-    }
+    state.removeListener (this);
 
     cancelPendingUpdate();
 
