@@ -492,6 +492,19 @@ TEST_F (MainCompTest, AZoomAfterAVisitToTheSequencerPageStillShowsInFrontOfThePa
     EXPECT_TRUE (main->zoomPanel->isVisible());
 }
 
+TEST_F (MainCompTest, TheKeyboardDrawerComesInFrontOfTheOtherPagesWhenItReports)
+{
+    auto main = makeMain();
+    main->runCommand (99);   // the bank page comes to the front
+    main->runCommand (77);   // and the setup page over it
+    const auto& children = main->getChildren();
+    ASSERT_LT (children.indexOf (main->keyboard.get()), children.indexOf (main->setupPage.get()));
+
+    main->keyboard->sendSynchronousChangeMessage();
+
+    EXPECT_EQ (children.getLast(), main->keyboard.get());
+}
+
 //==================================================================================================
 // Layout
 
