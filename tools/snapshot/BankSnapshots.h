@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SnapshotFolder.h"
 
 /** Renders the bank page (a bank listed, a category listed) and the write page (with and
     without its rename box) at the editor's zooms 1 and 1.2 into PNG files; appends their names
@@ -13,13 +13,8 @@ public:
 
     void renderAll();
 
-    int written = 0;
-    int failed = 0;
+    SnapshotFolder output;
 
 private:
     void renderPages();
-    void save (juce::Component& component, const juce::String& name);
-
-    juce::File folder;
-    juce::StringArray names;
 };

@@ -18,7 +18,7 @@ const juce::Colour boxColour (0xff303030);
 }
 
 ControlSnapshots::ControlSnapshots (const juce::File& outputFolder)
-    : folder (outputFolder)
+    : output (outputFolder, boxColour)
 {
 }
 
@@ -32,55 +32,10 @@ void ControlSnapshots::renderAll()
     renderEnvelopes();
     renderDisplays();
 
-    if (! folder.getChildFile ("index.txt").replaceWithText (names.joinIntoString ("\n") + "\n"))
-        ++failed;
+    output.replaceIndex();
 }
 
 //==============================================================================
-juce::String ControlSnapshots::scaleSuffix (float scale)
-{
-    return "_s" + juce::String (scale, 2);
-}
-
-juce::Image ControlSnapshots::onBackground (const juce::Image& snapshot)
-{
-    juce::Image result (juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
-    juce::Graphics g (result);
-    g.fillAll (boxColour);
-    g.drawImageAt (snapshot, 0, 0);
-    return result;
-}
-
-void ControlSnapshots::save (juce::Component& component, const juce::String& name)
-{
-    if (component.getWidth() <= 0 || component.getHeight() <= 0)
-    {
-        ++failed;
-        return;
-    }
-
-    saveImage (onBackground (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f)), name);
-}
-
-void ControlSnapshots::saveImage (const juce::Image& image, const juce::String& name)
-{
-    const auto fileName = name + ".png";
-    const auto file = folder.getChildFile (fileName);
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-    {
-        ++failed;
-        return;
-    }
-
-    ++written;
-    names.add (fileName);
-}
-
 juce::MouseEvent ControlSnapshots::leftButtonEvent (juce::Component& target, juce::Point<float> position,
                                                     juce::Point<float> pressPosition)
 {
@@ -123,16 +78,16 @@ void ControlSnapshots::renderButtons()
             button.setStyleAndBounds (0, 0, (int) (c.width * zoom), (int) (c.height * zoom), true);
             button.fontHeight *= zoom;
 
-            const auto name = juce::String (c.name) + scaleSuffix (zoom);
-            save (button, name + "_released");
+            const auto name = juce::String (c.name) + SnapshotFolder::scaleSuffix (zoom);
+            output.save (button, name + "_released");
 
             if (c.style == 1 || c.style == 5)
             {
                 button.ticked = true;
-                save (button, name + "_ticked");
+                output.save (button, name + "_ticked");
                 button.ticked = false;
                 button.pressed = true;
-                save (button, name + "_pressed");
+                output.save (button, name + "_pressed");
             }
         }
     }
@@ -156,7 +111,7 @@ void ControlSnapshots::renderCheckBoxes()
         g.drawImageAt (box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f), box.getX(), box.getY());
         box.paintLabel (g);
 
-        saveImage (image, juce::String ("Check_But_") + states[state]);
+        output.saveImage (image, juce::String ("Check_But_") + states[state]);
     }
 }
 
@@ -171,7 +126,7 @@ void ControlSnapshots::renderLabels()
         label.fillColour = 0xff000000;
         label.frameColour = 0xff808080;
 
-        save (label, "PuxLabel_frame" + juce::String (mode));
+        output.save (label, "PuxLabel_frame" + juce::String (mode));
     }
 }
 
@@ -183,7 +138,7 @@ void ControlSnapshots::renderLeds()
         led.setSize (160, 18);
         led.on = on;
 
-        save (led, on ? "SwitchLED_on" : "SwitchLED_off");
+        output.save (led, on ? "SwitchLED_on" : "SwitchLED_off");
     }
 }
 
@@ -200,7 +155,7 @@ void ControlSnapshots::renderParameterControl (int style, int minValue, int maxV
         control.setValue (value, ParDes::valueText (displayCode, value));
         control.setScale (zoom);
 
-        save (control, name + scaleSuffix (zoom));
+        output.save (control, name + SnapshotFolder::scaleSuffix (zoom));
     }
 }
 
@@ -243,7 +198,7 @@ void ControlSnapshots::renderEnvelopes()
             graph.attack = graph.decay = graph.sustain = graph.release = c.value;
             graph.updatePath();
 
-            save (graph, juce::String ("Envel_") + c.name + scaleSuffix (zoom));
+            output.save (graph, juce::String ("Envel_") + c.name + SnapshotFolder::scaleSuffix (zoom));
         }
 
         // Holding the plateau, moved up and right: the values show beside the pointer.
@@ -256,7 +211,7 @@ void ControlSnapshots::renderEnvelopes()
         graph.mouseDown (leftButtonEvent (graph, press, press));
         graph.mouseDrag (leftButtonEvent (graph, moved, press));
 
-        save (graph, "Envel_dragging" + scaleSuffix (zoom));
+        output.save (graph, "Envel_dragging" + SnapshotFolder::scaleSuffix (zoom));
         graph.stopTimer();
     }
 }
@@ -270,9 +225,9 @@ void ControlSnapshots::renderDisplays()
         display.setSize ((int) (180 * zoom), (int) (43 * zoom));
 
         display.setProgram (0, 0, 4, "Fat Bass", ParDes::categoryName (4));
-        save (display, "LCD_Comp_short" + scaleSuffix (zoom));
+        output.save (display, "LCD_Comp_short" + SnapshotFolder::scaleSuffix (zoom));
 
         display.setProgram (7, 127, 25, "Wide Detuned Lead", ParDes::categoryName (25));
-        save (display, "LCD_Comp_long" + scaleSuffix (zoom));
+        output.save (display, "LCD_Comp_long" + SnapshotFolder::scaleSuffix (zoom));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SnapshotFolder.h"
 
 /** Renders the controls of the editor's control kit, each in its states and, where a control
     scales with the editor, at the zooms 1, 0.38 and 1.2, into PNG files on the panel's box
@@ -12,8 +12,7 @@ public:
 
     void renderAll();
 
-    int written = 0;
-    int failed = 0;
+    SnapshotFolder output;
 
 private:
     void renderButtons();
@@ -28,15 +27,6 @@ private:
                                  int value, const juce::String& label, int width, int height,
                                  const juce::String& name);
 
-    /** The component drawn on the box colour, saved as name.png. */
-    void save (juce::Component& component, const juce::String& name);
-    void saveImage (const juce::Image& image, const juce::String& name);
-
-    static juce::Image onBackground (const juce::Image& snapshot);
-    static juce::String scaleSuffix (float scale);
     static juce::MouseEvent leftButtonEvent (juce::Component& target, juce::Point<float> position,
                                              juce::Point<float> pressPosition);
-
-    juce::File folder;
-    juce::StringArray names;
 };

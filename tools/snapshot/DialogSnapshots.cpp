@@ -6,9 +6,8 @@
 #include "MidiCntrState.h"
 #include "ProgBar.h"
 #include "RateSlider.h"
+#include "TemporaryHome.h"
 #include "UpdHostCont.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -17,38 +16,10 @@ constexpr int editorHeight = 700;
 
 // The dialogs dim what lies behind them: show them over the editor's page colour.
 const juce::Colour pageColour (0xff525252);
-
-/** HOME pointed at a fresh temporary folder while it lives. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quorix-dialog-home", "", false))
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-        unsetenv ("XDG_DATA_HOME");
-    }
-
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::File folder;
-    juce::String previous;
-};
 }
 
 DialogSnapshots::DialogSnapshots (const juce::File& outputFolder)
-    : folder (outputFolder)
+    : output (outputFolder, pageColour)
 {
 }
 
@@ -59,8 +30,7 @@ void DialogSnapshots::renderAll()
     renderScanPages();
     renderSmallDialogs();
 
-    if (! folder.getChildFile ("index.txt").appendText (names.joinIntoString ("\n") + "\n"))
-        ++failed;
+    output.appendToIndex();
 }
 
 void DialogSnapshots::renderSetupPage()
@@ -77,23 +47,23 @@ void DialogSnapshots::renderSetupPage()
     page.statusLabel.setText ("DSI:  MOPHO X4 ON-LINE");
     page.showClockMode (1);
     page.latencyPanel->setLatency (0, 1, { 0, 25, 0, 0, 0, 0, 0 });
-    save (page, "MIDI_Setup");
+    output.save (page, "MIDI_Setup");
 }
 
 void DialogSnapshots::renderSlider()
 {
     RateSlider slider;
     slider.showValue (250);
-    save (slider, "RateSlider_250");
+    output.save (slider, "RateSlider_250");
 
     slider.showValue (1000);
     slider.rightLit = true;
-    save (slider, "RateSlider_max_plus_held");
+    output.save (slider, "RateSlider_max_plus_held");
 
     slider.showValue (0);
     slider.rightLit = false;
     slider.leftLit = true;
-    save (slider, "RateSlider_zero_minus_held");
+    output.save (slider, "RateSlider_zero_minus_held");
 }
 
 void DialogSnapshots::renderScanPages()
@@ -106,7 +76,7 @@ void DialogSnapshots::renderScanPages()
         scan.notConnected = true;
         scan.hostLink.setVisible (true);
         scan.setBounds (scan.pageBounds);
-        save (scan, "MIDI_scan_not_connected");
+        output.save (scan, "MIDI_scan_not_connected");
     }
 
     {
@@ -114,7 +84,7 @@ void DialogSnapshots::renderScanPages()
         state.globals.clear();
         state.globals.insertMultiple (0, 1, 110);
         scan.checkGlobalSettings();
-        save (scan, "MIDI_scan_warning");
+        output.save (scan, "MIDI_scan_warning");
     }
 }
 
@@ -122,44 +92,12 @@ void DialogSnapshots::renderSmallDialogs()
 {
     AboutPanel about (MidiCntrState::versionText(), 0);
     about.setSize (editorWidth, editorHeight);
-    save (about, "AboutPanel");
+    output.save (about, "AboutPanel");
 
     UpdHostCont host (12, "Sim 1:013       ", editorWidth, editorHeight);
-    save (host, "UpdHostCont");
+    output.save (host, "UpdHostCont");
 
     ProgBar progress (editorWidth, editorHeight);
     progress.showProgress (64, "U2:64");
-    save (progress, "ProgBar_64");
-}
-
-void DialogSnapshots::save (juce::Component& component, const juce::String& name)
-{
-    if (component.getWidth() <= 0 || component.getHeight() <= 0)
-    {
-        ++failed;
-        return;
-    }
-
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (pageColour);
-        g.drawImageAt (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), 0, 0);
-    }
-
-    const auto fileName = name + ".png";
-    const auto file = folder.getChildFile (fileName);
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-    {
-        ++failed;
-        return;
-    }
-
-    ++written;
-    names.add (fileName);
+    output.save (progress, "ProgBar_64");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SnapshotFolder.h"
 
 /** Renders the MIDI setup page with its latency panel, the latency slider in its states, the
     port scan's result pages and the small dialogs (about box, host-program dialog, progress
@@ -14,17 +14,11 @@ public:
 
     void renderAll();
 
-    int written = 0;
-    int failed = 0;
+    SnapshotFolder output;
 
 private:
     void renderSetupPage();
     void renderSlider();
     void renderScanPages();
     void renderSmallDialogs();
-
-    void save (juce::Component& component, const juce::String& name);
-
-    juce::File folder;
-    juce::StringArray names;
 };

@@ -3,45 +3,19 @@
 #include "EditorPanel.h"
 #include "MidiCntrState.h"
 #include "SeqPanel.h"
-
-#include <cstdlib>
+#include "TemporaryHome.h"
 
 namespace
 {
 const float zooms[] = { 1.0f, 0.38f, 1.2f };
 const int zoomedSections[] = { 0, 3, 6, 7 };
 
-/** HOME pointed at a fresh temporary folder while it lives. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quorix-snapshot-home", "", false))
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-        unsetenv ("XDG_DATA_HOME");
-    }
-
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::File folder;
-    juce::String previous;
-};
+// The zoom panel's veil is translucent: show it over the page colour, as in the editor.
+const juce::Colour pageColour (0xff525252);
 }
 
 PanelSnapshots::PanelSnapshots (const juce::File& outputFolder)
-    : folder (outputFolder)
+    : output (outputFolder, pageColour)
 {
 }
 
@@ -58,7 +32,7 @@ void PanelSnapshots::renderAll()
             panel.setScale (zoom);
             panel.setSize ((int) (EditorPanel::panelWidth * zoom), (int) (EditorPanel::panelHeight * zoom));
             panel.refreshAll();
-            save (panel, "EditorPanel_s" + juce::String (zoom, 2));
+            output.save (panel, "EditorPanel" + SnapshotFolder::scaleSuffix (zoom));
         }
 
         for (int section : zoomedSections)
@@ -67,7 +41,7 @@ void PanelSnapshots::renderAll()
             zoomPanel.showSection (section, EditorPanel::panelWidth);
             zoomPanel.refreshAll();
             zoomPanel.setVisible (true);
-            save (zoomPanel, "EditorPanel_zoom" + juce::String (section));
+            output.save (zoomPanel, "EditorPanel_zoom" + juce::String (section));
         }
 
         // Bars of every height on the sequencer tracks, with a reset and a rest at the ends.
@@ -80,42 +54,12 @@ void PanelSnapshots::renderAll()
             page.setScale (zoom);
             page.setSize ((int) (1148 * zoom), (int) (684 * zoom));
             page.refreshFromProgram();
-            save (page, "SeqPanel_s" + juce::String (zoom, 2));
+            output.save (page, "SeqPanel" + SnapshotFolder::scaleSuffix (zoom));
 
             page.openTrackEditor (1);
-            save (page, "SeqPanel_track2_s" + juce::String (zoom, 2));
+            output.save (page, "SeqPanel_track2" + SnapshotFolder::scaleSuffix (zoom));
         }
     }
 
-    const auto index = folder.getChildFile ("index.txt");
-
-    if (! index.appendText (names.joinIntoString ("\n") + "\n"))
-        ++failed;
-}
-
-void PanelSnapshots::save (juce::Component& component, const juce::String& name)
-{
-    // The zoom panel's veil is translucent: show it over the page colour, as in the editor.
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff525252));
-        g.drawImageAt (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), 0, 0);
-    }
-
-    const auto fileName = name + ".png";
-    const auto file = folder.getChildFile (fileName);
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-    {
-        ++failed;
-        return;
-    }
-
-    ++written;
-    names.add (fileName);
+    output.appendToIndex();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SnapshotFolder.h"
 
 /** Renders the synthesizer panel with the controller's edit buffer at the editor's zooms 1, 0.38
     and 1.2, the zoom panel showing a few sections, and the sequencer page in both its layouts,
@@ -14,12 +14,5 @@ public:
 
     void renderAll();
 
-    int written = 0;
-    int failed = 0;
-
-private:
-    void save (juce::Component& component, const juce::String& name);
-
-    juce::File folder;
-    juce::StringArray names;
+    SnapshotFolder output;
 };

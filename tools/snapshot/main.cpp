@@ -32,21 +32,21 @@ int main (int argc, char** argv)
 
         ControlSnapshots snapshots (folder);
         snapshots.renderAll();
-        failures = snapshots.failed;
+        failures = snapshots.output.failed;
 
         PanelSnapshots panels (folder);
         panels.renderAll();
-        failures += panels.failed;
+        failures += panels.output.failed;
 
         DialogSnapshots dialogs (folder);
         dialogs.renderAll();
-        failures += dialogs.failed;
+        failures += dialogs.output.failed;
 
         BankSnapshots bankPages (folder);
         bankPages.renderAll();
-        failures += bankPages.failed;
+        failures += bankPages.output.failed;
 
-        std::cout << snapshots.written + panels.written + dialogs.written + bankPages.written
+        std::cout << snapshots.output.written + panels.output.written + dialogs.output.written + bankPages.output.written
                   << " snapshots in " << folder.getFullPathName() << "\n";
     }
 
