@@ -204,27 +204,24 @@ void SeqClass::postEvent (int code, int step, int value)
 
 void SeqClass::postBegin (int step)
 {
-    if (step == allSteps)
-    {
-        for (int i = 0; i < stepCount; ++i)
-            postEvent (gestureBegin, i, 0);
-    }
-    else
-    {
-        postEvent (gestureBegin, step, 0);
-    }
+    postGestureEdge (gestureBegin, step);
 }
 
 void SeqClass::postEnd (int step)
 {
+    postGestureEdge (gestureEnd, step);
+}
+
+void SeqClass::postGestureEdge (int code, int step)
+{
     if (step == allSteps)
     {
         for (int i = 0; i < stepCount; ++i)
-            postEvent (gestureEnd, i, 0);
+            postEvent (code, i, 0);
     }
     else
     {
-        postEvent (gestureEnd, step, 0);
+        postEvent (code, step, 0);
     }
 }
 

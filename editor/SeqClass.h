@@ -109,6 +109,8 @@ private:
     void repaintStep (int step);
     void postBegin (int step);
     void postEnd (int step);
+    /** Posts `code` for `step`, or for every step when `step` is allSteps. */
+    void postGestureEdge (int code, int step);
     void pressTopStrip (int step);
     void pressBars (int step);
     void dragTo (int x, int y);
