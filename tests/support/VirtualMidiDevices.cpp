@@ -81,6 +81,12 @@ VirtualMidiDevices::Input* VirtualMidiDevices::inputAt (int index) const
     return juce::isPositiveAndBelow (index, (int) inputs.size()) ? inputs[(size_t) index].get() : nullptr;
 }
 
+VirtualMidiDevices::Input* VirtualMidiDevices::inputUnderLock (int index) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return inputAt (index);
+}
+
 VirtualMidiDevices::Output* VirtualMidiDevices::outputAt (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) outputs.size()) ? outputs[(size_t) index].get() : nullptr;
@@ -111,12 +117,7 @@ void VirtualMidiDevices::setOpenFails (bool isInput, int index, bool fails)
 
 bool VirtualMidiDevices::deliver (int input, const std::vector<juce::uint8>& bytes)
 {
-    Input* in = nullptr;
-
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        in = inputAt (input);
-    }
+    Input* const in = inputUnderLock (input);
 
     if (in == nullptr || bytes.empty())
         return false;
@@ -154,12 +155,7 @@ void VirtualMidiDevices::clearSent (int output)
 
 int VirtualMidiDevices::openInputCount (int input) const
 {
-    Input* in = nullptr;
-
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        in = inputAt (input);
-    }
+    Input* const in = inputUnderLock (input);
 
     if (in == nullptr)
         return 0;
@@ -170,12 +166,7 @@ int VirtualMidiDevices::openInputCount (int input) const
 
 int VirtualMidiDevices::startedInputCount (int input) const
 {
-    Input* in = nullptr;
-
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        in = inputAt (input);
-    }
+    Input* const in = inputUnderLock (input);
 
     if (in == nullptr)
         return 0;
@@ -274,12 +265,7 @@ std::unique_ptr<MidiOutputDevice> VirtualMidiDevices::openOutput (int index)
 
 void VirtualMidiDevices::setStarted (int input, int listenerId, bool started)
 {
-    Input* in = nullptr;
-
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        in = inputAt (input);
-    }
+    Input* const in = inputUnderLock (input);
 
     const std::lock_guard<std::recursive_mutex> guard (in->deliverLock);
 
@@ -290,12 +276,7 @@ void VirtualMidiDevices::setStarted (int input, int listenerId, bool started)
 
 void VirtualMidiDevices::closeInput (int input, int listenerId)
 {
-    Input* in = nullptr;
-
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        in = inputAt (input);
-    }
+    Input* const in = inputUnderLock (input);
 
     const std::lock_guard<std::recursive_mutex> guard (in->deliverLock);
 

@@ -88,6 +88,10 @@ private:
     };
 
     Input* inputAt (int index) const;
+
+    /** inputAt with the lists' lock taken and released: an input once added is never removed,
+        and its listeners are guarded by its own deliverLock. */
+    Input* inputUnderLock (int index) const;
     Output* outputAt (int index) const;
 
     mutable std::mutex lock;   // guards the lists and every field but the listeners
