@@ -5,6 +5,8 @@
   #define NOMINMAX
  #endif
  #include <windows.h>
+
+ #include "WideText.h"
 #else
  #include <dlfcn.h>
 #endif
@@ -12,17 +14,6 @@
 namespace
 {
 #ifdef _WIN32
-std::wstring widen (const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-
-    const int length = MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), nullptr, 0);
-    std::wstring wide ((size_t) length, L'\0');
-    MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), wide.data(), length);
-    return wide;
-}
-
 std::string describeLastError()
 {
     return "LoadLibraryW failed with error " + std::to_string ((unsigned long) GetLastError());
