@@ -2,21 +2,20 @@
 
 #include "MidiCntrState.h"
 #include "ParDes.h"
+#include "ProgramPagePanel.h"
 
 namespace
 {
 constexpr int categoryByte = 117;
-constexpr int buttonWidth = 70;
-constexpr int buttonHeight = 18;
-constexpr int buttonPitch = 36;
+constexpr int buttonWidth = ProgramPagePanel::buttonWidth;
+constexpr int buttonHeight = ProgramPagePanel::buttonHeight;
+constexpr int buttonPitch = ProgramPagePanel::buttonPitch;
 constexpr int categoryColumnPitch = 78;
 constexpr int categoryColumns = 4;
-constexpr int gridWidth = 350;
-constexpr int gridRowHeight = 26;
+constexpr int gridWidth = ProgramPagePanel::gridWidth;
+constexpr int gridRowHeight = ProgramPagePanel::gridRowHeight;
 
 constexpr juce::uint32 veilColour = 0x66000000;
-constexpr juce::uint32 panelColour = 0xff212326;
-constexpr juce::uint32 panelOutlineColour = 0xffe4e4e4;
 
 const char* const bankButtonTexts[] = {
     "BANK U1", "BANK U2", "BANK U3", "BANK U4", "BANK F1", "BANK F2", "BANK F3", "BANK F4"
@@ -221,11 +220,5 @@ void BankComp::layout (int width, int height)
 
 void BankComp::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (veilColour));
-
-    const juce::Rectangle<float> panel ((float) panelX, (float) panelY, (float) panelWidth, (float) panelHeight);
-    g.setColour (juce::Colour (panelColour));
-    g.fillRoundedRectangle (panel, 10.0f);
-    g.setColour (juce::Colour (panelOutlineColour));
-    g.drawRoundedRectangle (panel, 10.0f, 2.0f);
+    ProgramPagePanel::paint (g, juce::Colour (veilColour), { panelX, panelY, panelWidth, panelHeight });
 }

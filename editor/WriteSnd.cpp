@@ -4,6 +4,7 @@
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
+#include "ProgramPagePanel.h"
 
 namespace
 {
@@ -12,16 +13,14 @@ constexpr int nameOffset = DSI_Program::nameOffset;
 constexpr int nameLength = DSI_Program::nameLength;
 constexpr int programDumpCommand = 0x02;
 
-constexpr int buttonWidth = 70;
-constexpr int buttonHeight = 18;
-constexpr int buttonPitch = 36;
+constexpr int buttonWidth = ProgramPagePanel::buttonWidth;
+constexpr int buttonHeight = ProgramPagePanel::buttonHeight;
+constexpr int buttonPitch = ProgramPagePanel::buttonPitch;
 constexpr int gridTop = 87;
-constexpr int gridWidth = 350;
-constexpr int gridRowHeight = 26;
+constexpr int gridWidth = ProgramPagePanel::gridWidth;
+constexpr int gridRowHeight = ProgramPagePanel::gridRowHeight;
 
 constexpr juce::uint32 veilColour = 0x55221e1f;
-constexpr juce::uint32 panelColour = 0xff212326;
-constexpr juce::uint32 panelOutlineColour = 0xffe4e4e4;
 constexpr juce::uint32 captionColour = 0xfff0e8e8;
 
 const char* const bankButtonTexts[] = { "BANK U1", "BANK U2", "BANK U3", "BANK U4" };
@@ -246,13 +245,7 @@ void WriteSnd::layout (int width, int height)
 
 void WriteSnd::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (veilColour));
-
-    const juce::Rectangle<float> panel ((float) panelX, (float) panelY, (float) panelWidth, (float) panelHeight);
-    g.setColour (juce::Colour (panelColour));
-    g.fillRoundedRectangle (panel, 10.0f);
-    g.setColour (juce::Colour (panelOutlineColour));
-    g.drawRoundedRectangle (panel, 10.0f, 2.0f);
+    ProgramPagePanel::paint (g, juce::Colour (veilColour), { panelX, panelY, panelWidth, panelHeight });
 
     g.setColour (juce::Colour (captionColour));
     g.setFont (juce::Font ("Arial", 13.0f, juce::Font::bold));
