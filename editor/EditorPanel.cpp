@@ -1,5 +1,6 @@
 #include "EditorPanel.h"
 
+#include "ControlRelay.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "QuorixImages.h"
@@ -477,40 +478,13 @@ void EditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void EditorPanel::controlChanged (PuxCont& control)
 {
-    const int i = control.paramIndex;
+    const auto show = [this, &control] { showParameterValue (control, control.requestedValue); };
 
-    // The value relayed is the control's own after clamping, not the raw request.
-    const auto showAndRelay = [this, &control, i]
-    {
-        showParameterValue (control, control.requestedValue);
-        state.changeParameter (i, control.value, false, true, false);
-    };
+    if (ControlRelay::relay (state, control, show))
+        return;
 
     switch (control.changeKind)
     {
-        case PuxCont::valueRequested:
-            showAndRelay();
-            break;
-
-        case PuxCont::toggled:
-            state.beginGesture (i);
-            showAndRelay();
-            break;
-
-        case PuxCont::wheelStep:
-            state.beginGesture (i);
-            showAndRelay();
-            state.endGesture (i);
-            break;
-
-        case PuxCont::gestureEnd:
-            state.endGesture (i);
-            break;
-
-        case PuxCont::gestureBegin:
-            state.beginGesture (i);
-            break;
-
         case PuxCont::valueMenuWanted:
             chooseFromValueMenu (control);
             break;
@@ -534,12 +508,8 @@ void EditorPanel::chooseFromValueMenu (PuxCont& control)
     if (chosen < 0 || stillThere == nullptr)
         return;
 
-    const int i = control.paramIndex;
     control.requestedValue = chosen;
-    state.beginGesture (i);
-    showParameterValue (control, chosen);
-    state.changeParameter (i, control.value, false, true, false);
-    state.endGesture (i);
+    ControlRelay::relayAsOneGesture (state, control, [this, &control] { showParameterValue (control, control.requestedValue); });
 }
 
 void EditorPanel::envelopeChanged (Envel& graph)

@@ -1,5 +1,6 @@
 #include "SeqPanel.h"
 
+#include "ControlRelay.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 
@@ -228,46 +229,13 @@ void SeqPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void SeqPanel::handleControl (PuxCont& control)
 {
-    const int p = control.paramIndex;
+    const auto show = [this, &control] { updateControl (control, control.requestedValue); };
 
-    switch (control.changeKind)
-    {
-        case PuxCont::valueRequested:
-            showAndRelay (control);
-            break;
+    if (ControlRelay::relay (controller, control, show))
+        return;
 
-        case PuxCont::toggled:
-            controller.beginGesture (p);
-            showAndRelay (control);
-            break;
-
-        case PuxCont::wheelStep:
-            controller.beginGesture (p);
-            showAndRelay (control);
-            controller.endGesture (p);
-            break;
-
-        case PuxCont::gestureEnd:
-            controller.endGesture (p);
-            break;
-
-        case PuxCont::gestureBegin:
-            controller.beginGesture (p);
-            break;
-
-        case PuxCont::valueMenuWanted:
-            handleValueMenu (control);
-            break;
-
-        default:
-            break;
-    }
-}
-
-void SeqPanel::showAndRelay (PuxCont& control)
-{
-    updateControl (control, control.requestedValue);
-    controller.changeParameter (control.paramIndex, control.value, false, true, false);
+    if (control.changeKind == PuxCont::valueMenuWanted)
+        handleValueMenu (control);
 }
 
 void SeqPanel::handleValueMenu (PuxCont& control)
@@ -279,11 +247,8 @@ void SeqPanel::handleValueMenu (PuxCont& control)
     if (self == nullptr || choice < 0)
         return;
 
-    const int p = control.paramIndex;
     control.requestedValue = choice;
-    controller.beginGesture (p);
-    showAndRelay (control);
-    controller.endGesture (p);
+    ControlRelay::relayAsOneGesture (controller, control, [this, &control] { updateControl (control, control.requestedValue); });
 }
 
 void SeqPanel::handleTrackEvents (int trackNumber)

@@ -88,7 +88,6 @@ private:
     void createTracks();
 
     void handleControl (PuxCont& control);
-    void showAndRelay (PuxCont& control);
     void handleValueMenu (PuxCont& control);
     void handleTrackEvents (int trackNumber);
     void handleTrackEvent (int trackNumber, int code, int parameter, int value);
