@@ -1,0 +1,34 @@
+# Shared by scripts/fuzz.sh and scripts/sanitize.sh (sourced, not run): the clang packages the
+# instrumented builds need and the one way they are configured.
+
+install_hardening_packages() {
+    local packages=(clang-14 libclang-rt-14-dev llvm-14) missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo_cmd=""
+        [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+        $sudo_cmd apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# configure_clang_build <build dir> <cmake options...>
+# Every instrumented build is clang-14 at -O1 with line tables: JUCE and the plug-in binary are
+# compiled with the same flags as the tests, and reports name files and lines.
+configure_clang_build() {
+    local dir="$1"
+    shift
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+        "${launcher[@]}" "$@" >/dev/null
+}
+
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14

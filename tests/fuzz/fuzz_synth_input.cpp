@@ -1,0 +1,238 @@
+// The synthesizer and keyboard-controller input ports fed arbitrary MIDI, in the pieces a
+// device layer may hand over (whole messages, SysEx in pieces, real-time bytes between them)
+// or as a raw byte stream cut up by JUCE's own stream parser (running status, stray bytes),
+// drained by the controller at points the input chooses.
+//
+// Input: one steering byte (pass-through switches, bulk-receive state, stream mode), then
+// operations: low three bits 0 = the controller drains the ports, 1 = an audio block collects
+// the host's MIDI, 2 = a piece for the keyboard port, otherwise a piece for the synthesizer
+// port; the piece's length is the operation's top five bits plus one.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
+
+#include "FuzzInput.h"
+#include "FuzzSupport.h"
+#include "MIDI_IN_Control.h"
+#include "MIDI_KBC_Control.h"
+#include "MidiCntrState.h"
+#include "SysExCollectorModel.h"
+
+namespace
+{
+bool isNrpnController (const std::vector<juce::uint8>& bytes)
+{
+    return bytes.size() == 3 && (bytes[0] & 0xF0) == 0xB0
+        && (bytes[1] == 6 || bytes[1] == 38 || bytes[1] == 98 || bytes[1] == 99);
+}
+
+bool isKnownEvent (juce::uint32 code)
+{
+    switch (code >> 24)
+    {
+        case 0x11: case 0x12: case 0x13: case 0x16: case 0x17: case 0x19: return true;
+        case 0x10: return false;   // parameter values reach the host through the relay only
+        default: break;
+    }
+
+    const int kind = MidiCntrState::packedKind (code);
+    return code < 0x10000000 && kind >= 0x80 && kind <= 0xE0;
+}
+
+class SynthInputRun
+{
+public:
+    SynthInputRun (MidiCntrState& controller, bool streamMode)
+        : state (controller), stream (streamMode), model (MIDI_IN_Control::completeSysExKept)
+    {
+    }
+
+    void synthPiece (const juce::Array<juce::uint8>& bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+
+        if (stream)
+        {
+            synthStream.pushMidiData (bytes.getRawDataPointer(), bytes.size(), 0.0, (juce::MidiInput*) nullptr, *state.midiIn);
+            return;
+        }
+
+        const juce::MidiMessage message (bytes.getRawDataPointer(), bytes.size());
+        state.midiIn->handleIncomingMidiMessage (nullptr, message);
+
+        if (const auto code = MidiCntrState::packMidiMessage (message); code != 0)
+            expectedCodes.add (code);
+        else
+            model.piece (bytes.getRawDataPointer(), bytes.size());
+    }
+
+    void keyboardPiece (const juce::Array<juce::uint8>& bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+
+        if (stream)
+            keyboardStream.pushMidiData (bytes.getRawDataPointer(), bytes.size(), 0.0, (juce::MidiInput*) nullptr, *state.kbcIn);
+        else
+            state.kbcIn->handleIncomingMidiMessage (nullptr, juce::MidiMessage (bytes.getRawDataPointer(), bytes.size()));
+    }
+
+    void drain()
+    {
+        checkCollected();
+        state.handleSynthInput();
+        state.handleKbcInput();
+
+        fuzzCheck (state.midiIn->takeQueue().isEmpty() && state.midiIn->takeSysEx().isEmpty(), "a drain takes everything complete");
+        fuzzCheck (state.kbcIn->takeQueue().isEmpty(), "a drain takes the keyboard queue");
+        checkOpenMessage();
+        expectedCodes.clear();
+        model.clearComplete();
+        checkAfterHandling();
+    }
+
+    void audioBlock()
+    {
+        juce::MidiBuffer hostBuffer;
+        state.processHostMidi (hostBuffer, 512, 44100);
+
+        for (const auto event : hostBuffer)
+        {
+            fuzzCheck (event.numBytes >= 2 && event.numBytes <= 3, "the host gets short messages only");
+            fuzzCheck (event.data[0] >= 0x80 && event.data[0] < 0xF0, "the host gets channel messages only");
+            fuzzCheck (event.samplePosition >= 0 && event.samplePosition < 512, "host MIDI lies inside the block");
+        }
+    }
+
+private:
+    void checkCollected()
+    {
+        for (const auto& message : state.midiIn->completeSysEx)
+            fuzzCheck (message.size() >= 2 && message.getFirst() == 0xF0 && message.getLast() == 0xF7,
+                       "a complete SysEx runs from F0 to F7");
+
+        for (const auto code : state.midiIn->queue)
+            fuzzCheck (MidiCntrState::packedKind (code) >= 0x80 && MidiCntrState::packedKind (code) <= 0xE0, "queued codes are short messages");
+
+        // A piece cut shorter than its message (outside what a device layer hands over) is
+        // queued as code 0, which the controller ignores.
+        for (const auto code : state.kbcIn->queue)
+        {
+            const int kind = MidiCntrState::packedKind (code);
+            fuzzCheck (code == 0 || kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0, "the keyboard queues playing messages only");
+        }
+
+        checkOpenMessage();
+
+        if (stream)
+            return;
+
+        fuzzCheck (state.midiIn->queue == expectedCodes, "every short message is queued once, in order");
+        fuzzCheck ((int) model.completeMessages().size() == state.midiIn->completeSysEx.size(), "no complete SysEx is lost or added");
+
+        for (int i = 0; i < state.midiIn->completeSysEx.size(); ++i)
+            fuzzCheck (state.midiIn->completeSysEx.getReference (i) == model.completeMessages()[(size_t) i], "SysEx is collected as sent");
+
+        fuzzCheck (state.midiIn->sysEx == model.openMessage(), "the open SysEx holds what came so far");
+    }
+
+    void checkOpenMessage()
+    {
+        const auto& open = state.midiIn->sysEx;
+        fuzzCheck (open.isEmpty() || (open.getFirst() == 0xF0 && open.getLast() != 0xF7), "an open SysEx starts with F0 and is not complete");
+    }
+
+    void checkAfterHandling()
+    {
+        checkControllerShape (state);
+
+        for (const auto code : state.takeEvents())
+            fuzzCheck (isKnownEvent (code), "every event has a known code");
+
+        for (const auto& sent : sentToSynth())
+        {
+            fuzzCheck (! sent.empty(), "nothing empty is sent");
+
+            if (sent[0] == 0xF0)
+                fuzzCheck (sent.size() == 7 && sent[3] == 0x05 && sent.back() == 0xF7, "the only SysEx sent is the next program's request");
+            else
+                fuzzCheck (! isNrpnController (sent), "the keyboard never sends parts of an NRPN form");
+        }
+
+        fuzzCheck (state.midiBank >= 0 && state.midiBank < MidiCntrState::numberedBanks, "the selected bank exists");
+        fuzzCheck (state.midiProgram >= 0 && state.midiProgram < 128, "the selected program exists");
+
+        // The processor would drain the relays on the message thread; here they are dropped.
+        for (auto* relay : { state.parameterRelay.get(), state.gestureBeginRelay.get(), state.gestureEndRelay.get() })
+        {
+            for (const int index : relay->indices)
+                fuzzCheck (index >= 0 && index < MidiCntrState::parameterSlots, "only parameter slots are relayed");
+
+            relay->values.clearQuick();
+            relay->indices.clearQuick();
+            relay->gestureBegin.clearQuick();
+            relay->gestureEnd.clearQuick();
+        }
+    }
+
+    MidiCntrState& state;
+    const bool stream;
+    SysExCollectorModel model;
+    juce::Array<juce::uint32> expectedCodes;
+    juce::MidiDataConcatenator synthStream { 256 };
+    juce::MidiDataConcatenator keyboardStream { 256 };
+};
+
+void resetPorts (MidiCntrState& state)
+{
+    state.midiIn->takeQueue();
+
+    while (! state.midiIn->takeSysEx().isEmpty()) {}
+
+    state.midiIn->sysEx.clear();
+    state.kbcIn->takeQueue();
+    state.takeEvents();
+    sentToSynth();
+}
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    sharedController();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
+{
+    auto& state = sharedController();
+    resetPorts (state);
+
+    FuzzInput input (data, size);
+    const int steering = input.takeByte();
+    state.thruInToHost = (steering & 1) != 0;
+    state.thruKbcToHost = (steering & 2) != 0;
+    state.bulkReceive = (steering & 4) != 0;
+    state.transferShown = (steering & 8) != 0;
+    state.transferKind = (steering & 0x40) != 0 ? 7 : 0;
+
+    SynthInputRun run (state, (steering & 0x10) != 0);
+
+    while (! input.isExhausted())
+    {
+        const int operation = input.takeByte();
+        const auto length = (std::size_t) (operation >> 3) + 1;
+
+        switch (operation & 7)
+        {
+            case 0:  run.drain(); break;
+            case 1:  run.audioBlock(); break;
+            case 2:  run.keyboardPiece (input.takeBytes (length)); break;
+            default: run.synthPiece (input.takeBytes (length)); break;
+        }
+    }
+
+    run.drain();
+    run.audioBlock();
+    return 0;
+}

@@ -1,0 +1,99 @@
+// The user-bank file read at start-up, with arbitrary contents and lengths around the limits
+// that decide which banks come from it, and the rewrite of the file from the banks.
+//
+// Input: a steering byte whose low three bits choose a length (as given, 1000, 1001, one slot
+// short by a byte, one slot, two slots, the whole layout, the layout and more), then the
+// contents, repeated to that length.
+
+#include "FuzzInput.h"
+#include "FuzzSupport.h"
+#include "MidiCntrState.h"
+
+namespace
+{
+constexpr int openingSize = 14;
+
+int lengthFor (int choice, int given)
+{
+    const int lengths[] = { given, 1000, 1001, openingSize + Bank_Program::bankSize - 1,
+                            openingSize + Bank_Program::bankSize, openingSize + 2 * Bank_Program::bankSize,
+                            MidiCntrState::bankFileSize, MidiCntrState::bankFileSize + 77 };
+    return lengths[choice & 7];
+}
+
+const juce::Array<juce::uint8>& factoryBank (int number)
+{
+    static juce::Array<juce::uint8> banks[3];
+
+    if (banks[number].isEmpty())
+    {
+        Bank_Program bank;
+        bank.loadFactoryBank (number);
+        banks[number] = bank.getBankData();
+    }
+
+    return banks[number];
+}
+
+void checkBanksFrom (const MidiCntrState& state, const juce::Array<juce::uint8>& image)
+{
+    const int factoryOf[] = { 0, 1, 2, 0 };
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const int slot = openingSize + Bank_Program::bankSize * b;
+        const bool fromFile = image.size() > 1000 && image.size() >= slot + Bank_Program::bankSize;
+        const auto expected = fromFile ? juce::Array<juce::uint8> (image.getRawDataPointer() + slot, Bank_Program::bankSize)
+                                       : factoryBank (factoryOf[b]);
+
+        fuzzCheck (bankIsWhole (*state.bankList[b]), "a user bank holds 128 whole programs");
+        fuzzCheck (state.bankList[b]->getBankData() == expected, "a user bank comes from its whole slot or the factory data");
+    }
+}
+
+void checkRewrite (MidiCntrState& state)
+{
+    const auto image = state.buildBankFileImage();
+    fuzzCheck (image.size() == MidiCntrState::bankFileSize, "the file image has the whole layout");
+
+    for (int b = 0; b < 4; ++b)
+        fuzzCheck (juce::Array<juce::uint8> (image.getRawDataPointer() + openingSize + Bank_Program::bankSize * b, Bank_Program::bankSize)
+                       == state.bankList[b]->getBankData(),
+                   "each user bank sits in its own slot");
+
+    fuzzCheck (state.writeUserBankFile(), "the user-bank file can be rewritten");
+    fuzzCheck (state.readBankFile() == image, "the rewritten file reads back as written");
+}
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    sharedController();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
+{
+    auto& state = sharedController();
+    FuzzInput input (data, size);
+    const int steering = input.takeByte();
+    auto contents = input.takeRest();
+    contents = stretchedTo (contents, lengthFor (steering, contents.size()));
+
+    const auto file = MidiCntrState::bankFile();
+    file.getParentDirectory().createDirectory();
+    fuzzCheck (file.replaceWithData (contents.getRawDataPointer(), (size_t) contents.size()), "the user-bank file can be written");
+
+    const auto read = state.readBankFile();
+    fuzzCheck (read.size() == juce::jmin (contents.size(), MidiCntrState::bankFileSize), "nothing past the four slots is read");
+    fuzzCheck (read == juce::Array<juce::uint8> (contents.getRawDataPointer(), read.size()), "the file is read as it is");
+
+    state.loadUserBanks();
+    checkBanksFrom (state, contents);
+    checkControllerShape (state);
+
+    if ((steering & 8) != 0)
+        checkRewrite (state);
+
+    return 0;
+}
