@@ -107,6 +107,23 @@ def main():
     write(t, "wrong-tag", b"\x04ZurodIvuvinbank" + b"Version100" + r1)
     write(t, "short-bank", b"\x02" + r1)
 
+    t = "fuzz_host_block"                 # steering, block size, then blocks
+    def block(flags, values, samples, events):
+        out = bytes([flags]) + bytes(values) + bytes([samples, len(events)])
+        for position, data in events:
+            out += bytes([position, len(data) - 1]) + data
+        return out
+
+    playing = 0x01 | 0x08 | 0x10         # playing, with tempo and position
+    notes = [(16, bytes([0x90, 60, 100])), (40, bytes([0xB0, 7, 90])), (60, bytes([0x80, 60, 0]))]
+    write(t, "playing-with-notes", b"\x08\x3F" + block(playing, [80, 40], 255, notes)
+          + block(playing, [80, 41], 255, notes))
+    write(t, "looping-48k", b"\x09\x20" + block(playing | 0x04 | 0x20, [120, 44, 40, 48], 127, []) * 3)
+    write(t, "nrpn-and-program-from-host", b"\x00\x10" + block(0, [], 63, [(0, bytes([0xB0, 99, 1])), (1, bytes([0xC0, 5])),
+          (2, bytes([0xF0, 0x01, 0x29, 0x06, 0xF7]))]))
+    write(t, "no-play-head", b"\x28\x10" + block(0x80, [], 63, [(200, bytes([0x90, 61, 1]))]))
+    write(t, "nan-tempo", b"\x08\x10" + block(playing, [200, 0, 0, 0, 0, 0, 0, 0xF8, 0x7F, 40], 63, []))
+
     t = "fuzz_settings_file"              # steering byte, then the file
     e = default_entries()
     write(t, "defaults", b"\x00" + settings(e))
