@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+namespace
+{
+// Ticks are counted in whole samples. A tempo so slow that one clock period is longer than
+// this (about eight months at 48 kHz) gives no ticks; an integer could not even hold it.
+constexpr double longestClockPeriod = 1099511627776.0;   // 2^40 samples
+}
+
 MidiClockGen::MidiClockGen()
     : clockMsg (0xF8),
       continueMsg (0xFB),
@@ -71,7 +78,7 @@ MidiClockGen::BlockTiming MidiClockGen::timingFor (double bpm, double ppq, doubl
     const double samplesPerClock = roundHalfEven (sampleRate * secondsPerMinute / (bpm * clocksPerQuarter));
     const double blockStart = roundHalfUp (secondsPerMinute / bpm * ppq * sampleRate);
 
-    if (! (samplesPerClock >= 1.0) || ! std::isfinite (samplesPerClock) || ! std::isfinite (blockStart))
+    if (! (samplesPerClock >= 1.0) || ! (samplesPerClock <= longestClockPeriod) || ! std::isfinite (blockStart))
         return timing;
 
     // The ticks sit on a fixed grid counted from song position 0; only the block's phase on that

@@ -326,6 +326,24 @@ TEST_F (ClockFixture, TempoWithoutUsableClockPeriodGivesNoTicksButTheOtherMessag
     }
 }
 
+// A host may report any positive tempo, however small. One clock period of such a tempo is
+// more samples than any integer holds; it gives no ticks (and under UBSan no out-of-range
+// conversion either), while the transport messages still go out.
+TEST_F (ClockFixture, ATempoTooSlowToCountItsClockPeriodInSamplesGivesNoTicks)
+{
+    for (const double bpm : { 1.0e-188, 1.0e-15, 1.0e-9, 5.0e-324 })
+    {
+        for (const double ppq : { 0.0, 1.0 })
+        {
+            clock = MidiClockGen();
+            run (at (ppq, false, bpm), 512);
+            const auto running = run (at (ppq, true, bpm), 512);
+            EXPECT_TRUE (positionsOf (running, tick).empty()) << bpm << " at " << ppq;
+            EXPECT_EQ (positionsOf (running, resume), std::vector<int> { 0 }) << bpm << " at " << ppq;
+        }
+    }
+}
+
 TEST_F (ClockFixture, DisabledGeneratorKeepsTheTransportMessagesOnly)
 {
     clock.enabled = false;
