@@ -115,6 +115,9 @@ struct AllocationFixture : ::testing::Test
 
 TEST (AllocationCounterCheck, SeesAllocationsOnItsOwnThreadOnly)
 {
+    if (! AllocationCounter::seesOperatorNew())
+        GTEST_SKIP() << "this build cannot watch operator new";
+
     std::atomic<bool> go { false };
     std::thread other ([&go]
     {

@@ -13,6 +13,20 @@
  #endif
 #endif
 
+// ThreadSanitizer's runtime is linked whole and defines the global operator new family itself;
+// a second definition would not link, so there the counter sees nothing.
+#if defined(__SANITIZE_THREAD__)
+ #define QUORIX_REPLACE_OPERATOR_NEW 0
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define QUORIX_REPLACE_OPERATOR_NEW 0
+ #endif
+#endif
+
+#if ! defined(QUORIX_REPLACE_OPERATOR_NEW)
+ #define QUORIX_REPLACE_OPERATOR_NEW 1
+#endif
+
 #if ! defined(QUORIX_WATCH_MALLOC) && defined(__GLIBC__)
  #define QUORIX_WATCH_MALLOC 1
 #elif ! defined(QUORIX_WATCH_MALLOC)
@@ -50,6 +64,11 @@ long AllocationCounter::count() const
 bool AllocationCounter::seesEveryAllocation()
 {
     return QUORIX_WATCH_MALLOC != 0;
+}
+
+bool AllocationCounter::seesOperatorNew()
+{
+    return QUORIX_REPLACE_OPERATOR_NEW != 0;
 }
 
 //==================================================================================================
@@ -110,6 +129,7 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size)
 }
 #endif
 
+#if QUORIX_REPLACE_OPERATOR_NEW
 namespace
 {
 void* allocate (std::size_t size)
@@ -164,3 +184,4 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::fr
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+#endif

@@ -21,6 +21,9 @@ public:
     /** False where malloc itself cannot be watched (sanitizer builds). */
     static bool seesEveryAllocation();
 
+    /** False where not even operator new can be watched (ThreadSanitizer builds). */
+    static bool seesOperatorNew();
+
 private:
     bool wasCounting;
     long countedBefore;
