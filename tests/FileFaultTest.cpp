@@ -1,0 +1,226 @@
+// The settings file and the user-bank file when writing them goes wrong: the process killed at
+// any point of a save, the disk filling up part-way, and a settings folder that cannot be
+// created at all, seen through the plug-in binary in the VST host.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "MidiCntrState.h"
+#include "ScopedFileSizeLimit.h"
+#include "TestHome.h"
+#include "VstHost.h"
+
+namespace
+{
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+juce::Array<juce::uint8> patternedRecord (int seed)
+{
+    juce::Array<juce::uint8> record;
+
+    for (int i = 0; i < Bank_Program::recordSize; ++i)
+        record.add ((juce::uint8) ((i * 11 + seed * 29 + 3) & 0xFF));
+
+    return record;
+}
+
+/** One of the two files, with the controller's own save of it and two versions to switch
+    between: save() writes version 0 or 1 the way the plug-in does. */
+struct SavedFile
+{
+    const char* name;
+    juce::File (*file)();
+    void (*prepare) (MidiCntrState&, int version);
+    bool (*save) (MidiCntrState&);
+};
+
+void prepareSettings (MidiCntrState& state, int version)
+{
+    // Versions differ in length as well as in contents.
+    state.settings.set (6, version == 0 ? "1191" : "1012");
+    state.settings.set (30, version == 0 ? "0" : "a longer entry than the first version has");
+}
+
+bool saveSettings (MidiCntrState& state)
+{
+    return MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (state.settings));
+}
+
+void prepareUserBanks (MidiCntrState& state, int version)
+{
+    for (int b = 0; b < 4; ++b)
+        state.bankList[b]->setProgramData (127, patternedRecord (version * 10 + b));
+}
+
+bool saveUserBanks (MidiCntrState& state)
+{
+    return state.writeUserBankFile();
+}
+
+const SavedFile savedFiles[] = {
+    { "settings", &MidiCntrState::settingsFile, &prepareSettings, &saveSettings },
+    { "user banks", &MidiCntrState::bankFile, &prepareUserBanks, &saveUserBanks },
+};
+
+/** What the file holds after a whole save of `version`. */
+juce::MemoryBlock savedVersion (MidiCntrState& state, const SavedFile& saved, int version)
+{
+    saved.prepare (state, version);
+    EXPECT_TRUE (saved.save (state));
+    return contentsOf (saved.file());
+}
+
+/** A child process that saves the two versions in turn, over and over, until it is killed; it
+    never returns into the test. */
+pid_t startSavingChild (MidiCntrState& state, const SavedFile& saved)
+{
+    const pid_t child = fork();
+
+    if (child == 0)
+    {
+        for (int i = 0; i < 100000; ++i)
+        {
+            saved.prepare (state, i % 2);
+            saved.save (state);
+        }
+
+        _exit (0);
+    }
+
+    return child;
+}
+
+double secondsPerSave (MidiCntrState& state, const SavedFile& saved)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < 6; ++i)
+    {
+        saved.prepare (state, i % 2);
+        saved.save (state);
+    }
+
+    return (juce::Time::getMillisecondCounterHiRes() - start) / 6000.0;
+}
+}
+
+// SIGKILL at random moments of a child's endless saves: whatever the moment, the file holds one
+// whole version, never a mix, a cut or nothing.
+TEST (FileFaultTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+    for (const auto& saved : savedFiles)
+    {
+        SCOPED_TRACE (saved.name);
+        useTemporaryHome();
+        MidiCntrState state;
+
+        const auto first = savedVersion (state, saved, 0);
+        const auto second = savedVersion (state, saved, 1);
+        ASSERT_NE (first, second);
+
+        // Killing within a few saves' time lands anywhere in the cycle of two saves.
+        const double span = juce::jmax (0.0005, 4.0 * secondsPerSave (state, saved));
+        juce::Random random (20240611);
+        int sawFirst = 0, sawSecond = 0;
+
+        for (int round = 0; round < 40; ++round)
+        {
+            const pid_t child = startSavingChild (state, saved);
+            ASSERT_GT (child, 0);
+            usleep ((useconds_t) (random.nextDouble() * span * 1.0e6));
+            kill (child, SIGKILL);
+            int status = 0;
+            waitpid (child, &status, 0);
+
+            const auto onDisk = contentsOf (saved.file());
+            ASSERT_TRUE (onDisk == first || onDisk == second) << "round " << round << ": " << onDisk.getSize() << " bytes";
+            (onDisk == first ? sawFirst : sawSecond)++;
+        }
+
+        // Which versions the kills happened to leave depends on timing; only whole ones count.
+        std::printf ("[ %s ] kills left version 1 %d times, version 2 %d times\n", saved.name, sawFirst, sawSecond);
+
+        // And the next start reads what is there.
+        MidiCntrState next;
+        EXPECT_FALSE (next.settingsInvalid);
+        const auto lastRecord = next.bankList[3]->getProgramData (127);
+        EXPECT_TRUE (saved.file() != MidiCntrState::bankFile() || lastRecord == patternedRecord (3) || lastRecord == patternedRecord (13));
+    }
+}
+
+// A size limit hit at any length of the new file (a full disk) fails the save and leaves the old
+// file exactly as it was.
+TEST (FileFaultTest, ASaveCutShortAtAnyLengthLeavesTheOldFile)
+{
+    const int bankImage = MidiCntrState::bankFileSize;
+    const std::pair<int, std::vector<int>> limits[] = {
+        { 0, { 0, 1, 2, 100, 256, 300 } },
+        { 1, { 0, 1, 13, 14, 4096, 14 + 32768, 14 + 2 * 32768 - 1, 14 + 3 * 32768 + 5, bankImage - 13, bankImage - 1 } },
+    };
+
+    for (const auto& [which, sizes] : limits)
+    {
+        const auto& saved = savedFiles[which];
+        SCOPED_TRACE (saved.name);
+        useTemporaryHome();
+        MidiCntrState state;
+        const auto old = savedVersion (state, saved, 0);
+        ASSERT_GT (old.getSize(), 0u);
+
+        for (const int size : sizes)
+        {
+            SCOPED_TRACE (size);
+            saved.prepare (state, 1);
+
+            {
+                const ScopedFileSizeLimit limit ((rlim_t) size);
+                EXPECT_FALSE (saved.save (state));
+            }
+
+            EXPECT_EQ (old, contentsOf (saved.file()));
+        }
+
+        // No temporary file is left behind either (hidden ones included).
+        for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+            EXPECT_TRUE (entry.getFileName() == MidiCntrState::settingsFileName() || entry.getFileName() == MidiCntrState::bankFileName())
+                << entry.getFileName();
+    }
+}
+
+// The settings folder's place taken by a plain file, so neither file can be read or written
+// (root ignores permissions, so a read-only folder would not do): the plug-in starts with the
+// silent defaults, answers the host, and closes without touching that file.
+TEST (FileFaultTest, AnUnwritableSettingsFolderGivesTheBinaryItsDefaultsAndNoCrash)
+{
+    useTemporaryHome();
+    const auto folder = settingsFolderUnderHome();
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    {
+        VstHost host;
+        ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
+        host.open();
+
+        const auto bank = host.getChunk (0);
+        EXPECT_EQ (32793u, bank.size());
+        EXPECT_EQ ("Untitled        ", host.programNameIndexed (5));
+
+        host.setParameter (20, 0.5f);
+        host.startProcessing (44100.0, 128);
+        auto channels = host.makeChannels (128, 0.5f);
+        host.processBlock ({ { 0, { 0x90, 60, 100 } } }, channels);
+        host.stopProcessing();
+        host.close();
+    }
+
+    EXPECT_TRUE (folder.existsAsFile());
+    EXPECT_EQ (juce::String ("not a folder"), folder.loadFileAsString());
+}
