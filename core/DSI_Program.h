@@ -16,6 +16,8 @@ public:
     static constexpr int programDumpSize = 300;
     static constexpr int nameOffset = 184;
     static constexpr int nameLength = 16;
+    /** Where a record keeps its sound category; also that category's parameter number. */
+    static constexpr int categoryOffset = 117;
 
     DSI_Program();
 

@@ -1,12 +1,13 @@
 #include "BankComp.h"
 
+#include "DSI_Program.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "ProgramPagePanel.h"
 
 namespace
 {
-constexpr int categoryByte = 117;
+constexpr int categoryByte = DSI_Program::categoryOffset;
 constexpr int buttonWidth = ProgramPagePanel::buttonWidth;
 constexpr int buttonHeight = ProgramPagePanel::buttonHeight;
 constexpr int buttonPitch = ProgramPagePanel::buttonPitch;

@@ -45,7 +45,7 @@ constexpr int saveProgramKind = 101;
 constexpr int saveBankKind = 103;
 
 constexpr int userBankCount = 4;
-constexpr int categoryByte = 117;
+constexpr int categoryByte = DSI_Program::categoryOffset;
 
 // Menu item ids.
 constexpr int fileLoadItem = 1;

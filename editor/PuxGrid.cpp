@@ -1,12 +1,13 @@
 #include "PuxGrid.h"
 
+#include "DSI_Program.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "QuorixImages.h"
 
 namespace
 {
-constexpr int categoryByte = 117;
+constexpr int categoryByte = DSI_Program::categoryOffset;
 constexpr juce::uint32 rowLineColour = 0xff555555;
 constexpr juce::uint32 trackFillColour = 0xff1f2224;
 constexpr juce::uint32 trackOutlineColour = 0x55808040;

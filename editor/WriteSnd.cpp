@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int categoryByte = 117;
+constexpr int categoryByte = DSI_Program::categoryOffset;
 constexpr int nameOffset = DSI_Program::nameOffset;
 constexpr int nameLength = DSI_Program::nameLength;
 constexpr int programDumpCommand = 0x02;
