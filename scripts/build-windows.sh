@@ -11,6 +11,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$ROOT/scripts/debian-packages.sh"
 BW=${QUORIX_WIN_BUILD_DIR:-$ROOT/build-win}
 JOBS=${JOBS:-$(nproc)}
 MIRROR=${QUORIX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
@@ -28,16 +29,7 @@ log() { printf '== %s\n' "$*"; }
 PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
           wine64 cmake ninja-build ccache dpkg-dev xz-utils ca-certificates
           juce-modules-source fst-dev)
-missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    log "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing_packages "${PACKAGES[@]}"
 
 mkdir -p "$BW/out"
 export CCACHE_DIR=${CCACHE_DIR:-$BW/ccache}

@@ -11,10 +11,8 @@ packages=(
     xvfb xauth x11-apps imagemagick
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+. "$(dirname "${BASH_SOURCE[0]}")/debian-packages.sh"
+find_missing_packages "${packages[@]}"
 
 if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=""

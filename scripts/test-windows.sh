@@ -13,6 +13,7 @@
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$ROOT/scripts/debian-packages.sh"
 BW=${QUORIX_WIN_BUILD_DIR:-$ROOT/build-win}
 JOBS=${JOBS:-$(nproc)}
 MIRROR=${QUORIX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
@@ -32,16 +33,7 @@ log() { printf '== %s\n' "$*"; }
 
 # --- packages and the DLLs ---------------------------------------------------------------
 PACKAGES=(wine64 xvfb xauth python3 mingw-w64 g++-mingw-w64-x86-64-posix cmake ninja-build ccache)
-missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    log "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-        || die "cannot install ${missing[*]}"
-fi
+install_missing_packages "${PACKAGES[@]}" || die "cannot install ${missing[*]}"
 
 if [[ ${QUORIX_SKIP_BUILD:-0} != 1 ]]; then
     "$ROOT/scripts/build-windows.sh" all || die "the Windows build failed"
