@@ -416,7 +416,7 @@ void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double rate)
 
     const int nrpnMsb = nrpn / 128, nrpnLsb = nrpn % 128;
     const int valueMsb = value / 128, valueLsb = value % 128;
-    const int midiChannel = juce::jlimit (1, 16, channel);
+    const int midiChannel = juce::jlimit (1, 16, channel.load());
 
     juce::MidiBuffer buffer;
 
@@ -479,7 +479,7 @@ void MidiCntrState::sendClockSelect (int mode)
         return;
 
     constexpr int clockNrpn = 388;
-    const int midiChannel = juce::jlimit (1, 16, channel);
+    const int midiChannel = juce::jlimit (1, 16, channel.load());
     juce::MidiBuffer buffer;
     buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 99, clockNrpn / 128), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 98, clockNrpn % 128), 0);

@@ -194,7 +194,8 @@ public:
     bool firstOpenDone = false;
     bool settingsInvalid = false;
     std::atomic<bool> clockSend { false };
-    int channel = 1;
+    /** Written by the editor's channel menu, read by every send, also on the host's thread. */
+    std::atomic<int> channel { 1 };
     std::atomic<bool> thruInToHost { false };
     std::atomic<bool> thruHostMonitor { false };
     std::atomic<bool> thruHostToOut { true };

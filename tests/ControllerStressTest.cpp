@@ -166,3 +166,31 @@ TEST (ControllerStressTest, ProcessorPortsAndControllerOnTheirOwnThreadsStayWhol
 
     processor.releaseResources();
 }
+
+// The editor's channel menu sets the controller's channel on the message thread while the host
+// automates on its own thread: each NRPN form goes out whole on one channel, old or new.
+TEST (ControllerStressTest, TheChannelChangesWhileTheHostAutomates)
+{
+    SynthRig rig;
+    auto& state = rig.controller();
+    std::atomic<bool> done { false };
+
+    std::thread host ([&] {
+        for (int r = 0; r < 3000; ++r)
+            state.setParameterFromHost ((r * 7) % 100, r % 128);
+
+        done = true;
+    });
+
+    for (int c = 0; ! done.load(); ++c)
+    {
+        state.channel = 1 + c % 16;
+        std::this_thread::yield();
+    }
+
+    host.join();
+
+    const auto wire = rig.synth.received();
+    EXPECT_EQ (-1, NrpnWire::firstCutForm (wire)) << "an NRPN form was cut or spread over two channels";
+    EXPECT_GT (NrpnWire::countControllers (wire, 99), 0);
+}
