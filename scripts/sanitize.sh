@@ -5,7 +5,9 @@
 #
 #   scripts/sanitize.sh [asan|tsan|all] [--short] [--asan-in-fuzz-build]
 #
-# --short               only the core, controller, port, file and host-harness suites (no GUI)
+# --short               build and run only the suites that need no window: program data,
+#                       controller, ports, clock, files, processor, the plug-in in the VST host,
+#                       stress and fault tests (the list is in tests/CMakeLists.txt)
 # --asan-in-fuzz-build  build and run the ASan tests in build-fuzz/ (scripts/fuzz.sh's build,
 #                       ASan + UBSan as well), so JUCE is compiled once for fuzzing and ASan
 # Suppressions (third-party reports only) live in tests/sanitizers/.
@@ -26,27 +28,37 @@ for arg in "$@"; do
     esac
 done
 
-# The suites that need no window: program data, controller, synthesizer link, ports, files,
-# processor, block processing, and the plug-in binary in the VST host (stress tests included).
-short_suites='^(ProgramRecord|BankProgram|FactoryData|Controller|SynthLink|MidiPorts|HostMidiRouting|ClockGen|Processor|BlockProcessing|SettingsFile|SafeFileWriter|UserBankFile|FileMan|FileFault|BulkReceiveFault|PluginHost|PluginSynthLink|PluginBlockMidi|PluginStress|ControllerStress)[A-Za-z]*Test'
-
 jobs="$(nproc)"
 supp="$PWD/tests/sanitizers"
+
+# The short run needs the test program only; the whole run also the tools its tests call.
+build_targets() {
+    if [ "$short" -eq 1 ]; then
+        cmake --build "$1" --target quorix_tests -j "$jobs"
+    else
+        cmake --build "$1" -j "$jobs"
+    fi
+}
 
 run_suite() {
     local dir="$1"
     local filter=()
-    [ "$short" -eq 1 ] && filter=(-R "$short_suites")
+    # The short build has the test program only, not the picture tool that one test runs.
+    [ "$short" -eq 1 ] && filter=(-E '^quorix_snapshot')
     (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --output-on-failure -j "$jobs" "${filter[@]}")
 }
+
+# The short runs build only the test suites that need no window (tests/CMakeLists.txt).
+core_only=(-DQUORIX_CORE_TESTS_ONLY=OFF)
+[ "$short" -eq 1 ] && core_only=(-DQUORIX_CORE_TESTS_ONLY=ON)
 
 install_hardening_packages
 failed=0
 
 if [ "$mode" = asan ] || [ "$mode" = all ]; then
-    configure_clang_build "$asan_dir" "${asan_options[@]}"
-    cmake --build "$asan_dir" --target quorix_tests -j "$jobs"
+    configure_clang_build "$asan_dir" "${asan_options[@]}" "${core_only[@]}"
+    build_targets "$asan_dir"
     export ASAN_OPTIONS="detect_leaks=1:suppressions=$supp/asan.supp:strict_init_order=1"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
@@ -54,8 +66,8 @@ if [ "$mode" = asan ] || [ "$mode" = all ]; then
 fi
 
 if [ "$mode" = tsan ] || [ "$mode" = all ]; then
-    configure_clang_build build-tsan -DQUORIX_TSAN=ON
-    cmake --build build-tsan --target quorix_tests -j "$jobs"
+    configure_clang_build build-tsan -DQUORIX_TSAN=ON "${core_only[@]}"
+    build_targets build-tsan
     export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:halt_on_error=0:exitcode=66:print_suppressions=0"
     run_suite build-tsan || failed=1
 fi

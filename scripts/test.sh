@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit and integration tests (GUI ones under Xvfb),
-# then the Windows cross-build with its Wine smoke test.
+# Builds everything and runs every test: unit and integration tests (GUI ones under Xvfb), the
+# short fuzzing and sanitizer runs, then the Windows cross-build with its Wine smoke test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
 cmake --build build -j "$jobs"
 
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
+
+# Hardening, short forms: one clang build with coverage, ASan and UBSan serves both the fuzzers
+# (five seconds each) and the suites that need no window. ThreadSanitizer needs a second
+# instrumented build of everything, too long for CI; it runs with QUORIX_CI_TSAN=1 or by hand
+# (scripts/sanitize.sh tsan).
+scripts/fuzz.sh 5
+scripts/sanitize.sh asan --short --asan-in-fuzz-build
+if [ "${QUORIX_CI_TSAN:-0}" = 1 ]; then
+    scripts/sanitize.sh tsan --short
+fi
 
 if [ -x scripts/test-windows.sh ]; then
     scripts/test-windows.sh
