@@ -1,17 +1,10 @@
 # Shared by scripts/fuzz.sh and scripts/sanitize.sh (sourced, not run): the clang packages the
 # instrumented builds need and the one way they are configured.
 
+. "$(dirname "${BASH_SOURCE[0]}")/debian-packages.sh"
+
 install_hardening_packages() {
-    local packages=(clang-14 libclang-rt-14-dev llvm-14) missing=() p
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        local sudo_cmd=""
-        [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-        $sudo_cmd apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    install_missing_packages clang-14 libclang-rt-14-dev llvm-14
 }
 
 # configure_clang_build <build dir> <cmake options...>
