@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Bank_Program.h"
+#include "DisplayCodeTable.h"
 #include "HandlerComp.h"
 #include "MidiCntrStateListener.h"
 #include "ParDes.h"
@@ -211,7 +212,7 @@ public:
     juce::StringArray settings;
     juce::Array<juce::int16> minimum;
     juce::Array<juce::int16> maximum;
-    juce::Array<juce::uint16> displayCode;
+    DisplayCodeTable displayCode;
     juce::Array<juce::uint16> nrpnOfIndex;
     int midiBank = 0;
     int midiProgram = 0;

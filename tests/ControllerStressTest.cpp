@@ -194,3 +194,47 @@ TEST (ControllerStressTest, TheChannelChangesWhileTheHostAutomates)
     EXPECT_EQ (-1, NrpnWire::firstCutForm (wire)) << "an NRPN form was cut or spread over two channels";
     EXPECT_GT (NrpnWire::countControllers (wire, 99), 0);
 }
+
+// Each time the editor opens it writes its controls' display codes into the controller, on the
+// message thread, while the host may ask for parameter texts on its own: every text the host
+// gets is the value's text under the old code or the new one.
+TEST (ControllerStressTest, DisplayCodesChangeWhileTheHostAsksForParameterTexts)
+{
+    SynthRig rig ({}, false);
+    QuorixAudioProcessor processor;
+    auto& codes = processor.state.displayCode;
+    constexpr int slot = 25;
+    const juce::uint16 before = codes[slot], after = 2;
+    const float value = 100.0f / (float) processor.state.maximum[slot];
+    const auto textBefore = processor.parameterText (slot, value);
+    const auto textAfter = ParDes::valueText (after, 100);
+    ASSERT_NE (textBefore, textAfter);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> unexpected { 0 };
+
+    std::thread host ([&] {
+        for (int r = 0; r < 20000; ++r)
+        {
+            const auto text = processor.parameterText (slot, value);
+            unexpected += (text == textBefore || text == textAfter) ? 0 : 1;
+
+            for (int i = 0; i < QuorixAudioProcessor::numHostParameters; i += 23)
+                processor.parameterText (i, 0.5f);
+        }
+
+        done = true;
+    });
+
+    juce::Array<juce::uint16> original;
+
+    for (int i = 0; i <= 114; ++i)
+        original.add (codes[i]);
+
+    for (int round = 0; ! done.load(); ++round)
+        for (int i = 0; i <= 114; ++i)
+            codes.set (i, (i == slot && round % 2 == 1) ? after : original[i]);
+
+    host.join();
+    EXPECT_EQ (0, unexpected.load());
+}
