@@ -4,6 +4,8 @@
 #include "QuorixAudioProcessorEditor.h"
 #include "QuorixParameter.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int bankChunkSize = 15 + 10 + Bank_Program::bankSize;
@@ -195,10 +197,21 @@ juce::Rectangle<int> QuorixAudioProcessor::editorSizeForDisplayWidth (int displa
 }
 
 //==================================================================================================
+float QuorixAudioProcessor::limitedHostValue (float value)
+{
+    // Written so that NaN fails the first test and lands on 0; -0.0 becomes a plain 0.
+    if (! (value > 0.0f))
+        return 0.0f;
+
+    return value < 1.0f ? value : 1.0f;
+}
+
 int QuorixAudioProcessor::byteForHostValue (int maximum, float value)
 {
     // Single precision and the default rounding mode (ties to even), as hosts have always seen it.
-    return (int) std::nearbyint ((float) maximum * value);
+    // The value is limited first: a product beyond the slot's range would reach the synthesizer,
+    // and one beyond an int's is undefined.
+    return (int) std::nearbyint ((float) maximum * limitedHostValue (value));
 }
 
 float QuorixAudioProcessor::parameterValue (int index) const
@@ -211,12 +224,19 @@ float QuorixAudioProcessor::parameterValue (int index) const
     if (top <= 0)
         return 0.0f;
 
-    return (float) state.workingBank->getEditBufferByte (index) / (float) top;
+    // Programs from the synthesizer, files and chunks may hold a byte above the slot's maximum.
+    // The host is shown the top of the range; the byte itself stays as it is until the parameter
+    // is set.
+    return juce::jmin (1.0f, (float) state.workingBank->getEditBufferByte (index) / (float) top);
 }
 
 void QuorixAudioProcessor::setParameterValue (int index, float value)
 {
     if (! juce::isPositiveAndBelow (index, numHostParameters))
+        return;
+
+    // NaN and the infinities name no place in the range: a lane that holds one changes nothing.
+    if (! std::isfinite (value))
         return;
 
     const int n = byteForHostValue (state.maximum[index], value);
@@ -238,6 +258,15 @@ juce::String QuorixAudioProcessor::parameterText (int index, float value) const
     return ParDes::valueText (state.displayCode[index], byteForHostValue (state.maximum[index], value));
 }
 
+juce::String QuorixAudioProcessor::currentParameterText (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, numHostParameters))
+        return {};
+
+    // From the byte, not from the host value: a byte above the maximum keeps its own text.
+    return ParDes::valueText (state.displayCode[index], state.workingBank->getEditBufferByte (index));
+}
+
 juce::AudioProcessorParameter* QuorixAudioProcessor::hostParameter (int index) const
 {
     return getParameters()[index];
@@ -253,9 +282,11 @@ void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         relay.values.clearQuick();
         relay.indices.clearQuick();
 
+        // A value from the synthesizer above the slot's maximum would reach the host's automation
+        // above 1.
         for (int i = 0; i < values.size(); ++i)
             if (auto* param = hostParameter (indices[i]))
-                param->setValueNotifyingHost (values[i]);
+                param->setValueNotifyingHost (limitedHostValue (values[i]));
     }
     else if (source == state.gestureBeginRelay.get())
     {

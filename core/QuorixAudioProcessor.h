@@ -53,8 +53,13 @@ public:
     void setParameterValue (int index, float value);
     juce::String parameterName (int index) const;
     juce::String parameterText (int index, float value) const;
+    /** The value text of the edit-buffer byte itself, also when it lies above the maximum. */
+    juce::String currentParameterText (int index) const;
 
-    /** The byte a host value stands for: maximum x value in single precision, ties to even. */
+    /** A host value limited to 0..1; NaN counts as 0. */
+    static float limitedHostValue (float value);
+    /** The byte a host value stands for: maximum x the limited value in single precision, ties
+        to even; never outside 0..maximum. */
     static int byteForHostValue (int maximum, float value);
 
     /** The editor size rule for a main display of the given width. */

@@ -37,6 +37,11 @@ juce::String QuorixParameter::getText (float value, int maximumStringLength) con
     return processor.parameterText (slot, value).substring (0, maximumStringLength);
 }
 
+juce::String QuorixParameter::getCurrentValueAsText() const
+{
+    return processor.currentParameterText (slot);
+}
+
 float QuorixParameter::getValueForText (const juce::String& text) const
 {
     const int top = processor.state.maximum[slot];

@@ -5,7 +5,9 @@
 class QuorixAudioProcessor;
 
 /** One host parameter: a view of one edit-buffer byte, scaled by the slot's maximum. It keeps no
-    value of its own, so the host, the editor and the synthesizer always see the same byte. */
+    value of its own, so the host, the editor and the synthesizer always see the same byte.
+    Values go both ways within 0..1: a byte above the maximum reads as 1, a value outside the
+    range is limited to it, and NaN or an infinity is ignored. */
 class QuorixParameter : public juce::AudioProcessorParameter
 {
 public:
@@ -17,6 +19,7 @@ public:
     juce::String getName (int maximumStringLength) const override;
     juce::String getLabel() const override;
     juce::String getText (float value, int maximumStringLength) const override;
+    juce::String getCurrentValueAsText() const override;
     float getValueForText (const juce::String& text) const override;
     bool isAutomatable() const override { return true; }
     bool isMetaParameter() const override { return false; }

@@ -39,3 +39,23 @@ int NrpnWire::countControllers (const Messages& wire, int number)
 
     return count;
 }
+
+std::vector<std::pair<int, int>> NrpnWire::values (const Messages& wire)
+{
+    std::vector<std::pair<int, int>> result;
+    int numberMsb = 0, numberLsb = 0, valueMsb = 0;
+
+    for (const auto& message : wire)
+    {
+        if (isController (message, 99))
+            numberMsb = message[2];
+        else if (isController (message, 98))
+            numberLsb = message[2];
+        else if (isController (message, 6))
+            valueMsb = message[2];
+        else if (isController (message, 38))
+            result.emplace_back (numberMsb * 128 + numberLsb, valueMsb * 128 + message[2]);
+    }
+
+    return result;
+}

@@ -16,4 +16,9 @@ int firstCutForm (const Messages& wire);
 
 /** How many controller messages of that number the wire carried. */
 int countControllers (const Messages& wire, int number);
+
+/** The (NRPN number, value) pairs the wire set, in order, read as the synthesizer reads them:
+    each controller 38 completes a value with the number and the data MSB last received, all
+    of which start at 0. Read from the first message, so trimmed forms decode too. */
+std::vector<std::pair<int, int>> values (const Messages& wire);
 }
