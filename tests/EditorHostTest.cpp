@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorScreen.h"
 #include "PictureProbe.h"
 #include "QuorixImages.h"
 #include "TestHome.h"
@@ -14,55 +15,12 @@
 
 #if defined(__linux__)
  #include "X11EditorWindow.h"
- // Last: Xlib's macros (None, Bool, Status) would clash with the framework's names.
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
 #endif
 
 namespace
 {
 #if defined(__linux__)
 using Clock = std::chrono::steady_clock;
-
-void idle (VstHost& host, X11EditorWindow& window, int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-    {
-        host.idleEditor();
-        window.pumpEvents();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-}
-
-/** What the window shows, read from the server after raising it: every test process draws on
-    the same display, and without a window manager all windows open at its top left corner.
-    A null image when the window could not be read. */
-juce::Image capture (unsigned long windowId, int width, int height)
-{
-    Display* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return {};
-
-    XRaiseWindow (display, (Window) windowId);
-    XSync (display, False);
-    XImage* picture = XGetImage (display, (Window) windowId, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-    juce::Image image;
-
-    if (picture != nullptr)
-    {
-        image = juce::Image (juce::Image::ARGB, width, height, false);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (picture, x, y) & 0xffffff))));
-
-        XDestroyImage (picture);
-    }
-
-    XCloseDisplay (display);
-    return image;
-}
 
 enum class Seen
 {
@@ -86,11 +44,7 @@ Seen look (const juce::Image& screenshot)
     if (PictureProbe::showsPicture (screenshot, boxOrigin + compared.getPosition(), face, compared))
         return Seen::aboutPage;
 
-    // Between the WRITE button and the channel label the bar shows its own grey, which the
-    // about page would dim.
-    const bool barUndimmed = screenshot.getPixelAt (470, 12).getARGB() == 0xff404040
-                          && screenshot.getPixelAt (500, 20).getARGB() == 0xff404040;
-    return barUndimmed ? Seen::editorOnly : Seen::unclear;
+    return EditorScreen::commandBarUndimmed (screenshot) ? Seen::editorOnly : Seen::unclear;
 }
 
 /** Looks until the window shows something clear (or the time limit has passed). */
@@ -100,8 +54,8 @@ Seen lookClearly (VstHost& host, X11EditorWindow& window, int width, int height,
 
     while (seen == Seen::unclear && Clock::now() < until)
     {
-        idle (host, window, 5);
-        seen = look (capture (window.windowId(), width, height));
+        EditorScreen::idle (host, window, 5);
+        seen = look (EditorScreen::capture (window.windowId(), width, height));
     }
 
     return seen;
@@ -146,6 +100,7 @@ TEST (EditorHostTest, OpensAndClosesRepeatedlyShowingTheAboutPageOnlyTheFirstTim
     ASSERT_TRUE (host.editorRect (size));
     X11EditorWindow window;
     ASSERT_TRUE (window.create (size.width, size.height, "editor host test"));
+    EditorScreen::keepContentsWhenCovered (window.windowId());
 
     for (int opening = 1; opening <= 4; ++opening)
     {
@@ -166,7 +121,7 @@ TEST (EditorHostTest, OpensAndClosesRepeatedlyShowingTheAboutPageOnlyTheFirstTim
         }
 
         host.closeEditor();
-        idle (host, window, 3);
+        EditorScreen::idle (host, window, 3);
         EXPECT_EQ (window.childCount(), 0) << "the editor left its window behind";
     }
 
