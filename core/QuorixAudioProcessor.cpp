@@ -320,7 +320,13 @@ void QuorixAudioProcessor::setCurrentProgram (int index)
         return;
 
     state.currentProgram = index;
+    followHostProgram();
+}
 
+void QuorixAudioProcessor::followHostProgram()
+{
+    // While the host-slot dialog is open the edit buffer is what the user is about to store: the
+    // dialog follows the host's program instead.
     if (state.hostSlotDialogOpen)
     {
         {
@@ -361,6 +367,10 @@ bool QuorixAudioProcessor::chunkHasTag (const void* data, int sizeInBytes, const
 
 void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Hosts save only this chunk and the program number: edits not yet stored in a host program
+    // would otherwise be lost with the project.
+    state.workingBank->storeEditBuffer (state.currentProgram);
+
     destData.append (bankChunkTag().toRawUTF8(), (size_t) bankChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
     const auto bank = state.workingBank->getBankData();
@@ -385,6 +395,10 @@ void QuorixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     for (int p = 0; p < numHostPrograms; ++p)
         state.workingBank->setProgramData (p, juce::Array<juce::uint8> (bytes + p * Bank_Program::recordSize,
                                                                         Bank_Program::recordSize));
+
+    // Hosts select the saved program before or after handing back this chunk, or not at all:
+    // reloading here brings the saved sound back in every order.
+    followHostProgram();
 }
 
 void QuorixAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)

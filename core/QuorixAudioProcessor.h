@@ -81,6 +81,8 @@ private:
     static juce::AudioPlayHead::CurrentPositionInfo stoppedPosition();
     void runClock (int numSamples);
     void readPlayHead();
+    /** The edit buffer follows the host's current program, or the host-slot dialog does. */
+    void followHostProgram();
     static bool chunkHasTag (const void* data, int sizeInBytes, const juce::String& tag, int minimumSize);
     juce::AudioProcessorParameter* hostParameter (int index) const;
 

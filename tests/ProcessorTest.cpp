@@ -172,15 +172,16 @@ TEST_F (ProcessorFixture, BankChunkRoundTripAndRejects)
 
     useTemporaryHome();
     QuorixAudioProcessor other;
+    other.setCurrentProgram (3);
     other.state.takeEvents();
-    const auto editBefore = other.state.workingBank->getEditBuffer();
 
     auto wrongVersion = chunk;
     std::memcpy (static_cast<char*> (wrongVersion.getData()) + 15, "Whatever!!", 10);
     other.setStateInformation (wrongVersion.getData(), (int) wrongVersion.getSize());
     EXPECT_EQ (other.state.workingBank->getProgramData (3), patterned (7));
-    EXPECT_EQ (other.state.workingBank->getEditBuffer(), editBefore);
-    EXPECT_TRUE (other.state.takeEvents().isEmpty());
+    // The current program comes back with the bank, and the editor is told.
+    EXPECT_EQ (other.state.workingBank->getEditBuffer(), patterned (7));
+    EXPECT_EQ (other.state.takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
     QuorixAudioProcessor third;
     const auto pristine = third.state.workingBank->getBankData();

@@ -135,8 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         fuzzCheck (juce::Array<juce::uint8> (bankAfter.getRawDataPointer() + 25, Bank_Program::bankSize)
                        == juce::Array<juce::uint8> (chunk.data() + 25, Bank_Program::bankSize),
                    "a bank chunk becomes the host's programs");
-        fuzzCheck (editAfter == editBefore, "a bank chunk leaves the edit buffer");
-        fuzzCheck (events.isEmpty(), "a bank chunk posts nothing");
+        // The current program comes back with the bank, and the editor is told.
+        const juce::Array<juce::uint8> record (chunk.data() + 25 + 256 * current, Bank_Program::recordSize);
+        fuzzCheck (editAfter == record, "a bank chunk brings the current program back");
+        fuzzCheck (events == juce::Array<juce::uint32> { MidiCntrState::eventReloaded }, "a bank chunk posts a reload");
     }
 
     checkControllerShape (state);

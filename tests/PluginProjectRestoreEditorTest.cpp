@@ -1,0 +1,120 @@
+// A saved project opened again while the plug-in's editor is open: the editor of the fresh
+// instance shows the saved sound in every order a host hands the state back. What the editor
+// shows is read from the X server: after the restore it must look exactly as an editor opened
+// afresh on the restored state, and no longer as it did before.
+
+#include <gtest/gtest.h>
+
+#include "EditorScreen.h"
+#include "HostProject.h"
+#include "TestHome.h"
+#include "VstHost.h"
+
+#include <cstdlib>
+
+#if defined(__linux__)
+ #include "X11EditorWindow.h"
+
+namespace
+{
+using Order = HostProject::Order;
+
+struct OrderCase
+{
+    Order order;
+    int savedProgram;
+};
+
+class PluginProjectRestoreEditorTest : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+HostProject saveInItsOwnHost (int program)
+{
+    VstHost host;
+
+    if (! host.load (QUORIX_PLUGIN_PATH))
+    {
+        ADD_FAILURE() << host.lastError();
+        return {};
+    }
+
+    host.open();
+    HostProject::editWithoutStoring (host, program, 5, "Shown Sound");
+    auto project = HostProject::save (host);
+    host.unload();
+    return project;
+}
+
+TEST_P (PluginProjectRestoreEditorTest, TheOpenEditorShowsTheRestoredSound)
+{
+    const char* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display; run under xvfb-run";
+
+    const auto& c = GetParam();
+    useTemporaryHome();
+    X11EditorWindow::prepareXlib();
+    ASSERT_TRUE (X11EditorWindow::displayAvailable());
+
+    const auto project = saveInItsOwnHost (c.savedProgram);
+    ASSERT_EQ (project.values.size(), 185u);
+
+    VstHost host;
+    ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
+    host.open();
+
+    EditorSize size;
+    ASSERT_TRUE (host.editorRect (size));
+    X11EditorWindow window;
+    ASSERT_TRUE (window.create (size.width, size.height, "project restore test"));
+    EditorScreen::keepContentsWhenCovered (window.windowId());
+    ASSERT_TRUE (host.openEditor (window.nativeHandle()));
+
+    // The first opening shows the about page for two seconds; settled means it has gone.
+    const auto before = EditorScreen::settledPanels (host, window, size.width, size.height);
+    ASSERT_TRUE (before.isValid()) << "the editor never showed clearly";
+
+    project.restoreInto (host, c.order);
+    EXPECT_EQ (HostProject::parameterValues (host), project.values);
+
+    juce::Image after;
+
+    for (int attempt = 0; attempt < 20 && ! (after.isValid() && ! EditorScreen::samePixels (after, before)); ++attempt)
+        after = EditorScreen::settledPanels (host, window, size.width, size.height);
+
+    ASSERT_TRUE (after.isValid()) << "the editor never showed clearly after the restore";
+    EXPECT_FALSE (EditorScreen::samePixels (after, before)) << "the open editor did not follow the restore";
+
+    // An editor opened now is built from the restored state; the one that was open must have
+    // shown the same.
+    host.closeEditor();
+    EditorScreen::idle (host, window, 3);
+    ASSERT_TRUE (host.openEditor (window.nativeHandle()));
+    const auto reopened = EditorScreen::settledPanels (host, window, size.width, size.height);
+    ASSERT_TRUE (reopened.isValid()) << "the reopened editor never showed clearly";
+    EXPECT_TRUE (EditorScreen::samePixels (after, reopened)) << "the open editor showed something else";
+
+    host.closeEditor();
+    EditorScreen::idle (host, window, 3);
+    host.unload();
+}
+
+INSTANTIATE_TEST_SUITE_P (HostOrders, PluginProjectRestoreEditorTest,
+                          ::testing::Values (OrderCase { Order::programThenBankChunk, 5 },
+                                             OrderCase { Order::bankChunkThenProgram, 5 },
+                                             OrderCase { Order::bankChunkOnly, 0 },
+                                             OrderCase { Order::programChunkOnly, 5 }),
+                          [] (const ::testing::TestParamInfo<OrderCase>& info) {
+                              switch (info.param.order)
+                              {
+                                  case Order::programThenBankChunk: return std::string ("ProgramThenBankChunk");
+                                  case Order::bankChunkThenProgram: return std::string ("BankChunkThenProgram");
+                                  case Order::bankChunkOnly:        return std::string ("BankChunkOnly");
+                                  case Order::programChunkOnly:     return std::string ("ProgramChunkOnly");
+                              }
+                              return std::string ("Unknown");
+                          });
+} // namespace
+#endif

@@ -1,0 +1,186 @@
+// A project saved with edits that no host program holds, opened again as real hosts open it: a
+// fresh host and a fresh plug-in instance, the state handed back in the host's order.
+
+#include <gtest/gtest.h>
+
+#include "HostProject.h"
+#include "TestHome.h"
+#include "VstHost.h"
+
+#include <array>
+#include <memory>
+
+namespace
+{
+using Order = HostProject::Order;
+
+struct OrderCase
+{
+    Order order;
+    int savedProgram;
+};
+
+// A host that hands back only the bank chunk keeps no program number; its projects live on
+// program 0, where a fresh instance starts.
+const OrderCase orderCases[] = {
+    { Order::programThenBankChunk, 5 },
+    { Order::bankChunkThenProgram, 5 },
+    { Order::bankChunkOnly, 0 },
+    { Order::programChunkOnly, 5 },
+};
+
+std::unique_ptr<VstHost> openHost()
+{
+    auto host = std::make_unique<VstHost>();
+
+    if (! host->load (QUORIX_PLUGIN_PATH))
+    {
+        ADD_FAILURE() << host->lastError();
+        return nullptr;
+    }
+
+    host->open();
+    return host;
+}
+
+HostProject saveInItsOwnHost (int program, int seed, const std::string& name)
+{
+    auto host = openHost();
+
+    if (host == nullptr)
+        return {};
+
+    HostProject::editWithoutStoring (*host, program, seed, name);
+    auto project = HostProject::save (*host);
+    host->unload();
+    return project;
+}
+
+int countDifferent (const std::vector<float>& a, const std::vector<float>& b)
+{
+    int different = 0;
+
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        different += a[i] != b[i] ? 1 : 0;
+
+    return different;
+}
+
+std::vector<float> freshValues()
+{
+    auto host = openHost();
+    return host != nullptr ? HostProject::parameterValues (*host) : std::vector<float>();
+}
+}
+
+TEST (PluginProjectRestoreTest, EveryHostOrderBringsBackTheSoundOfTheSavedProject)
+{
+    useTemporaryHome();
+    const auto untouched = freshValues();
+    ASSERT_EQ (untouched.size(), 185u);
+
+    for (const auto& c : orderCases)
+    {
+        SCOPED_TRACE (HostProject::describe (c.order));
+        const auto project = saveInItsOwnHost (c.savedProgram, 3, "Saved Sound");
+        ASSERT_EQ (project.values.size(), 185u);
+        ASSERT_EQ (project.program, c.savedProgram);
+        ASSERT_GT (countDifferent (project.values, untouched), 150) << "the edits did not take";
+
+        auto host = openHost();
+        ASSERT_NE (host, nullptr);
+        project.restoreInto (*host, c.order);
+
+        EXPECT_EQ (HostProject::parameterValues (*host), project.values);
+        EXPECT_EQ (host->programName(), project.programName);
+
+        if (c.order != Order::programChunkOnly)
+        {
+            // Saved again unchanged, the project is what it was.
+            EXPECT_EQ (host->getProgram(), c.savedProgram);
+            EXPECT_EQ (host->getChunk (0), project.bankChunk);
+        }
+
+        host->unload();
+    }
+}
+
+TEST (PluginProjectRestoreTest, TheBankChunkHoldsTheEditsOfTheCurrentProgramOnly)
+{
+    useTemporaryHome();
+    auto host = openHost();
+    ASSERT_NE (host, nullptr);
+    const auto before = host->getChunk (0);
+
+    HostProject::editWithoutStoring (*host, 5, 3, "Saved Sound");
+    const auto project = HostProject::save (*host);
+
+    constexpr size_t header = 25, record = 256;
+    ASSERT_EQ (project.bankChunk.size(), before.size());
+
+    for (size_t p = 0; p < 128; ++p)
+    {
+        const auto first = (std::ptrdiff_t) (header + p * record);
+        const bool same = std::equal (before.begin() + first, before.begin() + first + (std::ptrdiff_t) record,
+                                      project.bankChunk.begin() + first);
+        EXPECT_EQ (same, p != 5) << "program " << p;
+    }
+
+    // The program chunk is the same record.
+    ASSERT_EQ (project.programChunk.size(), 29 + record);
+    EXPECT_TRUE (std::equal (project.programChunk.begin() + 29, project.programChunk.end(),
+                             project.bankChunk.begin() + (std::ptrdiff_t) (header + 5 * record)));
+}
+
+// Several instances in one host, saved together and opened together, each handed back its own
+// state in the order Ardour and Carla use, the calls of the instances interleaved.
+TEST (PluginProjectRestoreTest, SeveralInstancesOpenedTogetherEachGetTheirOwnSound)
+{
+    useTemporaryHome();
+    constexpr int count = 3;
+    const std::array<int, count> programs { 3, 5, 9 };
+    const std::array<std::string, count> names { "First Sound", "Second Sound", "Third Sound" };
+
+    std::array<HostProject, count> projects;
+    {
+        std::array<std::unique_ptr<VstHost>, count> hosts;
+
+        for (auto& host : hosts)
+            ASSERT_NE (host = openHost(), nullptr);
+
+        for (int i = 0; i < count; ++i)
+            HostProject::editWithoutStoring (*hosts[(size_t) i], programs[(size_t) i], i + 1, names[(size_t) i]);
+
+        for (int i = 0; i < count; ++i)
+            projects[(size_t) i] = HostProject::save (*hosts[(size_t) i]);
+
+        for (auto& host : hosts)
+            host->unload();
+    }
+
+    ASSERT_GT (countDifferent (projects[0].values, projects[1].values), 150);
+    ASSERT_GT (countDifferent (projects[1].values, projects[2].values), 150);
+
+    std::array<std::unique_ptr<VstHost>, count> hosts;
+
+    for (auto& host : hosts)
+        ASSERT_NE (host = openHost(), nullptr);
+
+    for (int i = 0; i < count; ++i)
+        hosts[(size_t) i]->setProgram (projects[(size_t) i].program);
+
+    for (int i = 0; i < count; ++i)
+        hosts[(size_t) i]->setChunk (0, projects[(size_t) i].bankChunk);
+
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE ("instance " + std::to_string (i));
+        EXPECT_EQ (hosts[(size_t) i]->getProgram(), programs[(size_t) i]);
+        EXPECT_EQ (hosts[(size_t) i]->programName(), projects[(size_t) i].programName);
+        EXPECT_EQ (HostProject::parameterValues (*hosts[(size_t) i]), projects[(size_t) i].values);
+        EXPECT_EQ (hosts[(size_t) i]->getChunk (0), projects[(size_t) i].bankChunk);
+    }
+
+    for (auto& host : hosts)
+        host->unload();
+}

@@ -1,0 +1,184 @@
+// The processor's chunks as a project is saved and opened again: the bank chunk holds what the
+// user hears, and handing it back brings the current program back in whatever order the host
+// uses.
+
+#include <gtest/gtest.h>
+
+#include "HostProject.h"
+#include "QuorixAudioProcessor.h"
+#include "RecordFixtures.h"
+#include "TestHome.h"
+
+namespace
+{
+using Bytes = juce::Array<juce::uint8>;
+using Order = HostProject::Order;
+
+Bytes bytesOf (const juce::MemoryBlock& block)
+{
+    return Bytes (static_cast<const juce::uint8*> (block.getData()), (int) block.getSize());
+}
+
+Bytes recordInBankChunk (const juce::MemoryBlock& chunk, int program)
+{
+    return Bytes (static_cast<const juce::uint8*> (chunk.getData()) + 25 + 256 * program, 256);
+}
+
+std::vector<float> valuesOf (QuorixAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+struct Saved
+{
+    int program = 0;
+    juce::MemoryBlock bankChunk, programChunk;
+    Bytes editBuffer;
+    std::vector<float> values;
+    juce::String name;   // the edits reach the name's first character, parameter 184
+};
+
+/** A processor whose program `program` is named and then edited on every parameter, saved with
+    neither edit stored in a host program. */
+Saved saveWithUnstoredEdits (int program)
+{
+    useTemporaryHome();
+    QuorixAudioProcessor processor;
+    processor.changeProgramName (program, "Saved Sound");
+
+    for (int i = 0; i < QuorixAudioProcessor::numHostParameters; ++i)
+        processor.getParameters()[i]->setValue ((float) ((i * 37 + 11) % 97 + 1) / 100.0f);
+
+    Saved saved;
+    saved.program = program;
+    saved.editBuffer = processor.state.workingBank->getEditBuffer();
+    saved.values = valuesOf (processor);
+    processor.getStateInformation (saved.bankChunk);
+    processor.getCurrentProgramStateInformation (saved.programChunk);
+    saved.name = processor.getProgramName (program);
+    return saved;
+}
+
+void restore (QuorixAudioProcessor& processor, const Saved& saved, Order order)
+{
+    switch (order)
+    {
+        case Order::programThenBankChunk:
+            processor.setCurrentProgram (saved.program);
+            processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize());
+            break;
+        case Order::bankChunkThenProgram:
+            processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize());
+            processor.setCurrentProgram (saved.program);
+            break;
+        case Order::bankChunkOnly:
+            processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize());
+            break;
+        case Order::programChunkOnly:
+            processor.setCurrentProgramStateInformation (saved.programChunk.getData(), (int) saved.programChunk.getSize());
+            break;
+    }
+}
+}
+
+TEST (ProjectRestoreTest, EveryHostOrderBringsTheSavedEditsBackAndTellsTheEditor)
+{
+    struct Case { Order order; int savedProgram; };
+    const Case cases[] = { { Order::programThenBankChunk, 5 }, { Order::bankChunkThenProgram, 5 },
+                           { Order::bankChunkOnly, 0 }, { Order::programChunkOnly, 5 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (HostProject::describe (c.order));
+        const auto saved = saveWithUnstoredEdits (c.savedProgram);
+        EXPECT_EQ (recordInBankChunk (saved.bankChunk, c.savedProgram), saved.editBuffer) << "the bank chunk holds the edits";
+
+        useTemporaryHome();
+        QuorixAudioProcessor processor;
+        ASSERT_NE (processor.state.workingBank->getEditBuffer(), saved.editBuffer);
+        processor.state.takeEvents();
+
+        restore (processor, saved, c.order);
+
+        EXPECT_EQ (processor.state.workingBank->getEditBuffer(), saved.editBuffer);
+        EXPECT_EQ (valuesOf (processor), saved.values);
+        EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), saved.name);
+
+        const auto events = processor.state.takeEvents();
+        ASSERT_FALSE (events.isEmpty());
+        EXPECT_EQ (events.getLast(), MidiCntrState::eventReloaded) << "the editor is told last";
+    }
+}
+
+TEST (ProjectRestoreTest, TheBankChunkStoresTheEditBufferIntoTheCurrentProgramOnly)
+{
+    useTemporaryHome();
+    QuorixAudioProcessor processor;
+    juce::MemoryBlock before;
+    processor.getStateInformation (before);
+
+    processor.setCurrentProgram (7);
+    processor.setParameterValue (20, 1.0f);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    ASSERT_EQ (chunk.getSize(), 32793u);
+    EXPECT_EQ (processor.state.workingBank->getProgramData (7), processor.state.workingBank->getEditBuffer());
+    EXPECT_EQ (recordInBankChunk (chunk, 7), processor.state.workingBank->getEditBuffer());
+    EXPECT_EQ (recordInBankChunk (chunk, 7)[20], 164);
+
+    for (int p = 0; p < 128; ++p)
+        if (p != 7)
+            EXPECT_EQ (recordInBankChunk (chunk, p), recordInBankChunk (before, p)) << "program " << p;
+}
+
+// While the host-slot dialog is open, the edit buffer is what the user is about to store: a
+// bank chunk handed back then restores the programs and, as a program select would, only
+// updates the dialog.
+TEST (ProjectRestoreTest, ABankChunkWhileTheHostSlotDialogIsOpenUpdatesOnlyTheDialog)
+{
+    useTemporaryHome();
+    QuorixAudioProcessor source;
+    source.state.workingBank->setProgramData (5, RecordFixtures::patterned (3, 5, 0x7F));
+    juce::MemoryBlock chunk;
+    source.getStateInformation (chunk);
+
+    useTemporaryHome();
+    QuorixAudioProcessor processor;
+    processor.setCurrentProgram (5);
+    processor.setParameterValue (20, 1.0f);
+    const auto edited = processor.state.workingBank->getEditBuffer();
+    processor.state.hostSlotDialogOpen = true;
+    processor.state.takeEvents();
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (processor.state.workingBank->getProgramData (5), RecordFixtures::patterned (3, 5, 0x7F));
+    EXPECT_EQ (processor.state.workingBank->getEditBuffer(), edited);
+    EXPECT_EQ (processor.state.pendingHostNotices, (Bytes { QuorixAudioProcessor::hostSlotNotice }));
+    EXPECT_TRUE (processor.state.takeEvents().isEmpty());
+}
+
+TEST (ProjectRestoreTest, ARefusedBankChunkLeavesTheEditBufferAndTellsNobody)
+{
+    useTemporaryHome();
+    QuorixAudioProcessor processor;
+    processor.setParameterValue (20, 1.0f);
+    const auto edited = processor.state.workingBank->getEditBuffer();
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    processor.state.takeEvents();
+
+    auto wrongTag = chunk;
+    static_cast<char*> (wrongTag.getData())[3] = 'O';
+    processor.setStateInformation (wrongTag.getData(), (int) wrongTag.getSize());
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize() - 1);
+
+    EXPECT_EQ (processor.state.workingBank->getEditBuffer(), edited);
+    EXPECT_TRUE (processor.state.takeEvents().isEmpty());
+}
