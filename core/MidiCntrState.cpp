@@ -8,10 +8,9 @@
 
 namespace
 {
-// While nobody drains the queue it keeps only the newest codes; with a listener it may grow to
-// the reserved size, so posting from the audio thread never allocates.
-constexpr int eventsKeptWithoutListener = 256;
-constexpr int eventsReserved = 8192;
+// The writers' messages the block takes over, and room for the host's own messages that
+// monitoring sends back, SysEx included.
+constexpr size_t blockForHostBytes = (size_t) HostMidiQueue::largestTakeBytes + 8192;
 
 const char* const bankNames[] = { "Program Bank U1", "Program Bank U2", "Program Bank U3", "Program Bank U4",
                                   "Program Bank F1", "Program Bank F2", "Program Bank F3", "Program Bank F4" };
@@ -55,8 +54,6 @@ MidiCntrState::~MidiCntrState()
 //==================================================================================================
 void MidiCntrState::init()
 {
-    events.ensureStorageAllocated (eventsReserved);
-
     readWriteSettings (0);
 
     for (int i = 0; i < 32; ++i)
@@ -95,7 +92,7 @@ void MidiCntrState::init()
     gestureEndRelay = std::make_unique<HandlerComp>();
     gestureBeginRelay = std::make_unique<HandlerComp>();
 
-    hostMidi.ensureSize (4096);
+    blockForHost.ensureSize (blockForHostBytes);
 
     openPorts();
 
@@ -130,24 +127,18 @@ void MidiCntrState::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==================================================================================================
 void MidiCntrState::postEvent (juce::uint32 code)
 {
+    events.post (code);
+
+    // The audio thread and the host's threads only queue the code: calling into the editor, or
+    // waiting for the listener list, could hold them up behind the message thread. The editor
+    // watches the queue for what they post.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        notifyListeners();
+}
+
+void MidiCntrState::notifyListeners()
+{
     const juce::ScopedLock sl (lock);
-
-    const int limit = listeners.isEmpty() ? eventsKeptWithoutListener : eventsReserved;
-
-    if (events.size() >= limit)
-    {
-        // The oldest code gives way, moved out in place: removing from a juce::Array hands its
-        // storage back, and the next post (perhaps on the audio thread) would allocate it again.
-        // A queue left longer than the limit by a listener that went away keeps its length.
-        auto* codes = events.getRawDataPointer();
-        const int last = events.size() - 1;
-        std::memmove (codes, codes + 1, sizeof (juce::uint32) * (size_t) last);
-        events.setUnchecked (last, code);
-    }
-    else
-    {
-        events.add (code);
-    }
 
     for (int i = listeners.size(); --i >= 0;)
         listeners.getUnchecked (i)->midiCntrStateChanged (this);
@@ -155,10 +146,7 @@ void MidiCntrState::postEvent (juce::uint32 code)
 
 juce::Array<juce::uint32> MidiCntrState::takeEvents()
 {
-    const juce::ScopedLock sl (lock);
-    auto copy = events;
-    events.clearQuick();
-    return copy;
+    return events.take();
 }
 
 void MidiCntrState::postNoteOff (int channelNumber, int note)
@@ -171,12 +159,14 @@ void MidiCntrState::addListener (MidiCntrStateListener* listener)
 {
     const juce::ScopedLock sl (lock);
     listeners.addIfNotAlreadyThere (listener);
+    events.setRead (true);
 }
 
 void MidiCntrState::removeListener (MidiCntrStateListener* listener)
 {
     const juce::ScopedLock sl (lock);
     listeners.removeAllInstancesOf (listener);
+    events.setRead (! listeners.isEmpty());
 }
 
 juce::uint32 MidiCntrState::packMidi (int kind, int channelNumber, int data)
@@ -843,8 +833,6 @@ void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>& message)
 //==================================================================================================
 namespace
 {
-constexpr int hostMidiMaxAgeMs = 500;
-constexpr size_t hostMidiBytes = 4096;
 constexpr size_t thruBufferBytes = 512;
 // A departure further behind than this is not the previous block's message but a clock that
 // started again (the millisecond counter wraps after 49 days); it is then not waited for.
@@ -899,13 +887,17 @@ bool isMidiDataByte (int value)
 
 void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate)
 {
-    const juce::ScopedLock sl (lock);
-
+    // No lock: the writers hand their messages over through hostMidi, the display events go
+    // into the event queue and the switches are atomics, so the audio thread waits for nobody.
     thruBuffer.ensureSize (thruBufferBytes);   // allocates in the first block only
     const juce::uint32 now = millisecondCounter();
     const int delayMs = currentDelayMs();
     const bool toSynth = thruHostToOut;
     const bool monitor = thruHostMonitor;
+
+    // Positions in blockForHost are milliseconds from now; the writers' messages lie before it.
+    blockForHost.clear();
+    hostMidi.takeInto (blockForHost, blockForHostBytes, now);
 
     for (const auto event : hostBuffer)
     {
@@ -915,14 +907,14 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSample
             passHostMessageToSynth (event.data, event.numBytes, event.samplePosition, (double) now, delayMs, rate);
 
         if (monitor && passes)
-            hostMidi.addEvent (event.data, event.numBytes, (int) now);
+            HostMidiQueue::addWithoutGrowing (blockForHost, blockForHostBytes, event.data, event.numBytes, 0);
 
         postHostMidiBytes (event.data, event.numBytes);
     }
 
     hostBuffer.clear();
     spreadHostMidiOver (hostBuffer, numSamples);
-    hostMidi.clear();
+    blockForHost.clear();
 }
 
 void MidiCntrState::passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs,
@@ -956,15 +948,15 @@ void MidiCntrState::passHostMessageToSynth (const juce::uint8* data, int size, i
 
 void MidiCntrState::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples)
 {
-    if (hostMidi.isEmpty())
+    if (blockForHost.isEmpty())
         return;
 
-    const auto first = (juce::int64) hostMidi.getFirstEventTime();
-    const auto last = (juce::int64) hostMidi.getLastEventTime();
+    const auto first = (juce::int64) blockForHost.getFirstEventTime();
+    const auto last = (juce::int64) blockForHost.getLastEventTime();
     const double scale = numSamples / (double) juce::jmax ((juce::int64) 1, last - first + 1);
     const double lastPosition = juce::jmax (0, numSamples - 1);
 
-    for (const auto event : hostMidi)
+    for (const auto event : blockForHost)
     {
         const double exact = roundToNearestEven ((double) (event.samplePosition - first) * scale);
         hostBuffer.addEvent (event.data, event.numBytes, (int) juce::jlimit (0.0, lastPosition, exact));
@@ -1007,27 +999,7 @@ void MidiCntrState::postHostMidiBytes (const juce::uint8* data, int size)
 
 void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (lock);
-    const auto now = (int) millisecondCounter();
-    hostMidi.addEvent (message, now);
-
-    // Whatever waited longer than this was not collected because the host stopped processing;
-    // played late in a burst it would only do harm.
-    const auto oldest = (juce::int64) now - hostMidiMaxAgeMs;
-
-    if ((juce::int64) hostMidi.getFirstEventTime() >= oldest)
-        return;
-
-    // Rebuilt in a second buffer rather than cut in place: cutting shrinks the storage, and the
-    // audio thread would then have to grow it again.
-    hostMidiScratch.ensureSize (hostMidiBytes);
-    hostMidiScratch.clear();
-
-    for (const auto event : hostMidi)
-        if ((juce::int64) event.samplePosition >= oldest)
-            hostMidiScratch.addEvent (event.data, event.numBytes, event.samplePosition);
-
-    hostMidi.swapWith (hostMidiScratch);
+    hostMidi.add (message, millisecondCounter());
 }
 
 void MidiCntrState::addHostController (int channelNumber, int controller, int value)

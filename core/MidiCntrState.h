@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "Bank_Program.h"
+#include "ControllerEventQueue.h"
 #include "DisplayCodeTable.h"
 #include "HandlerComp.h"
+#include "HostMidiQueue.h"
 #include "MidiCntrStateListener.h"
 #include "ParDes.h"
 
@@ -25,7 +27,9 @@ class MIDI_KBC_Control;
 
     Threads: the message thread runs the editor, the timer and the handling of MIDI input; the
     host may call the parameter, program and chunk paths from any thread; the audio thread runs
-    the host MIDI routing. `lock` guards the listener list, the event queue and `hostMidi`.
+    the host MIDI routing. The event queue and `hostMidi` cross threads without a lock, so the
+    audio thread and the host's threads never wait for the message thread here; `lock` guards
+    only the listener list, which is used on the message thread.
 */
 class MidiCntrState : public juce::ChangeListener,
                       public juce::Timer
@@ -50,12 +54,14 @@ public:
     // Construction, events and listeners
     void init();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Any thread; never waits or allocates. Listeners are called only when the post is made on
+        the message thread (see MidiCntrStateListener). */
     void postEvent (juce::uint32 code);
     void postNoteOff (int channel, int note);
     void addListener (MidiCntrStateListener* listener);
     void removeListener (MidiCntrStateListener* listener);
 
-    /** Copies and empties the event queue in one step (message thread). */
+    /** Takes every waiting event code, oldest first (message thread). */
     juce::Array<juce::uint32> takeEvents();
 
     void loadHostProgram();
@@ -179,7 +185,7 @@ public:
     std::unique_ptr<MIDI_OUT_Control> midiOut;
     std::unique_ptr<MIDI_IN_Control> midiIn;
     std::unique_ptr<MIDI_KBC_Control> kbcIn;
-    juce::Array<juce::uint32> events;
+    ControllerEventQueue events;
     juce::Array<juce::uint8> pendingHostNotices;
     std::unique_ptr<HandlerComp> parameterRelay;
     std::unique_ptr<HandlerComp> gestureEndRelay;
@@ -237,10 +243,12 @@ public:
     int scanInPort = 0;
     int scanOutPort = 0;
     juce::CriticalSection lock;
-    juce::MidiBuffer hostMidi;
+    /** MIDI bound for the host, from the message thread to the next block. */
+    HostMidiQueue hostMidi;
     /** Storage the host routing reuses block after block, so the audio thread never allocates. */
     juce::MidiBuffer thruBuffer;
-    juce::MidiBuffer hostMidiScratch;
+    /** The block's MIDI for the host while it is spread over the block (audio thread only). */
+    juce::MidiBuffer blockForHost;
     /** When the last passed-through message is due at the synthesizer (audio thread, under `lock`). */
     double lastThruDueMs = 0.0;
     juce::Array<MidiCntrStateListener*> listeners;
@@ -252,6 +260,7 @@ public:
 
 private:
     void createBanks();
+    void notifyListeners();
     int maximumOf (int index) const { return maximum[index]; }
     void passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs, int delayMs, int rate);
     void postHostMidiBytes (const juce::uint8* data, int size);

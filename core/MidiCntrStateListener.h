@@ -2,8 +2,12 @@
 
 class MidiCntrState;
 
-/** Told that the controller has queued events. Called on whichever thread posted them, with the
-    controller's lock held, so an implementation only schedules work for the message thread. */
+/** Told that the controller has queued events.
+
+    Called on the message thread, for events posted there, with the controller's lock held; an
+    implementation only schedules work. Events posted on the audio thread or a host thread call
+    no listener: they only wait in the controller's queue, and a listener that must follow them
+    watches the queue from the message thread (EventQueueWatcher). */
 class MidiCntrStateListener
 {
 public:

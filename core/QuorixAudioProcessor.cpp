@@ -81,7 +81,6 @@ void QuorixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         clockGen.enabled = state.clockSend;
     }
 
-    const juce::ScopedLock sl (state.lock);
     state.hostMidi.clear();
 }
 
@@ -92,7 +91,6 @@ void QuorixAudioProcessor::releaseResources()
         clockGen.enabled = state.clockSend;
     }
 
-    const juce::ScopedLock sl (state.lock);
     state.hostMidi.clear();
 }
 

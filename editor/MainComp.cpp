@@ -70,7 +70,8 @@ constexpr int factoryPresetBase = 100;
 }
 
 MainComp::MainComp (MidiCntrState& controller)
-    : state (controller)
+    : state (controller),
+      eventWatcher (controller.events, [this] { handleAsyncUpdate(); })
 {
     menuPresenter = &MainComp::showMenuModally;
     fileChooser = [this] (int kind) { return chooseFileModally (kind); };
@@ -80,8 +81,9 @@ MainComp::MainComp (MidiCntrState& controller)
     leftPicture = QuorixImages::get ("edge_left.png");
     rightPicture = QuorixImages::get ("edge_right.png");
 
-    // Under the controller's lock: events are posted from the audio and host threads too.
+    // The probe's off-line event, posted above, waits for the next event after these two.
     state.addListener (this);
+    eventWatcher.start (eventWatchMs);
 
     layoutPages();
 
@@ -95,6 +97,7 @@ MainComp::MainComp (MidiCntrState& controller)
 
 MainComp::~MainComp()
 {
+    eventWatcher.stop();
     state.removeListener (this);
 
     cancelPendingUpdate();
@@ -325,7 +328,8 @@ void MainComp::paintOverChildren (juce::Graphics& g)
 
 void MainComp::midiCntrStateChanged (MidiCntrState*)
 {
-    // Any thread, with the controller's lock held: only hand over to the message thread.
+    // On the message thread, with the controller's lock held: the queue is drained after the
+    // code that posted has finished.
     triggerAsyncUpdate();
 }
 

@@ -11,6 +11,7 @@
 #include "BankTransmitter.h"
 #include "DSI_Program.h"
 #include "EditorPanel.h"
+#include "EventQueueWatcher.h"
 #include "FileMan.h"
 #include "KeyBrd.h"
 #include "MIDI_Setup.h"
@@ -29,7 +30,9 @@
     The editor is drawn for 1191 x 700 pixels; each layout stores the scale width / 1191 in the
     controller, where the pages read it. Several of these are made one after the other within a
     plug-in instance (one per opening of the editor); the flags they share live in the
-    controller. Everything here runs on the message thread, except midiCntrStateChanged.
+    controller. Everything here runs on the message thread. Events posted there arrive through
+    midiCntrStateChanged; events posted on the audio thread or a host thread are found by a
+    watcher that looks at the controller's queue every `eventWatchMs`.
 
     Menus are built by functions of their own (build...Menu) and their choices carried out by
     others (...MenuChosen), so that what a menu offers and what a choice does can be checked
@@ -46,6 +49,9 @@ public:
     static constexpr int designHeight = 700;
     static constexpr int barHeight = AppBar::barHeight;
     static constexpr int aboutAutoCloseMs = 2000;
+    /** How often the queue is looked at for events posted off the message thread: quicker
+        than the eye follows a key or a knob on screen, rare enough to cost nothing. */
+    static constexpr int eventWatchMs = 15;
 
     enum ViewMode
     {
@@ -211,6 +217,8 @@ public:
 
     MenuPresenter menuPresenter;
     FileChooser fileChooser;
+
+    EventQueueWatcher eventWatcher;
 
 private:
     void buildBankPage();

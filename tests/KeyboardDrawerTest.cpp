@@ -54,16 +54,17 @@ protected:
     /** What the controller queued for the host since the last call. */
     Messages hostMessages()
     {
-        const juce::ScopedLock sl (state().lock);
+        juce::MidiBuffer taken;
+        taken.ensureSize ((size_t) HostMidiQueue::largestTakeBytes);
+        state().hostMidi.takeInto (taken, (size_t) HostMidiQueue::largestTakeBytes, state().millisecondCounter());
         Messages result;
 
-        for (const auto metadata : state().hostMidi)
+        for (const auto metadata : taken)
         {
             const auto* data = metadata.data;
             result.emplace_back (data, data + metadata.numBytes);
         }
 
-        state().hostMidi.clear();
         return result;
     }
 

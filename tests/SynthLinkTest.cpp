@@ -339,10 +339,7 @@ TEST_F (SynthLinkTest, KeyboardAndScreenNotesReachTheSynthesizerAndTheHost)
                                             MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 20) }),
                rig->takeEvents());
 
-    {
-        const juce::ScopedLock sl (state().lock);
-        EXPECT_EQ (2, state().hostMidi.getNumEvents());
-    }
+    EXPECT_EQ (2, state().hostMidi.size());
 
     rig->synth.clearReceived();
     state().playNoteOn (2, 64, 300);
@@ -353,8 +350,7 @@ TEST_F (SynthLinkTest, KeyboardAndScreenNotesReachTheSynthesizerAndTheHost)
 
     state().midiOut->openPort (0);
     state().playNoteOn (1, 60, 100);
-    const juce::ScopedLock sl (state().lock);
-    EXPECT_EQ (6, state().hostMidi.getNumEvents());
+    EXPECT_EQ (6, state().hostMidi.size());
 }
 
 TEST_F (SynthLinkTest, AStrayDataEntryOrAGlobalNrpnChangesNoParameter)

@@ -44,13 +44,14 @@ protected:
 
     Messages hostMessages()
     {
-        const juce::ScopedLock sl (state().lock);
+        juce::MidiBuffer taken;
+        taken.ensureSize ((size_t) HostMidiQueue::largestTakeBytes);
+        state().hostMidi.takeInto (taken, (size_t) HostMidiQueue::largestTakeBytes, state().millisecondCounter());
         Messages result;
 
-        for (const auto metadata : state().hostMidi)
+        for (const auto metadata : taken)
             result.emplace_back (metadata.data, metadata.data + metadata.numBytes);
 
-        state().hostMidi.clear();
         return result;
     }
 
