@@ -32,7 +32,7 @@ void Bank_Program::initBank()
     const auto record = DSI_Program::initialRecord();
 
     const juce::ScopedLock sl (bankLock);
-    editBuffer = record;
+    editBuffer.setRecord (record);
     data.clearQuick();
     data.ensureStorageAllocated (bankSize);
 
@@ -183,51 +183,62 @@ juce::Array<juce::uint8> Bank_Program::getProgramSysEx (int program) const
 void Bank_Program::setEditBuffer (const juce::Array<juce::uint8>& bytes)
 {
     const juce::ScopedLock sl (bankLock);
-    editBuffer.resize (recordSize);
+    editBuffer.setRecord (bytes);
+}
 
-    for (int i = 0; i < recordSize; ++i)
-        editBuffer.set (i, bytes[i]);
+bool Bank_Program::copyEditBuffer (juce::uint8 (&copy)[recordSize]) const
+{
+    // Copied under the lock, turned into arrays and texts after it: nothing allocates while
+    // the lock is held.
+    const juce::ScopedLock sl (bankLock);
+    editBuffer.copyTo (copy);
+    return editBuffer.isFilled();
 }
 
 juce::Array<juce::uint8> Bank_Program::getEditBuffer() const
 {
-    const juce::ScopedLock sl (bankLock);
-    return editBuffer;
+    juce::uint8 copy[recordSize];
+
+    if (! copyEditBuffer (copy))
+        return {};
+
+    return juce::Array<juce::uint8> (copy, recordSize);
 }
 
 juce::String Bank_Program::getEditBufferName() const
 {
-    const juce::ScopedLock sl (bankLock);
+    juce::uint8 copy[recordSize];
 
-    if (editBuffer.size() < recordSize)
+    if (! copyEditBuffer (copy))
         return {};
 
-    return nameFromBytes (editBuffer.getRawDataPointer() + nameOffset);
+    return nameFromBytes (copy + nameOffset);
 }
 
 juce::MemoryBlock Bank_Program::storeEditBuffer (int program)
 {
-    const juce::ScopedLock sl (bankLock);
-    juce::MemoryBlock copy (editBuffer.getRawDataPointer(), (size_t) editBuffer.size());
+    juce::uint8 copy[recordSize];
+    bool filled = false;
 
-    if (isProgramNumber (program))
-        writeProgram (program, editBuffer.getRawDataPointer(), editBuffer.size());
+    {
+        const juce::ScopedLock sl (bankLock);
+        filled = copyEditBuffer (copy);
 
-    return copy;
+        if (isProgramNumber (program))
+            writeProgram (program, copy, filled ? recordSize : 0);
+    }
+
+    return filled ? juce::MemoryBlock (copy, (size_t) recordSize) : juce::MemoryBlock();
 }
 
 int Bank_Program::getEditBufferByte (int index) const
 {
-    const juce::ScopedLock sl (bankLock);
-    return editBuffer[index];
+    return editBuffer.getByte (index);
 }
 
 void Bank_Program::setEditBufferByte (int index, int value)
 {
-    const juce::ScopedLock sl (bankLock);
-
-    if (juce::isPositiveAndBelow (index, editBuffer.size()))
-        editBuffer.set (index, (juce::uint8) value);
+    editBuffer.setByte (index, value);
 }
 
 juce::Array<juce::uint8> Bank_Program::getBankData() const
@@ -245,10 +256,7 @@ void Bank_Program::setProgramAndEditBuffer (int program, const juce::Array<juce:
 
     const juce::ScopedLock sl (bankLock);
     writeProgram (program, bytes.getRawDataPointer(), bytes.size());
-    editBuffer.resize (recordSize);
-
-    for (int i = 0; i < recordSize; ++i)
-        editBuffer.set (i, bytes[i]);
+    editBuffer.setRecord (bytes);
 }
 
 void Bank_Program::loadProgramIntoEditBuffer (int program)

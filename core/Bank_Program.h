@@ -2,11 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EditBuffer.h"
+
 /** A named bank of 128 program records, and (in the working bank) the edit buffer.
 
     The working bank is used by host calls on any thread and by the message thread, so every
-    operation holds the bank's own lock for its whole length and takes no other lock meanwhile.
-    Once filled, `data` stays 32768 bytes and `editBuffer` 256 bytes; later writes go in place.
+    operation holds the bank's own lock for its whole length and takes no other lock meanwhile;
+    only the one-byte edit-buffer calls take none (the host makes them on its audio thread, see
+    EditBuffer). Once filled, `data` stays 32768 bytes and the edit buffer 256 bytes; later
+    writes go in place.
 */
 class Bank_Program : public juce::Component
 {
@@ -37,7 +41,8 @@ public:
     juce::String getEditBufferName() const;
     juce::MemoryBlock storeEditBuffer (int program);
 
-    /** One edit-buffer byte (0 outside the record); the host's parameter calls use these. */
+    /** One edit-buffer byte (0 outside the record); the host's parameter calls use these. They
+        take no lock and never wait. */
     int getEditBufferByte (int index) const;
     void setEditBufferByte (int index, int value);
 
@@ -56,9 +61,11 @@ private:
     static bool isProgramNumber (int program) { return program >= 0 && program < programCount; }
     static juce::String nameFromBytes (const juce::uint8* nameBytes);
     void writeProgram (int program, const juce::uint8* bytes, int count);
+    /** The edit buffer's bytes (all 0 while it is empty); whether it holds a record. */
+    bool copyEditBuffer (juce::uint8 (&copy)[recordSize]) const;
 
     juce::Array<juce::uint8> data;
-    juce::Array<juce::uint8> editBuffer;
+    EditBuffer editBuffer;
     juce::CriticalSection bankLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bank_Program)

@@ -76,10 +76,18 @@ void QuorixAudioProcessorEditor::showHostProgramChanges()
 
 juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()
 {
-    // Held only while copying: the host's program call appends under the same lock.
-    const juce::ScopedLock sl (processor.getCallbackLock());
-    auto notices = processor.state.pendingHostNotices;
-    processor.state.pendingHostNotices.clearQuick();
+    // The host's program call appends under the same lock, and the audio thread holds it for
+    // every block: it is held here only for two swaps. The queue gets fresh storage made before
+    // the lock, so the next notice does not allocate under it either.
+    juce::Array<juce::uint8> notices, fresh;
+    fresh.ensureStorageAllocated (16);
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        notices.swapWith (processor.state.pendingHostNotices);
+        processor.state.pendingHostNotices.swapWith (fresh);
+    }
+
     return notices;
 }
 
