@@ -5,11 +5,13 @@
 
 #include "AllocationCounter.h"
 #include "MIDI_OUT_Control.h"
+#include "MessagePump.h"
 #include "QuorixAudioProcessor.h"
 #include "SilentMidiOutputs.h"
 #include "TestHome.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -183,4 +185,131 @@ TEST_F (AllocationFixture, AnEditorThatHasNotYetDrainedItsEventsCostsNothing)
 
     EXPECT_GT (listener.calls, 0);
     processor->state.removeListener (&listener);
+}
+
+//==================================================================================================
+namespace
+{
+/** Runs `work` on a thread of its own, as a host's audio thread (never the message thread), and
+    returns the allocations it made there. */
+long allocationsOnAnotherThread (const std::function<void()>& work)
+{
+    long counted = -1;
+
+    std::thread audio ([&]
+    {
+        const AllocationCounter counter;
+        work();
+        counted = counter.count();
+    });
+
+    audio.join();
+    return counted;
+}
+
+/** What a host's automation does on its audio thread: the parameter's value changes, the way
+    the framework's VST adapter passes the host's setParameter on. */
+void automate (QuorixAudioProcessor& processor, int round)
+{
+    for (const int index : { 0, 2, 5, 20, 44, 117, 130, 184 })
+        processor.getParameters()[index]->setValueNotifyingHost ((float) ((round * 7 + index) % 101) / 100.0f);
+}
+}
+
+TEST_F (AllocationFixture, HostAutomationOnTheAudioThreadAllocatesNothingWithOrWithoutAnEditor)
+{
+    // The synthesizer port stays closed here: what the parameter path itself costs, apart from
+    // the output device.
+    processor->state.midiOut->openPort (0);
+    ASSERT_FALSE (processor->state.midiOut->isOpen);
+
+    IdleListener editor;
+
+    for (const bool editorOpen : { false, true })
+    {
+        SCOPED_TRACE (editorOpen ? "editor open" : "editor closed");
+
+        if (editorOpen)
+            processor->state.addListener (&editor);
+
+        // Every thread's first use of the framework's thread-local flags is paid once.
+        allocationsOnAnotherThread ([&] { automate (*processor, 0); });
+
+        EXPECT_EQ (allocationsOnAnotherThread ([&]
+        {
+            for (int round = 1; round < 200; ++round)
+                automate (*processor, round);
+        }), 0);
+
+        EXPECT_EQ (processor->state.workingBank->getEditBufferByte (0), 120 * ((199 * 7) % 101) / 100);
+    }
+
+    EXPECT_EQ (editor.calls, 0) << "posts off the message thread call no listener";
+    EXPECT_GT (processor->state.events.size(), 0);
+    processor->state.removeListener (&editor);
+}
+
+TEST_F (AllocationFixture, BlocksOnTheAudioThreadWithAnEditorListeningAllocateNothing)
+{
+    IdleListener editor;
+    processor->state.addListener (&editor);
+
+    allocationsOnAnotherThread ([&] { countedBlock (0); });
+
+    for (int b = 1; b < 40; ++b)
+    {
+        queueForHost (b);
+        EXPECT_EQ (allocationsOnAnotherThread ([&]
+        {
+            fillFromHost (b);
+            head.info.setPpqPosition (b * blockSize * 2.0 / rate);
+            processor->processBlock (audio, hostMidi);
+        }), 0) << "block " << b;
+    }
+
+    EXPECT_EQ (editor.calls, 0);
+    EXPECT_TRUE (processor->state.events.contains (MidiCntrState::packMidi (0xE0, 2, 8192 + 15 * 100)));
+    processor->state.removeListener (&editor);
+}
+
+TEST_F (AllocationFixture, TheAudioThreadNeverWaitsWhileTheMessageThreadHoldsTheControllersLock)
+{
+    // The message thread holds the controller's lock while it registers a listener or tells the
+    // listeners of its own posts. Here it holds it for the whole run: blocks and automation on
+    // the audio thread must finish all the same.
+    IdleListener editor;
+    processor->state.addListener (&editor);
+    std::atomic<bool> finished { false };
+
+    {
+        const juce::ScopedLock heldByTheMessageThread (processor->state.lock);
+
+        std::thread audioThread ([&]
+        {
+            for (int b = 0; b < 50; ++b)
+            {
+                fillFromHost (b);
+                automate (*processor, b);
+                processor->processBlock (audio, hostMidi);
+            }
+
+            finished = true;
+        });
+
+        const bool done = waitUntil ([&] { return finished.load(); });
+        EXPECT_TRUE (done) << "the audio thread waited for the controller's lock";
+
+        // Let a waiting audio thread go before joining it, so a failure does not hang the run.
+        if (! done)
+        {
+            const juce::ScopedUnlock release (processor->state.lock);
+            audioThread.join();
+        }
+        else
+        {
+            audioThread.join();
+        }
+    }
+
+    processor->state.removeListener (&editor);
 }

@@ -61,6 +61,17 @@ long AllocationCounter::count() const
     return allocations - countedBefore;
 }
 
+AllocationCounter::Paused::Paused()
+    : wasCounting (counting)
+{
+    counting = false;
+}
+
+AllocationCounter::Paused::~Paused()
+{
+    counting = wasCounting;
+}
+
 bool AllocationCounter::seesEveryAllocation()
 {
     return QUORIX_WATCH_MALLOC != 0;

@@ -24,6 +24,21 @@ public:
     /** False where not even operator new can be watched (ThreadSanitizer builds). */
     static bool seesOperatorNew();
 
+    /** Stops counting on this thread while it lives: for work a counted call makes that is not
+        the counted code's own (a simulated device's bookkeeping, for example). */
+    class Paused
+    {
+    public:
+        Paused();
+        ~Paused();
+
+        Paused (const Paused&) = delete;
+        Paused& operator= (const Paused&) = delete;
+
+    private:
+        bool wasCounting;
+    };
+
 private:
     bool wasCounting;
     long countedBefore;

@@ -1,5 +1,7 @@
 #include "VirtualMidiDeviceTable.h"
 
+#include "AllocationCounter.h"
+
 #include <dlfcn.h>
 
 namespace
@@ -146,6 +148,9 @@ void VirtualMidiDeviceTable::sendOutput (void*, void* output, const unsigned cha
     if (bytes == nullptr || count <= 0)
         return;
 
+    // The plug-in may call this on its audio thread; what the simulated device allocates to
+    // record the message is the device's, not the plug-in's.
+    const AllocationCounter::Paused devicesOwnWork;
     juce::MidiBuffer buffer;
     buffer.addEvent (bytes, count, 0);
     static_cast<TableOutput*> (output)->device->sendBlockOfMessages (buffer, timeMs, 1000.0);
