@@ -11,6 +11,10 @@ namespace
 constexpr int bankChunkSize = 15 + 10 + Bank_Program::bankSize;
 constexpr int programChunkSize = 19 + 10 + Bank_Program::recordSize;
 constexpr int clockBufferBytes = 2048;
+// The framework's adapter collects the host's events for a block in the buffer it hands to
+// processBlock and grows it whenever a block brings more than ever before, on the audio thread.
+// Grown once to this, it holds a dense block of host MIDI and what goes back to the host.
+constexpr size_t hostBufferBytes = 16384;
 }
 
 QuorixAudioProcessor::QuorixAudioProcessor()
@@ -98,6 +102,7 @@ void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     const int numSamples = buffer.getNumSamples();
     const int rate = wholeHertz (getSampleRate());
+    midi.ensureSize (hostBufferBytes);   // allocates in the first block only
 
     if ((int) state.sampleRate.load() != rate)
         state.setSampleRateIndex (rate);
