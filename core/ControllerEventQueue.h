@@ -22,7 +22,8 @@ public:
 
     ControllerEventQueue() = default;
 
-    /** Any thread; wait-free for the caller unless other threads post at the very same time. */
+    /** Any thread. Never waits for another thread; at worst it tries again while others post
+        at the very same moment. */
     void post (juce::uint32 code) noexcept;
 
     /** Every waiting code, oldest first (message thread). Codes posted meanwhile are either in
