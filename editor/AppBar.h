@@ -10,7 +10,8 @@
 
     The bar decides nothing: its owner listens to each button and to the label, identifies the
     sender by pointer, reads the button's `buttonId` and sets the label and the status text.
-    It does not scale with the editor: always 23 pixels high, only its width follows the window.
+    It is laid out for the editor's design width, 23 high; its owner draws it at the editor's
+    scale, so that at every window size it fits the window's width as it does at 1191.
     Message thread only. */
 class AppBar : public juce::Component,
                public juce::ChangeBroadcaster

@@ -176,10 +176,11 @@ void BankComp::loadProgram (int bankNumber, int programNumber)
 //==============================================================================
 void BankComp::layout (int width, int height)
 {
-    const float s = state.scale;
-    panelX = (int) (33.0f * s);
+    // Design units: the owner draws the page at the editor's scale. The margins clear the edge
+    // strips and the synthesizer panel's top strip, which stays in sight above the panel.
+    panelX = 33;
     panelWidth = width - 2 * panelX;
-    panelY = (int) (165.0f * s);
+    panelY = 165;
     panelHeight = height - panelY - 6;
 
     const int y0 = panelY + 40;

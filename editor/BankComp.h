@@ -39,7 +39,7 @@ public:
     ~BankComp() override;
 
     /** Places everything for an editor `width` wide and a page `height` high, below the
-        command bar. */
+        command bar, in the editor's design units (its owner draws it at the editor's scale). */
     void layout (int width, int height);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -75,6 +75,11 @@ int KeyBrd::openTop() const
     return (int) ((float) openTopUnscaled * scale);
 }
 
+int KeyBrd::highestTop() const
+{
+    return (int) ((float) highestTopUnscaled * scale);
+}
+
 void KeyBrd::bringInFront()
 {
     // Re-raising the flag is what moves the drawer above the other always-on-top pages.
@@ -140,7 +145,7 @@ void KeyBrd::mouseDrag (const juce::MouseEvent& event)
     // The pointer's y is relative to where the drawer is now, so the drawer follows the pointer.
     int top = getY() + (event.getPosition().y - pressY);
     top = juce::jmin (top, closedTop());
-    top = juce::jmax (top, highestTop);
+    top = juce::jmax (top, highestTop());
     setTopLeftPosition (0, top);
 }
 

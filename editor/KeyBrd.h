@@ -23,8 +23,8 @@ public:
     static constexpr int titleHeight = 20;
     static constexpr int closedTopUnscaled = 680;
     static constexpr int openTopUnscaled = 528;
-    /** The command bar's height, which does not scale: the drawer never covers it. */
-    static constexpr int highestTop = 23;
+    /** The command bar's height at scale 1: pulled up, the drawer stops below the bar. */
+    static constexpr int highestTopUnscaled = 23;
 
     explicit KeyBrd (MidiCntrState& controller);
     ~KeyBrd() override;
@@ -34,6 +34,8 @@ public:
 
     int closedTop() const;
     int openTop() const;
+    /** The highest the drawer's top may be pulled: the command bar's bottom at this scale. */
+    int highestTop() const;
     /** Brings the drawer in front of the other always-on-top pages. */
     void bringInFront();
 

@@ -9,6 +9,9 @@ constexpr int panelTop = 120;
 constexpr int panelHeight = 380;
 constexpr int commandBarHeight = 23;
 
+// Clear of the left edge strip (28 wide), which the editor draws over every page.
+constexpr int helpLeft = 40;
+
 // PuxCont places its top edge this far above the y it is given.
 constexpr int parameterControlTopOffset = 16;
 
@@ -130,7 +133,7 @@ void MIDI_Setup::layout (int width, int height)
     const int px = panelBounds.getX();
     const int py = panelBounds.getY();
 
-    helpLabel.setBounds (10, 120, 328, 152);
+    helpLabel.setBounds (helpLeft, panelTop, 328, 152);
 
     for (const auto& row : checkRows)
         (this->*(row.box)).setBounds (px + row.x, py + row.y, 300, 18);

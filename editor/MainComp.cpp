@@ -219,27 +219,39 @@ int MainComp::keyboardTop() const
     return keyboard->getY();
 }
 
+int MainComp::pageTop() const
+{
+    return editorScale().toPixels (barHeight);
+}
+
+int MainComp::designHeightOfWindow() const
+{
+    return juce::jmax ((int) designHeight, editorScale().toDesignCovering (getHeight()));
+}
+
+int MainComp::designPageHeight() const
+{
+    return editorScale().toDesignWithin (keyboardTop()) - barHeight;
+}
+
 void MainComp::layoutPages()
 {
     const int width = getWidth();
     state.scale = (float) width / (float) designWidth;
     const float s = state.scale;
 
-    appBar->setBounds (appBar->getX(), appBar->getY(), width, barHeight);
+    appBar->setBounds (appBar->getX(), appBar->getY(), designWidth, barHeight);
+    editorScale().apply (*appBar);
     keyboard->setScale (s);
-    const int pageHeight = keyboardTop() - barHeight;
+    const int pageHeight = keyboardTop() - pageTop();
 
     if (writeShown && writePage != nullptr)
-        writePage->layout (width, pageHeight);
+        layoutWritePage();
 
-    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
-        hostProgramDialog->setBounds (hostProgramDialog->getX(), hostProgramDialog->getY(), width, getHeight());
-
-    if (setupShown && setupPage != nullptr)
-        setupPage->setBounds (setupPage->getX(), setupPage->getY(), width, getHeight());
+    layoutOverlays();
 
     if (bankPageShown)
-        layoutBankPage (width, pageHeight);
+        layoutBankPage (width);
     else if (viewMode == synthView)
         layoutSynthView (width, pageHeight);
 
@@ -247,11 +259,51 @@ void MainComp::layoutPages()
         layoutSequencerView (width, pageHeight);
 }
 
-void MainComp::layoutBankPage (int width, int pageHeight)
+void MainComp::placeOverlay (juce::Component& overlay) const
+{
+    overlay.setBounds (0, 0, designWidth, designHeightOfWindow());
+    editorScale().apply (overlay);
+}
+
+void MainComp::layoutOverlays()
+{
+    const auto scale = editorScale();
+
+    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
+        placeOverlay (*hostProgramDialog);
+
+    if (setupShown && setupPage != nullptr)
+    {
+        setupPage->setBounds (setupPage->getX(), setupPage->getY(), designWidth, designHeightOfWindow());
+        scale.apply (*setupPage);
+    }
+
+    if (aboutPage != nullptr)
+        placeOverlay (*aboutPage);
+
+    if (progressBar != nullptr)
+        placeOverlay (*progressBar);
+
+    if (scanPage != nullptr)
+        scale.apply (*scanPage);
+
+    // Shown or not: a zoom opened later, or still open, covers the page area at this scale.
+    zoomPanel->setBounds (0, barHeight, designWidth, designPageHeight());
+    scale.apply (*zoomPanel);
+}
+
+void MainComp::layoutWritePage()
+{
+    writePage->layout (designWidth, designPageHeight());
+    editorScale().apply (*writePage);
+}
+
+void MainComp::layoutBankPage (int width)
 {
     // The panel's top strip stays in sight, dimmed, behind the upper part of the bank page.
-    synthPanel->setBounds (0, barHeight, width, (int) (164.0f * state.scale));
-    bankPage->layout (width, keyboardTop() - barHeight - 1);
+    synthPanel->setBounds (0, pageTop(), width, editorScale().toPixels (164));
+    bankPage->layout (designWidth, designPageHeight() - 1);
+    editorScale().apply (*bankPage);
     bankPage->setAlwaysOnTop (false);
     bankPage->setAlwaysOnTop (true);
 }
@@ -259,7 +311,7 @@ void MainComp::layoutBankPage (int width, int pageHeight)
 void MainComp::layoutSynthView (int width, int pageHeight)
 {
     seqPage->setVisible (false);
-    synthPanel->setBounds (0, barHeight, width, pageHeight);
+    synthPanel->setBounds (0, pageTop(), width, pageHeight);
     synthPanel->setScale (state.scale);
     // Only the miniature beside the sequencer page floats above the others; left floating, the
     // full panel would cover the zoomed section for good.
@@ -270,7 +322,8 @@ void MainComp::layoutSynthView (int width, int pageHeight)
 void MainComp::layoutSequencerView (int width, int pageHeight)
 {
     const float s = state.scale;
-    seqPage->setBounds (0, barHeight, width, pageHeight);
+    const auto scale = editorScale();
+    seqPage->setBounds (0, pageTop(), width, pageHeight);
 
     if (seqPage->trackView)
         seqPage->setEditScale (s);
@@ -278,8 +331,8 @@ void MainComp::layoutSequencerView (int width, int pageHeight)
         seqPage->setScale (s);
 
     seqPage->setVisible (true);
-    synthPanel->setBounds ((int) (700.0f * s), (int) (200.0f * s + (float) barHeight),
-                           (int) (456.0f * s), (int) (264.0f * s));
+    synthPanel->setBounds (scale.toPixels (700), pageTop() + scale.toPixels (200),
+                           scale.toPixels (456), scale.toPixels (264));
 
     if (seqPage->trackView)
         return;
@@ -1089,7 +1142,7 @@ void MainComp::setWritePanelVisible (bool show)
     writePage->cancelButton.addChangeListener (this);
     grid.selectedRow = state.midiProgram;
     grid.setFirstVisibleRow (state.midiProgram);
-    writePage->layout (getWidth(), keyboardTop() - barHeight);
+    layoutWritePage();
     writePage->setVisible (true);
 }
 
@@ -1113,7 +1166,8 @@ void MainComp::setMidiSetupVisible (bool show)
     MidiSetupCommands::showSwitches (*setupPage, state);
     setupPage->setAlwaysOnTop (false);
     setupPage->setAlwaysOnTop (true);
-    setupPage->layout (getWidth(), getHeight());
+    setupPage->layout (designWidth, designHeightOfWindow());
+    editorScale().apply (*setupPage);
     MidiSetupCommands::showLatency (*setupPage, state);
 
     if (setupPage->latencyPanel != nullptr)
@@ -1166,7 +1220,7 @@ void MainComp::setAboutVisible (bool show, int autoCloseMs)
 
     aboutPage = std::make_unique<AboutPanel> (MidiCntrState::versionText(), autoCloseMs);
     addChildComponent (aboutPage.get());
-    aboutPage->setBounds (0, 0, getWidth(), getHeight());
+    placeOverlay (*aboutPage);
     aboutPage->setAlwaysOnTop (true);
     aboutPage->addChangeListener (this);
     aboutPage->enterModalState (true);
@@ -1187,6 +1241,7 @@ void MainComp::setScanVisible (bool show)
 
     scanPage = std::make_unique<MIDI_scan> (state);
     addChildComponent (scanPage.get());
+    editorScale().apply (*scanPage);
     scanPage->startScan();
     scanPage->addChangeListener (this);
     scanPage->setAlwaysOnTop (true);
@@ -1206,7 +1261,8 @@ void MainComp::setHostProgramDialogVisible (bool show, int hostProgram)
 
     state.hostSlotDialogOpen = true;
     hostProgramDialog = std::make_unique<UpdHostCont> (hostProgram, state.workingBank->getProgramName (hostProgram),
-                                                       getWidth(), getHeight());
+                                                       designWidth, designHeightOfWindow());
+    editorScale().apply (*hostProgramDialog);
     addAndMakeVisible (hostProgramDialog.get());
     hostProgramDialog->setAlwaysOnTop (false);
     hostProgramDialog->setAlwaysOnTop (true);
@@ -1249,7 +1305,7 @@ void MainComp::handleSeqPageCode (int changeKind, int track)
     }
     else if (changeKind == SeqPanel::openTrackRequest)
     {
-        synthPanel->setTopLeftPosition (-2000, barHeight);
+        synthPanel->setTopLeftPosition (-2000, pageTop());
         synthPanel->setVisible (false);
         seqPage->openTrackEditor (track);
     }
@@ -1261,7 +1317,7 @@ void MainComp::showZoomSection (int zoomRequest)
         return;
 
     const int section = zoomRequest - 100;
-    zoomPanel->showSection (section, getWidth());
+    zoomPanel->showSection (section, designWidth);
 
     for (int i = 0; i < EditorPanel::controlCount; ++i)
     {
@@ -1272,7 +1328,8 @@ void MainComp::showZoomSection (int zoomRequest)
         zoomPanel->showParameterValueInZoom (i, synthPanel->controls[i]->value);
     }
 
-    zoomPanel->setBounds (0, barHeight, (int) ((float) designWidth * state.scale), keyboardTop() - barHeight);
+    zoomPanel->setBounds (0, barHeight, designWidth, designPageHeight());
+    editorScale().apply (*zoomPanel);
     // In front of the miniature panel too, which floats beside the sequencer page.
     zoomPanel->setAlwaysOnTop (true);
     zoomPanel->toFront (false);
@@ -1287,7 +1344,8 @@ void MainComp::startBankTransfer (int kind, int bank)
     transmitter.reset();
     closeProgressBar();
 
-    progressBar = std::make_unique<ProgBar> (getWidth(), getHeight());
+    progressBar = std::make_unique<ProgBar> (designWidth, designHeightOfWindow());
+    editorScale().apply (*progressBar);
     addChildComponent (progressBar.get());
     state.transferShown = true;
     state.transferKind = kind;

@@ -11,6 +11,7 @@
 #include "BankTransmitter.h"
 #include "DSI_Program.h"
 #include "EditorPanel.h"
+#include "EditorScale.h"
 #include "EventQueueWatcher.h"
 #include "FileMan.h"
 #include "KeyBrd.h"
@@ -28,7 +29,10 @@
     every command of the bar, the pages and the dialogs.
 
     The editor is drawn for 1191 x 700 pixels; each layout stores the scale width / 1191 in the
-    controller, where the pages read it. Several of these are made one after the other within a
+    controller, where the pages read it. The synthesizer panel, the sequencer page and the
+    keyboard drawer scale their own geometry; the command bar and every other page and dialog
+    are laid out in design units and drawn at the scale through a transform (EditorScale), so
+    that the whole window is the design drawing at one scale. Several of these are made one after the other within a
     plug-in instance (one per opening of the editor); the flags they share live in the
     controller. Everything here runs on the message thread. Events posted there arrive through
     midiCntrStateChanged; events posted on the audio thread or a host thread are found by a
@@ -45,8 +49,8 @@ class MainComp : public juce::Component,
                  public juce::AsyncUpdater
 {
 public:
-    static constexpr int designWidth = 1191;
-    static constexpr int designHeight = 700;
+    static constexpr int designWidth = EditorScale::designWidth;
+    static constexpr int designHeight = EditorScale::designHeight;
     static constexpr int barHeight = AppBar::barHeight;
     static constexpr int aboutAutoCloseMs = 2000;
     /** How often the queue is looked at for events posted off the message thread: quicker
@@ -85,6 +89,15 @@ public:
     void layoutPages();
     void resized() override;
     void paintOverChildren (juce::Graphics& g) override;
+
+    EditorScale editorScale() const { return EditorScale (state.scale); }
+    /** Where the pages begin, in pixels: below the command bar at the editor's scale. */
+    int pageTop() const;
+    /** The window's height in design units, at least the design height. */
+    int designHeightOfWindow() const;
+    /** The page area between the command bar and the keyboard drawer, in design units (657 at
+        the design size): pages that high end above the drawer at every scale. */
+    int designPageHeight() const;
 
     /** The edge strips' rectangles for the current width and scale. */
     juce::Rectangle<int> leftStripBounds() const;
@@ -247,7 +260,11 @@ private:
     void refillBankGrid();
     void write();
     bool dispatchKeyboardMessage (juce::ChangeBroadcaster* source);
-    void layoutBankPage (int width, int pageHeight);
+    void layoutBankPage (int width);
+    void layoutWritePage();
+    void layoutOverlays();
+    /** A dialog laid over the whole window, in design units, at the editor's scale. */
+    void placeOverlay (juce::Component& overlay) const;
     void layoutSynthView (int width, int pageHeight);
     void layoutSequencerView (int width, int pageHeight);
     void closeProgressBar();

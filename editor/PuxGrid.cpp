@@ -15,6 +15,10 @@ constexpr float backgroundOpacity = 0.25f;
 constexpr float thumbOpacity = 0.9f;
 constexpr int backgroundRightGap = 15;
 constexpr int selectedFillOverhang = 3;
+constexpr int locationTextX = 7;
+constexpr int columnTextIndent = 6;
+// Between a cut-off text and the next column's text.
+constexpr int columnTextGap = 2;
 
 struct RowText
 {
@@ -200,6 +204,27 @@ void PuxGrid::paintRows (juce::Graphics& g)
         paintRow (g, firstVisibleRow + i, i * rowHeight, total);
 }
 
+int PuxGrid::columnTextRight (int column) const
+{
+    if (column >= 2)
+        return width - stripWidth;
+
+    int right = 0;
+
+    for (int j = 0; j <= column; ++j)
+        right += columnWidths[j];
+
+    return right + columnTextIndent - columnTextGap;
+}
+
+void PuxGrid::paintCellText (juce::Graphics& g, const juce::String& text, int column, int x, int y)
+{
+    // A name of sixteen wide letters is wider than its column.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (x, y, juce::jmax (0, columnTextRight (column) - x), rowHeight);
+    g.drawSingleLineText (text, x, y + fontHeight + 4);
+}
+
 void PuxGrid::paintRow (juce::Graphics& g, int row, int y, int total)
 {
     const int p = rowPrograms[row];
@@ -241,16 +266,15 @@ void PuxGrid::paintRow (juce::Graphics& g, int row, int y, int total)
         g.fillRect (0, y, total, rowHeight - 1);
     }
 
-    const int baseline = y + fontHeight + 4;
     const int c0 = columnWidths[0];
     const int c1 = columnWidths[1];
 
     g.setColour (juce::Colour (colours[0]));
-    g.drawSingleLineText (text.location, 7, baseline);
+    paintCellText (g, text.location, 0, locationTextX, y);
     g.setColour (juce::Colour (colours[1]));
-    g.drawSingleLineText (text.name, c0 + 6, baseline);
+    paintCellText (g, text.name, 1, c0 + columnTextIndent, y);
     g.setColour (juce::Colour (colours[2]));
-    g.drawSingleLineText (text.category, c0 + c1 + 6, baseline);
+    paintCellText (g, text.category, 2, c0 + c1 + columnTextIndent, y);
 
     if (selected)
         g.setFont (juce::Font ("Arial", (float) fontHeight, juce::Font::plain));

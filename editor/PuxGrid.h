@@ -64,6 +64,10 @@ public:
 
     juce::String rowLocationText (int row) const;
 
+    /** The x at which the text of `column` (0 location, 1 name, 2 category) is cut off, so that
+        no text runs into the next column's text or under the scroll strip. */
+    int columnTextRight (int column) const;
+
     /** Rows of whole height that fit in the grid. */
     int visibleRows() const;
 
@@ -123,6 +127,7 @@ private:
     int thumbTrack() const;
     void pressRow (const juce::MouseEvent& event);
     void paintRow (juce::Graphics& g, int row, int y, int total);
+    void paintCellText (juce::Graphics& g, const juce::String& text, int column, int x, int y);
     void paintBackground (juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PuxGrid)

@@ -19,7 +19,6 @@ QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& ow
     resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
     addAndMakeVisible (resizeCorner.get());
 
-    constrainer.setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setSize (processor.editorWidth, processor.editorHeight);
 
     processor.addChangeListener (this);
@@ -48,6 +47,15 @@ void QuorixAudioProcessorEditor::resized()
 {
     const int width = getWidth();
     const int height = getHeight();
+    const auto allowed = EditorSizeConstrainer::allowedSize (width, height);
+
+    // A size of other proportions would cut the drawing off or leave a black band: take the
+    // nearest allowed one instead, which brings this back with it (and the host is asked for it).
+    if (allowed.getWidth() != width || allowed.getHeight() != height)
+    {
+        setSize (allowed.getWidth(), allowed.getHeight());
+        return;
+    }
 
     if (mainComp != nullptr)
         mainComp->setBounds (mainComp->getX(), mainComp->getY(), width, height);

@@ -4,23 +4,22 @@
 
 #include <memory>
 
+#include "EditorSizeConstrainer.h"
 #include "QuorixLookAndFeel.h"
 
 class MainComp;
 class QuorixAudioProcessor;
 
-/** The window the host shows: the main component filling it, a resize corner with fixed size
-    limits and a tooltip window. Its size lives on in the processor, so the next window of the
-    same instance opens as this one was left. It also shows the host's program changes in the
-    host-program dialog while that dialog is open. Message thread only. */
+/** The window the host shows: the main component filling it, a resize corner and a tooltip
+    window. The window keeps the design's proportions at every size it takes, whoever sizes it
+    (the corner, the host, or the size remembered from an earlier window). Its size lives on in
+    the processor, so the next window of the same instance opens as this one was left. It also
+    shows the host's program changes in the host-program dialog while that dialog is open.
+    Message thread only. */
 class QuorixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener
 {
 public:
-    static constexpr int minimumWidth = 452;
-    static constexpr int maximumWidth = 1429;
-    static constexpr int minimumHeight = 150;
-    static constexpr int maximumHeight = 1046;
     static constexpr int cornerSize = 16;
     static constexpr int tooltipDelayMs = 700;
 
@@ -38,7 +37,7 @@ public:
 
     // First member: the default look-and-feel for as long as anything of the window paints.
     QuorixLookAndFeel lookAndFeel;
-    juce::ComponentBoundsConstrainer constrainer;
+    EditorSizeConstrainer constrainer;
     juce::TooltipWindow tooltipWindow { nullptr, tooltipDelayMs };
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;

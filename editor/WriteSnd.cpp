@@ -207,9 +207,10 @@ bool WriteSnd::writeProgram()
 //==============================================================================
 void WriteSnd::layout (int width, int height)
 {
-    const float s = state.scale;
+    // Design units: the owner draws the page at the editor's scale. The margin clears the edge
+    // strips.
     panelY = 2;
-    panelX = (int) (33.0f * s);
+    panelX = 33;
     panelWidth = width - 2 * panelX;
     panelHeight = height - 8;
 

@@ -32,7 +32,8 @@ public:
     WriteSnd (MidiCntrState& controller, int bank, int program, const juce::String& name, int category);
     ~WriteSnd() override;
 
-    /** Places the children for an editor `width` wide and a page `height` high. */
+    /** Places the children for an editor `width` wide and a page `height` high, in the editor's
+        design units (its owner draws it at the editor's scale). */
     void layout (int width, int height);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -143,7 +143,9 @@ std::ostream& operator<< (std::ostream& out, const LayoutRow& r)
 
 class BankCompLayout : public BankCompTest, public ::testing::WithParamInterface<LayoutRow> {};
 
-TEST_P (BankCompLayout, ScalesTheMarginsAndKeepsTheControlsAtTheirSize)
+// The page is laid out in the editor's design units whatever the editor's scale: its owner draws
+// it at that scale, margins and controls alike.
+TEST_P (BankCompLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
 {
     const auto& r = GetParam();
     state.scale = r.scale;
@@ -179,8 +181,9 @@ TEST_P (BankCompLayout, ScalesTheMarginsAndKeepsTheControlsAtTheirSize)
 
 INSTANTIATE_TEST_SUITE_P (Zooms, BankCompLayout, ::testing::Values (
     LayoutRow { 1.0f, 1191, 656, 33, 165, 320, 205, 416 },
-    LayoutRow { 1.5f, 1786, 996, 49, 247, 618, 287, 676 },
-    LayoutRow { 0.5f, 595, 316, 16, 82, 22, 122, 156 }));
+    LayoutRow { 1.5f, 1191, 656, 33, 165, 320, 205, 416 },
+    LayoutRow { 0.38f, 1191, 656, 33, 165, 320, 205, 416 },
+    LayoutRow { 1.0f, 1191, 600, 33, 165, 320, 205, 364 }));
 
 TEST_F (BankCompTest, PaintsADimmingVeilAndTheRoundedPanel)
 {
@@ -366,28 +369,33 @@ class BankCompWindow : public BankCompTest, public ::testing::WithParamInterface
 
 TEST_P (BankCompWindow, PressingABankButtonThenARowLoadsThatProgram)
 {
+    // As the editor shows it: laid out at the design size, drawn at the editor's scale.
     const auto& r = GetParam();
-    const int height = (int) (680 * r.scale) - 24;
     juce::Component window;
-    window.setSize (r.width, height + 23);
+    window.setSize (r.width, (int) (700 * r.scale));
     window.addAndMakeVisible (*page);
     state.scale = r.scale;
-    page->layout (r.width, height);
+    page->layout (1191, 656);
+    page->setTransform (juce::AffineTransform::scale (r.scale));
 
     PeerMouse mouse (window);
 
     if (! mouse.isAvailable())
         GTEST_SKIP() << "no display";
 
-    const auto button = page->bankButtons[2]->getBounds().getCentre() + page->getPosition();
-    mouse.press ((float) button.x, (float) button.y);
-    mouse.release ((float) button.x, (float) button.y);
+    const auto inWindow = [&] (juce::Component& child, juce::Point<float> point)
+    {
+        return window.getLocalPoint (&child, point);
+    };
+
+    const auto button = inWindow (*page->bankButtons[2], page->bankButtons[2]->getLocalBounds().getCentre().toFloat());
+    mouse.press (button.x, button.y);
+    mouse.release (button.x, button.y);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return page->grid.value == 2; }));
 
-    const auto grid = page->grid.getBounds() + page->getPosition();
-    const float rowY = (float) grid.getY() + 26 * 5 + 25;
-    mouse.press ((float) grid.getX() + 100, rowY);
-    mouse.release ((float) grid.getX() + 100, rowY);
+    const auto row = inWindow (page->grid, { 100.0f, 26.0f * 5 + 13.0f });
+    mouse.press (row.x, row.y);
+    mouse.release (row.x, row.y);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return state.midiProgram == 5; }));
 
     EXPECT_EQ (state.midiBank, 2);
@@ -398,5 +406,5 @@ TEST_P (BankCompWindow, PressingABankButtonThenARowLoadsThatProgram)
 }
 
 INSTANTIATE_TEST_SUITE_P (Zooms, BankCompWindow, ::testing::Values (
-    WindowRow { 1.0f, 1191 }, WindowRow { 1.5f, 1786 }));
+    WindowRow { 1.0f, 1191 }, WindowRow { 1429.0f / 1191.0f, 1429 }, WindowRow { 452.0f / 1191.0f, 452 }));
 }

@@ -69,19 +69,68 @@ TEST_F (EditorWindowTest, ResizingWritesTheSizeToTheProcessorAndTheNextWindowOpe
 {
     processor->editorWidth = 1191;
     processor->editorHeight = 700;
-    openEditor().setSize (900, 400);
+    openEditor().setSize (900, 529);
 
     EXPECT_EQ (processor->editorWidth, 900);
-    EXPECT_EQ (processor->editorHeight, 400);
-    EXPECT_EQ (editor->mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 400));
-    EXPECT_EQ (editor->resizeCorner->getBounds(), juce::Rectangle<int> (884, 384, 16, 16));
+    EXPECT_EQ (processor->editorHeight, 529);
+    EXPECT_EQ (editor->mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 529));
+    EXPECT_EQ (editor->resizeCorner->getBounds(), juce::Rectangle<int> (884, 513, 16, 16));
 
     editor.reset();
     auto& again = openEditor();
     EXPECT_EQ (again.getWidth(), 900);
-    EXPECT_EQ (again.getHeight(), 400);
-    EXPECT_EQ (again.mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 400));
+    EXPECT_EQ (again.getHeight(), 529);
+    EXPECT_EQ (again.mainComp->getBounds(), juce::Rectangle<int> (0, 0, 900, 529));
 }
+
+struct SizeRow
+{
+    int width;
+    int height;
+    int allowedWidth;
+    int allowedHeight;
+};
+
+std::ostream& operator<< (std::ostream& out, const SizeRow& row)
+{
+    return out << row.width << " x " << row.height;
+}
+
+class EditorSizes : public EditorWindowTest,
+                    public ::testing::WithParamInterface<SizeRow> {};
+
+TEST_P (EditorSizes, ASizeOfOtherProportionsBecomesTheNearestAllowedOne)
+{
+    const auto& row = GetParam();
+    processor->editorWidth = 1191;
+    processor->editorHeight = 700;
+    auto& window = openEditor();
+
+    window.setSize (row.width, row.height);
+
+    EXPECT_EQ (window.getWidth(), row.allowedWidth);
+    EXPECT_EQ (window.getHeight(), row.allowedHeight);
+    EXPECT_EQ (window.mainComp->getBounds(), juce::Rectangle<int> (0, 0, row.allowedWidth, row.allowedHeight));
+    EXPECT_EQ (processor->editorWidth, row.allowedWidth);
+    EXPECT_EQ (processor->editorHeight, row.allowedHeight);
+    EXPECT_FLOAT_EQ (processor->state.scale, (float) row.allowedWidth / 1191.0f);
+
+    // A size remembered from elsewhere is put right as the next window opens.
+    editor.reset();
+    processor->editorWidth = row.width;
+    processor->editorHeight = row.height;
+    EXPECT_EQ (openEditor().getBounds().withZeroOrigin(), juce::Rectangle<int> (row.allowedWidth, row.allowedHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorSizes, ::testing::Values (
+    SizeRow { 1191, 700, 1191, 700 },
+    SizeRow { 1012, 595, 1012, 595 },
+    SizeRow { 452, 150, 452, 266 },
+    SizeRow { 700, 420, 704, 414 },
+    SizeRow { 1429, 1046, 1429, 840 },
+    SizeRow { 900, 400, 844, 496 },
+    SizeRow { 300, 1000, 660, 388 },
+    SizeRow { 2000, 300, 1429, 840 }));
 
 TEST_F (EditorWindowTest, OnlyTheFirstWindowOfAnInstanceShowsTheAboutPage)
 {
@@ -174,7 +223,7 @@ std::ostream& operator<< (std::ostream& out, const DragRow& row)
 class EditorCornerDrag : public EditorWindowTest,
                          public ::testing::WithParamInterface<DragRow> {};
 
-TEST_P (EditorCornerDrag, TheCornerKeepsTheWindowWithinItsLimits)
+TEST_P (EditorCornerDrag, TheCornerKeepsTheWindowsProportionsWithinItsLimits)
 {
     const auto& row = GetParam();
     processor->editorWidth = 1191;
@@ -189,13 +238,17 @@ TEST_P (EditorCornerDrag, TheCornerKeepsTheWindowWithinItsLimits)
     EXPECT_EQ (editor->getHeight(), row.height);
     EXPECT_EQ (processor->editorWidth, row.width);
     EXPECT_EQ (processor->editorHeight, row.height);
+    EXPECT_NEAR ((double) editor->getHeight(), editor->getWidth() * 700.0 / 1191.0, 0.5);
 }
 
+// The window goes to the allowed size nearest to where the corner was dragged, so a drag along
+// either axis alone resizes it too.
 INSTANTIATE_TEST_SUITE_P (Drags, EditorCornerDrag, ::testing::Values (
-    DragRow { -2000, -2000, 452, 150 },
-    DragRow { 2000, 2000, 1429, 1046 },
-    DragRow { -739, 0, 452, 700 },
-    DragRow { -740, 0, 452, 700 },
-    DragRow { 238, -550, 1429, 150 },
-    DragRow { -100, 50, 1091, 750 }));
+    DragRow { -2000, -2000, 452, 266 },
+    DragRow { 2000, 2000, 1429, 840 },
+    DragRow { -491, -289, 700, 411 },
+    DragRow { -739, 0, 642, 377 },
+    DragRow { 238, -550, 1128, 663 },
+    DragRow { -100, 50, 1139, 669 },
+    DragRow { 0, 300, 1322, 777 }));
 }

@@ -593,10 +593,10 @@ TEST_F (KeyboardDrawerTest, PullStopsAtTheClosedPositionAndBelowTheCommandBar)
     EXPECT_EQ (drawer->getHeight(), 172);
     SyntheticMouse::release (*drawer, 500, 10);
 
-    // The command bar does not scale, so neither does this limit.
+    // The command bar is drawn at the editor's scale, and the limit follows its bottom.
     drawer->setScale (1.5f);
     pullTitleTo (-200);
-    EXPECT_EQ (drawer->getY(), 23);
+    EXPECT_EQ (drawer->getY(), 34);
     pullTitleTo (5000);
     EXPECT_EQ (drawer->getY(), 1020);
 }

@@ -996,12 +996,19 @@ TEST_F (MainCompCommandTest, BankShowsTheCurrentBankWithTheCurrentProgramAtTheTo
 TEST_F (MainCompCommandTest, TheBankPageFollowsTheEditorsSize)
 {
     main->runCommand (99);
-    main->setSize (800, 500);
+    main->setSize (800, 470);
 
+    // Laid out as at the design size, and drawn at the editor's scale above the keyboard drawer.
     const float s = 800.0f / 1191.0f;
-    const int top = (int) (680.0f * s);
-    EXPECT_EQ (main->bankPage->getBounds(), juce::Rectangle<int> (0, 23, 800, top - 24));
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 800, (int) (164.0f * s)));
+    EXPECT_EQ (main->bankPage->getPosition(), juce::Point<int> (0, 23));
+    EXPECT_EQ (main->bankPage->getWidth(), 1191);
+    EXPECT_EQ (main->bankPage->grid.getHeight(), 16 * 26) << "the rows of the design size";
+    EXPECT_EQ (main->bankPage->getTransform(), juce::AffineTransform::scale (s));
+    const auto shown = main->getLocalArea (main->bankPage.get(), main->bankPage->getLocalBounds().toFloat());
+    EXPECT_NEAR (shown.getY(), 23.0f * s, 0.01f);
+    EXPECT_NEAR (shown.getRight(), 800.0f, 0.01f);
+    EXPECT_LE (shown.getBottom(), (float) main->keyboard->getY());
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, (int) (23.0f * s), 800, (int) (164.0f * s)));
 }
 
 TEST_F (MainCompCommandTest, TheBankPageLeavesTheSequencerAndItsTrackEditor)

@@ -406,13 +406,16 @@ TEST_F (MainCompTest, TheMiniatureFollowsTheEditorsScale)
 {
     auto main = makeMain();
     main->runCommand (98);
-    main->setSize (452, 300);
+    main->setSize (452, 266);
 
+    // Below the command bar, which is drawn at the same scale: 23 x s high.
     const float s = 452.0f / 1191.0f;
+    const int top = (int) (23.0f * s);
+    EXPECT_EQ (main->pageTop(), top);
     EXPECT_EQ (main->synthPanel->getBounds(),
-               juce::Rectangle<int> ((int) (700.0f * s), (int) (200.0f * s + 23.0f), (int) (456.0f * s), (int) (264.0f * s)));
+               juce::Rectangle<int> ((int) (700.0f * s), top + (int) (200.0f * s), (int) (456.0f * s), (int) (264.0f * s)));
     EXPECT_FLOAT_EQ (main->synthPanel->scale, s * 0.38287154f);
-    EXPECT_EQ (main->seqPage->getBounds(), juce::Rectangle<int> (0, 23, 452, main->keyboard->getY() - 23));
+    EXPECT_EQ (main->seqPage->getBounds(), juce::Rectangle<int> (0, top, 452, main->keyboard->getY() - top));
 }
 
 TEST_F (MainCompTest, OpeningATrackPutsThePanelAwayAndOkBringsTheMiniatureBack)
@@ -514,6 +517,7 @@ struct LayoutRow
     int height;
     float scale;
     juce::Rectangle<int> keyboard;
+    int pageTop;
     juce::Rectangle<int> leftStrip;
     juce::Rectangle<int> rightStrip;
 };
@@ -526,17 +530,25 @@ std::ostream& operator<< (std::ostream& out, const LayoutRow& row)
 class MainCompLayout : public MainCompTest,
                        public ::testing::WithParamInterface<LayoutRow> {};
 
-TEST_P (MainCompLayout, ScaleFollowsTheWidthAndTheBarStays23High)
+TEST_P (MainCompLayout, EverythingFollowsTheScaleOfTheWidthTheCommandBarToo)
 {
     const auto& row = GetParam();
     auto main = makeMain();
     main->setSize (600, 300);
     main->setSize (row.width, row.height);
+    const float s = row.scale;
 
     EXPECT_FLOAT_EQ (state().scale, row.scale);
-    EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, row.width, 23));
+
+    // The bar is laid out at the design width and drawn at the scale: the window's width, 23 x s high.
+    EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 23));
+    const auto bar = main->getLocalArea (main->appBar.get(), main->appBar->getLocalBounds().toFloat());
+    EXPECT_NEAR (bar.getRight(), (float) row.width, 0.01f);
+    EXPECT_NEAR (bar.getBottom(), 23.0f * s, 0.01f);
+
+    EXPECT_EQ (main->pageTop(), row.pageTop);
     EXPECT_EQ (main->keyboard->getBounds(), row.keyboard);
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, row.width, row.keyboard.getY() - 23));
+    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, row.pageTop, row.width, row.keyboard.getY() - row.pageTop));
     EXPECT_FLOAT_EQ (main->synthPanel->scale, row.scale);
     EXPECT_TRUE (main->synthPanel->isVisible());
     EXPECT_FALSE (main->zoomPanel->isVisible());
@@ -549,10 +561,10 @@ TEST_P (MainCompLayout, ScaleFollowsTheWidthAndTheBarStays23High)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, MainCompLayout, ::testing::Values (
-    LayoutRow { 1191, 700, 1.0f, { 0, 680, 1191, 172 }, { 0, 0, 28, 700 }, { 1163, 0, 28, 700 } },
-    LayoutRow { 452, 150, 0.37951303f, { 0, 258, 452, 65 }, { 0, 0, 10, 265 }, { 441, 0, 10, 265 } },
-    LayoutRow { 1012, 595, 1012.0f / 1191.0f, { 0, 577, 1012, 146 }, { 0, 0, 23, 594 }, { 988, 0, 23, 594 } },
-    LayoutRow { 1429, 1046, 1429.0f / 1191.0f, { 0, 815, 1429, 206 }, { 0, 0, 33, 839 }, { 1395, 0, 33, 839 } }));
+    LayoutRow { 1191, 700, 1.0f, { 0, 680, 1191, 172 }, 23, { 0, 0, 28, 700 }, { 1163, 0, 28, 700 } },
+    LayoutRow { 452, 266, 0.37951303f, { 0, 258, 452, 65 }, 8, { 0, 0, 10, 265 }, { 441, 0, 10, 265 } },
+    LayoutRow { 1012, 595, 1012.0f / 1191.0f, { 0, 577, 1012, 146 }, 19, { 0, 0, 23, 594 }, { 988, 0, 23, 594 } },
+    LayoutRow { 1429, 840, 1429.0f / 1191.0f, { 0, 815, 1429, 206 }, 27, { 0, 0, 33, 839 }, { 1395, 0, 33, 839 } }));
 
 TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouchesSettings)
 {
@@ -567,7 +579,8 @@ TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouche
     EXPECT_EQ (state().settings[6], "x");
     EXPECT_EQ (state().settings[7], "y");
     EXPECT_FLOAT_EQ (state().scale, 0.5f);
-    EXPECT_EQ (main->appBar->getWidth(), 1191);
+    EXPECT_TRUE (main->appBar->getTransform().isIdentity());
+    EXPECT_EQ (main->keyboard->getY(), 680);
 }
 
 TEST_F (MainCompTest, TheEdgeStripsAreDrawnOverEverything)

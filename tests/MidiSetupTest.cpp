@@ -139,7 +139,7 @@ TEST_F (MidiSetupPageTest, LayoutPlacesThePanelAndItsControlsForTheEditorSize)
 
     struct Row { juce::Component& component; juce::Rectangle<int> bounds; };
     const Row rows[] = {
-        { page.helpLabel,            { 10, 120, 328, 152 } },
+        { page.helpLabel,            { 40, 120, 328, 152 } },
         { page.clockCheck,           { px + 20, py + 200, 300, 18 } },
         { page.thruInToHostCheck,    { px + 28, py + 236, 300, 18 } },
         { page.thruHostToOutCheck,   { px + 28, py + 253, 300, 18 } },

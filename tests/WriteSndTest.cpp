@@ -202,7 +202,8 @@ std::ostream& operator<< (std::ostream& out, const LayoutRow& r)
 
 class WriteSndLayout : public WriteSndTest, public ::testing::WithParamInterface<LayoutRow> {};
 
-TEST_P (WriteSndLayout, ScalesOnlyTheMargins)
+// Design units whatever the editor's scale: the owner draws the page at that scale.
+TEST_P (WriteSndLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
 {
     const auto& r = GetParam();
     state.scale = r.scale;
@@ -234,7 +235,8 @@ TEST_P (WriteSndLayout, ScalesOnlyTheMargins)
 
 INSTANTIATE_TEST_SUITE_P (Zooms, WriteSndLayout, ::testing::Values (
     LayoutRow { 1.0f, 1191, 657, 33, 420, 546 },
-    LayoutRow { 1.5f, 1786, 997, 49, 718, 884 }));
+    LayoutRow { 1.5f, 1191, 657, 33, 420, 546 },
+    LayoutRow { 0.38f, 1191, 657, 33, 420, 546 }));
 
 //==============================================================================
 TEST_F (WriteSndTest, ConfirmedNameGoesOnTheDisplayAndPaddedIntoTheName)

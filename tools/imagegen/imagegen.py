@@ -504,9 +504,9 @@ def fade_right(img, span):
 
 
 def display_face():
-    """Stretched to 180x43; the texts are dark, so the face is pale."""
-    c = Canvas(164, 43)
-    fill_masked(c, solid(c, hexc(0x070707)), rounded_mask(c, 0, 0, 164, 43, 3.5))
+    """Stretched to 180x43; the texts are dark, so the face is pale. Opaque to its corners: the
+    display clears itself to white before drawing the face, which would show through."""
+    c = Canvas(164, 43, hexc(0x070707))
     bezel = vertical_gradient(c, 1, 42, [(0, hexc(0x3a3d40)), (1, hexc(0x1a1b1c))])
     fill_masked(c, bezel, rounded_mask(c, 1, 1, 163, 42, 3))
     face = vertical_gradient(c, 3, 40, [(0, hexc(0xc9e2da)), (1, hexc(0xa1c4ba))])

@@ -1,6 +1,8 @@
 #include "BankSnapshots.h"
 #include "ControlSnapshots.h"
 #include "DialogSnapshots.h"
+#include "EditorSnapshots.h"
+#include "KeyboardSnapshots.h"
 #include "PanelSnapshots.h"
 #include "QuorixLookAndFeel.h"
 
@@ -46,7 +48,16 @@ int main (int argc, char** argv)
         bankPages.renderAll();
         failures += bankPages.output.failed;
 
+        KeyboardSnapshots keyboards (folder);
+        keyboards.renderAll();
+        failures += keyboards.output.failed;
+
+        EditorSnapshots editors (folder);
+        editors.renderAll();
+        failures += editors.output.failed;
+
         std::cout << snapshots.output.written + panels.output.written + dialogs.output.written + bankPages.output.written
+                         + keyboards.output.written + editors.output.written
                   << " snapshots in " << folder.getFullPathName() << "\n";
     }
 

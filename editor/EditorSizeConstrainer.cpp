@@ -1,0 +1,50 @@
+#include "EditorSizeConstrainer.h"
+
+#include "EditorScale.h"
+
+namespace
+{
+constexpr double aspectWidth = EditorScale::designWidth;
+constexpr double aspectHeight = EditorScale::designHeight;
+}
+
+EditorSizeConstrainer::EditorSizeConstrainer()
+{
+    setSizeLimits (minimumWidth, EditorScale::heightForWidth (minimumWidth),
+                   maximumWidth, EditorScale::heightForWidth (maximumWidth));
+}
+
+juce::Rectangle<int> EditorSizeConstrainer::sizeForWidth (int width)
+{
+    const int allowed = juce::jlimit (minimumWidth, maximumWidth, width);
+    return { allowed, EditorScale::heightForWidth (allowed) };
+}
+
+juce::Rectangle<int> EditorSizeConstrainer::allowedSize (int width, int height)
+{
+    // The nearest point on the line of the design's proportions.
+    const double t = ((double) width * aspectWidth + (double) height * aspectHeight)
+                   / (aspectWidth * aspectWidth + aspectHeight * aspectHeight);
+    return sizeForWidth (juce::roundToInt (t * aspectWidth));
+}
+
+void EditorSizeConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                         const juce::Rectangle<int>&, bool isStretchingTop, bool isStretchingLeft,
+                                         bool isStretchingBottom, bool isStretchingRight)
+{
+    const bool horizontal = isStretchingLeft || isStretchingRight;
+    const bool vertical = isStretchingTop || isStretchingBottom;
+    juce::Rectangle<int> size;
+
+    if (vertical && ! horizontal)
+        size = sizeForWidth (juce::roundToInt (bounds.getHeight() * aspectWidth / aspectHeight));
+    else if (horizontal && ! vertical)
+        size = sizeForWidth (bounds.getWidth());
+    else
+        size = allowedSize (bounds.getWidth(), bounds.getHeight());
+
+    // The edges that were not dragged stay where they were.
+    const int x = isStretchingLeft ? previousBounds.getRight() - size.getWidth() : bounds.getX();
+    const int y = isStretchingTop ? previousBounds.getBottom() - size.getHeight() : bounds.getY();
+    bounds = size.withPosition (x, y);
+}

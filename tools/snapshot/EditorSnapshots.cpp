@@ -1,0 +1,96 @@
+#include "EditorSnapshots.h"
+
+#include "AppBar.h"
+#include "EditorScale.h"
+#include "MainComp.h"
+#include "QuorixAudioProcessor.h"
+#include "QuorixAudioProcessorEditor.h"
+#include "TemporaryHome.h"
+
+namespace
+{
+void openSequencerWithDrawer (MainComp& main)
+{
+    main.runCommand (MainComp::sequencerView);
+    main.keyboard->setTopLeftPosition (0, main.keyboard->openTop());
+
+    for (const int k : { 12, 16, 19 })
+        main.keyboard->pianoPad->showKeyDown (k, 100);
+}
+
+void openScanResult (MainComp& main)
+{
+    main.setScanVisible (true);
+
+    // With no MIDI devices here the scan has nothing to try: it ends on its own ticks.
+    for (int tick = 0; tick < 20 && ! main.scanPage->notConnected; ++tick)
+        main.scanPage->timerCallback();
+}
+
+void openTransfer (MainComp& main)
+{
+    main.startBankTransfer (MainComp::receiveBank, 1);
+    main.showTransferProgress (1, 64);
+}
+}
+
+const int EditorSnapshots::widths[4] = { 452, 700, 1191, 1429 };
+
+EditorSnapshots::EditorSnapshots (const juce::File& outputFolder)
+    : output (outputFolder, juce::Colours::black)
+{
+}
+
+const std::vector<EditorSnapshots::Scene>& EditorSnapshots::scenes()
+{
+    static const std::vector<Scene> list {
+        { "panel",        [] (MainComp&) {} },
+        { "bank",         [] (MainComp& m) { m.runCommand (AppBar::bankCommand); } },
+        { "write_rename", [] (MainComp& m) { m.runCommand (AppBar::writeCommand);
+                                             m.writePage->openRename (m.writePage->display.name); } },
+        { "midi_setup",   [] (MainComp& m) { m.runCommand (AppBar::midiCommand); } },
+        { "scan",         openScanResult },
+        { "sequencer",    openSequencerWithDrawer },
+        { "track",        [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
+                                             m.handleSeqPageCode (SeqPanel::openTrackRequest, 1); } },
+        { "zoom_filter",  [] (MainComp& m) { m.showZoomSection (100); } },
+        { "zoom_mod",     [] (MainComp& m) { m.showZoomSection (103); } },
+        { "about",        [] (MainComp& m) { m.setAboutVisible (true, 0); } },
+        { "host_dialog",  [] (MainComp& m) { m.runCommand (AppBar::hostCommand); } },
+        { "transfer",     openTransfer },
+    };
+
+    return list;
+}
+
+void EditorSnapshots::renderAll()
+{
+    {
+        TemporaryHome home;
+        QuorixAudioProcessor processor;
+        processor.state.firstOpenDone = true;
+
+        for (const int width : widths)
+        {
+            for (const auto& scene : scenes())
+            {
+                processor.editorWidth = width;
+                processor.editorHeight = EditorScale::heightForWidth (width);
+                std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+                auto* window = dynamic_cast<QuorixAudioProcessorEditor*> (editor.get());
+
+                if (window == nullptr)
+                {
+                    ++output.failed;
+                    continue;
+                }
+
+                scene.open (*window->mainComp);
+                const auto size = juce::String (window->getWidth()) + "x" + juce::String (window->getHeight());
+                output.save (*window, "Editor_" + juce::String (scene.name) + "_" + size);
+            }
+        }
+    }
+
+    output.appendToIndex();
+}
