@@ -18,7 +18,7 @@ constexpr int selectedFillOverhang = 3;
 constexpr int locationTextX = 7;
 constexpr int columnTextIndent = 6;
 // Between a cut-off text and the next column's text.
-constexpr int columnTextGap = 2;
+constexpr int columnTextGap = 4;
 
 struct RowText
 {

@@ -137,4 +137,31 @@ TEST (LCD_Comp, DrawsAtEveryScale)
         EXPECT_TRUE (PictureProbe::hasInk (image, image.getBounds()));
     }
 }
+
+// The display clears itself to white before it draws its face: no white may be left at the
+// face's corners, where a rounded picture would let it through.
+TEST (LCD_Comp, NoWhiteShowsAtTheCornersAtAnyScale)
+{
+    for (float scale : { 0.38f, 0.5f, 1.0f, 1.2f, 1.5f })
+    {
+        LCD_Comp display;
+        display.scale = scale;
+        display.setSize ((int) (180 * scale), (int) (43 * scale));
+        display.setProgram (1, 5, 3, "Deep Strings", "Strings");
+        const auto image = PictureProbe::render (display);
+        const int right = display.getWidth() - 1;
+        const int bottom = display.getHeight() - 1;
+
+        for (const auto corner : { juce::Point<int> (0, 0), juce::Point<int> (right, 0),
+                                   juce::Point<int> (0, bottom), juce::Point<int> (right, bottom) })
+        {
+            for (const auto step : { juce::Point<int> (0, 0), juce::Point<int> (1, 0), juce::Point<int> (0, 1) })
+            {
+                const auto at = corner + juce::Point<int> (corner.x == 0 ? step.x : -step.x, corner.y == 0 ? step.y : -step.y);
+                EXPECT_LT (image.getPixelAt (at.x, at.y).getBrightness(), 0.5f)
+                    << "scale " << scale << " at " << at.x << ", " << at.y;
+            }
+        }
+    }
+}
 }

@@ -427,6 +427,40 @@ TEST_F (PuxGridTest, TheSelectedRowHasAFillThreePixelsTallerThanTheRow)
         EXPECT_EQ (plain.getPixelAt (290, y), selected.getPixelAt (290, y)) << "y " << y;
 }
 
+TEST_F (PuxGridTest, EachTextIsCutOffBeforeTheNextColumnsText)
+{
+    EXPECT_EQ (grid->columnTextRight (0), 52);
+    EXPECT_EQ (grid->columnTextRight (1), 192);
+    EXPECT_EQ (grid->columnTextRight (2), listRight);
+
+    // The category text begins at 50 + 140 + 6; the widest name there is would reach past 250.
+    for (const int selected : { -1, 1 })
+    {
+        grid->selectedRow = selected;
+        state->bankList[0]->setProgramName (1, "                ");
+        const auto blank = PictureProbe::render (*grid);
+        state->bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
+        const auto widest = PictureProbe::render (*grid);
+        const juce::Rectangle<int> nameRow (56, 26, 192 - 56, 26);
+
+        bool nameDrawn = false;
+
+        for (int y = 26; y < 52; ++y)
+        {
+            for (int x = 0; x < 350; ++x)
+            {
+                const bool differs = blank.getPixelAt (x, y) != widest.getPixelAt (x, y);
+                nameDrawn = nameDrawn || differs;
+
+                if (differs && ! nameRow.contains (x, y))
+                    ADD_FAILURE() << "the name shows at " << x << ", " << y << (selected < 0 ? "" : " (selected)");
+            }
+        }
+
+        EXPECT_TRUE (nameDrawn);
+    }
+}
+
 //==============================================================================
 TEST (PuxGridShowBank, SelectsTheCurrentProgramOfTheBankOnTheSynthesizerAndListsIt)
 {

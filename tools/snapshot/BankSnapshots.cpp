@@ -57,4 +57,14 @@ void BankSnapshots::renderPages()
         writePage.openRename (writePage.display.name);
         output.save (writePage, "WriteSnd_rename" + SnapshotFolder::scaleSuffix (zoom));
     }
+
+    // The widest name there is, selected and not: cut at its column, clear of the category.
+    state.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
+    state.bankList[0]->setProgramName (2, "WWWWWWWWWWWWWWWW");
+    state.scale = 1.0f;
+    BankComp bankPage (state);
+    bankPage.layout (1191, 656);
+    bankPage.grid.fill (PuxGrid::bankMode, 0);
+    bankPage.grid.selectedRow = 2;
+    output.save (bankPage.grid, "PuxGrid_widest_names");
 }
