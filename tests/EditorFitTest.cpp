@@ -1,0 +1,265 @@
+// Every page and dialog of the real editor window at its smallest, 700-wide, design and largest
+// sizes: what the user sees of each control lies inside the window, clear of the edge strips,
+// below the command bar and above the closed keyboard drawer.
+
+#include "AppBar.h"
+#include "MainComp.h"
+#include "QuorixAudioProcessor.h"
+#include "QuorixAudioProcessorEditor.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace
+{
+// Self-scaling pages truncate their geometry to whole pixels.
+constexpr float tolerance = 1.0f;
+
+struct Scene
+{
+    const char* name;
+    std::function<void (MainComp&)> open;
+    bool drawerOpen = false;
+};
+
+void openScanWarnings (MainComp& main)
+{
+    main.setScanVisible (true);
+    main.state.globals.clear();
+    main.state.globals.insertMultiple (0, 1, 110);
+    main.scanPage->checkGlobalSettings();
+}
+
+void openScanNotConnected (MainComp& main)
+{
+    main.setScanVisible (true);
+
+    // No MIDI devices here: the scan has nothing to try and ends within its first ticks.
+    for (int tick = 0; tick < 20 && ! main.scanPage->notConnected; ++tick)
+        main.scanPage->timerCallback();
+}
+
+std::vector<Scene> scenes()
+{
+    std::vector<Scene> list {
+        { "panel", [] (MainComp&) {} },
+        { "bank page", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); } },
+        { "write page with rename box", [] (MainComp& m) { m.runCommand (AppBar::writeCommand);
+                                                           m.writePage->openRename ("Name"); } },
+        { "MIDI setup page", [] (MainComp& m) { m.runCommand (AppBar::midiCommand); } },
+        { "port scan, not connected", openScanNotConnected },
+        { "port scan, warnings", openScanWarnings },
+        { "sequencer page", [] (MainComp& m) { m.runCommand (MainComp::sequencerView); } },
+        { "sequencer page, drawer open", [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
+                                                            m.keyboard->setTopLeftPosition (0, m.keyboard->openTop()); }, true },
+        { "track view", [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
+                                           m.handleSeqPageCode (SeqPanel::openTrackRequest, 3); } },
+        { "about page", [] (MainComp& m) { m.setAboutVisible (true, 0); } },
+        { "host-program dialog", [] (MainComp& m) { m.runCommand (AppBar::hostCommand); } },
+        { "transfer progress", [] (MainComp& m) { m.startBankTransfer (MainComp::receiveBank, 0); } },
+    };
+
+    for (int section = 0; section < 10; ++section)
+        list.push_back ({ "zoomed section", [section] (MainComp& m) { m.showZoomSection (100 + section); } });
+
+    return list;
+}
+
+/** One component as the user needs to see it: its rectangle in the window, after every
+    transform, cut only where the control it belongs to cuts it (a button's own face), never by
+    the page it lies on: a control its page cuts off is a control the user cannot reach. */
+struct Seen
+{
+    juce::Component* component;
+    juce::Rectangle<float> area;
+};
+
+juce::String describe (const juce::Component& component)
+{
+    juce::String text = typeid (component).name();
+
+    if (auto* parent = component.getParentComponent())
+        text << " in " << typeid (*parent).name();
+
+    if (auto* label = dynamic_cast<const juce::Label*> (&component))
+        text << " \"" << label->getText().substring (0, 20) << "\"";
+
+    return text;
+}
+
+/** Every visible component without visible children under `node`; those that lie wholly off
+    their page (controls parked out of the way) are left out. */
+void collectControls (juce::Component& window, juce::Component& node, juce::Rectangle<float> clip,
+                      juce::Rectangle<float> pageArea, std::vector<Seen>& out)
+{
+    if (! node.isVisible())
+        return;
+
+    const auto area = window.getLocalArea (&node, node.getLocalBounds().toFloat()).getIntersection (clip);
+    bool hasVisibleChild = false;
+
+    for (auto* child : node.getChildren())
+    {
+        hasVisibleChild = hasVisibleChild || child->isVisible();
+        collectControls (window, *child, area, pageArea, out);
+    }
+
+    if (! hasVisibleChild && ! area.isEmpty() && area.intersects (pageArea))
+        out.push_back ({ &node, area });
+}
+
+/** The controls of every page, dialog and bar of the main component. */
+std::vector<Seen> collectPageControls (juce::Component& window, juce::Component& main)
+{
+    const juce::Rectangle<float> unlimited (-1.0e5f, -1.0e5f, 2.0e5f, 2.0e5f);
+    std::vector<Seen> out;
+
+    for (auto* page : main.getChildren())
+    {
+        if (! page->isVisible())
+            continue;
+
+        const auto pageArea = window.getLocalArea (page, page->getLocalBounds().toFloat());
+        bool hasVisibleChild = false;
+
+        for (auto* child : page->getChildren())
+        {
+            hasVisibleChild = hasVisibleChild || child->isVisible();
+            collectControls (window, *child, unlimited, pageArea, out);
+        }
+
+        if (! hasVisibleChild)
+            out.push_back ({ page, pageArea });
+    }
+
+    return out;
+}
+
+bool isInside (juce::Component& component, juce::Component* ancestor)
+{
+    return ancestor != nullptr && (&component == ancestor || ancestor->isParentOf (&component));
+}
+
+struct AskedSize
+{
+    int width;
+    int height;
+};
+
+std::ostream& operator<< (std::ostream& out, const AskedSize& size)
+{
+    return out << "asked " << size.width << " x " << size.height;
+}
+
+class EditorFit : public ::testing::TestWithParam<AskedSize>
+{
+protected:
+    EditorFit()
+    {
+        useTemporaryHome();
+        processor = std::make_unique<QuorixAudioProcessor>();
+        processor->state.firstOpenDone = true;
+    }
+
+    ~EditorFit() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    QuorixAudioProcessorEditor& openEditorAsked (AskedSize size)
+    {
+        editor.reset();
+        processor->editorWidth = 1191;
+        processor->editorHeight = 700;
+        editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
+        editor->setSize (size.width, size.height);
+        return *editor;
+    }
+
+    void expectEverythingFits (QuorixAudioProcessorEditor& window, const Scene& scene)
+    {
+        auto& main = *window.mainComp;
+        const auto windowArea = window.getLocalBounds().toFloat().expanded (tolerance);
+        const float stripsLeft = (float) main.leftStripBounds().getRight() - tolerance;
+        const float stripsRight = (float) main.rightStripBounds().getX() + tolerance;
+        const float barBottom = window.getLocalArea (main.appBar.get(), main.appBar->getLocalBounds().toFloat()).getBottom();
+        const float drawerTop = (float) main.keyboard->getY();
+
+        const auto controls = collectPageControls (window, main);
+        int checked = 0;
+
+        for (const auto& seen : controls)
+        {
+            auto& c = *seen.component;
+            const auto& a = seen.area;
+            const bool inBar = isInside (c, main.appBar.get());
+            const bool inDrawer = isInside (c, main.keyboard.get());
+
+            // Veils and backgrounds span the whole window; the closed drawer's keys wait below it.
+            if (a.getWidth() >= (float) window.getWidth() - tolerance || (inDrawer && ! scene.drawerOpen))
+                continue;
+
+            ++checked;
+            const auto where = juce::String (scene.name) + ": " + describe (c) + " at " + a.toString();
+            EXPECT_TRUE (windowArea.contains (a)) << where << " lies outside the window";
+            EXPECT_GE (a.getX(), stripsLeft) << where << " lies under the left edge strip";
+            EXPECT_LE (a.getRight(), stripsRight) << where << " lies under the right edge strip";
+
+            if (! inBar)
+                EXPECT_GE (a.getY(), barBottom - tolerance) << where << " lies under the command bar";
+
+            if (! inBar && ! inDrawer && ! scene.drawerOpen)
+                EXPECT_LE (a.getBottom(), drawerTop + tolerance) << where << " lies behind the keyboard drawer";
+        }
+
+        EXPECT_GT (checked, 10) << scene.name;
+
+        // The closed drawer's title bar, which pulls it up, shows at the bottom.
+        EXPECT_LE (drawerTop + 20.0f * main.state.scale, (float) window.getHeight() + tolerance) << scene.name;
+    }
+
+    std::unique_ptr<QuorixAudioProcessor> processor;
+    std::unique_ptr<QuorixAudioProcessorEditor> editor;
+};
+
+TEST_P (EditorFit, EveryPageShowsEachControlWithinTheWindow)
+{
+    for (const auto& scene : scenes())
+    {
+        auto& window = openEditorAsked (GetParam());
+        EXPECT_NEAR ((double) window.getHeight(), window.getWidth() * 700.0 / 1191.0, 0.5) << "the design's proportions";
+
+        scene.open (*window.mainComp);
+        expectEverythingFits (window, scene);
+    }
+}
+
+// The sizes asked for; the window takes the nearest of the design's proportions.
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorFit, ::testing::Values (
+    AskedSize { 452, 150 }, AskedSize { 700, 420 }, AskedSize { 1191, 700 }, AskedSize { 1429, 1046 }));
+
+TEST (EditorFitZoom, AZoomedSectionFollowsALaterResize)
+{
+    useTemporaryHome();
+    QuorixAudioProcessor processor;
+    processor.state.firstOpenDone = true;
+    processor.editorWidth = 1191;
+    processor.editorHeight = 700;
+    std::unique_ptr<QuorixAudioProcessorEditor> window (dynamic_cast<QuorixAudioProcessorEditor*> (processor.createEditor()));
+    auto& main = *window->mainComp;
+    main.showZoomSection (103);
+
+    window->setSize (700, 411);
+
+    // The zoom covers the page area from the bar to the drawer, at the new scale.
+    const auto zoom = window->getLocalArea (main.zoomPanel.get(), main.zoomPanel->getLocalBounds().toFloat());
+    EXPECT_TRUE (main.zoomPanel->isVisible());
+    EXPECT_NEAR (zoom.getRight(), 700.0f, tolerance);
+    EXPECT_NEAR (zoom.getY(), 23.0f * 700.0f / 1191.0f, tolerance);
+    EXPECT_NEAR (zoom.getBottom(), (float) main.keyboard->getY(), tolerance);
+}
+}
