@@ -130,5 +130,89 @@ TEST (EditorHostTest, OpensAndClosesRepeatedlyShowingTheAboutPageOnlyTheFirstTim
     EXPECT_FALSE (host.getChunk (0).empty());
     host.unload();
 }
+
+/** Idles until the plug-in has asked the host for `wanted` (or the time limit has passed). */
+bool askedFor (VstHost& host, X11EditorWindow& window, EditorSize wanted)
+{
+    const auto until = Clock::now() + std::chrono::seconds (10);
+
+    while (Clock::now() < until)
+    {
+        const auto asked = host.requestedEditorSize();
+
+        if (asked.width == wanted.width && asked.height == wanted.height)
+            return true;
+
+        EditorScreen::idle (host, window, 1);
+    }
+
+    return false;
+}
+
+TEST (EditorHostTest, AHostThatSizesTheEditorGetsTheNearestSizeOfTheDesignsProportions)
+{
+    const char* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "no X display; run under xvfb-run";
+
+    useTemporaryHome();
+    X11EditorWindow::prepareXlib();
+    ASSERT_TRUE (X11EditorWindow::displayAvailable());
+
+    VstHost host;
+    ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
+    host.open();
+
+    EditorSize size;
+    ASSERT_TRUE (host.editorRect (size));
+    X11EditorWindow window;
+    ASSERT_TRUE (window.create (1600, 1200, "editor size test"));
+    ASSERT_TRUE (host.openEditor (window.nativeHandle()));
+    EditorScreen::idle (host, window, 5);
+
+    struct Row
+    {
+        int width;
+        int height;
+        EditorSize allowed;
+    };
+
+    const Row rows[] = {
+        { 700, 420, { 704, 414 } },
+        { 452, 150, { 452, 266 } },
+        { 1429, 1046, { 1429, 840 } },
+        { 300, 1000, { 660, 388 } },
+        { 900, 529, { 900, 529 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("sized to " + std::to_string (row.width) + " x " + std::to_string (row.height));
+        ASSERT_TRUE (window.resizeEmbedded (row.width, row.height));
+        ASSERT_TRUE (askedFor (host, window, row.allowed)) << "asked for " << host.requestedEditorSize().width
+                                                           << " x " << host.requestedEditorSize().height;
+
+        EditorSize rect;
+        ASSERT_TRUE (host.editorRect (rect));
+        EXPECT_EQ (rect.width, row.allowed.width);
+        EXPECT_EQ (rect.height, row.allowed.height);
+
+        int embeddedWidth = 0;
+        int embeddedHeight = 0;
+        EditorScreen::idle (host, window, 3);
+        window.embeddedSize (embeddedWidth, embeddedHeight);
+        EXPECT_EQ (embeddedWidth, row.allowed.width);
+        EXPECT_EQ (embeddedHeight, row.allowed.height);
+    }
+
+    // The next opening starts at the last size.
+    host.closeEditor();
+    EditorScreen::idle (host, window, 3);
+    ASSERT_TRUE (host.editorRect (size));
+    EXPECT_EQ (size.width, 900);
+    EXPECT_EQ (size.height, 529);
+    host.unload();
+}
 #endif
 }

@@ -162,6 +162,54 @@ int X11EditorWindow::childCount() const
     return (int) count;
 }
 
+unsigned long X11EditorWindow::firstChild() const
+{
+    if (display == nullptr)
+        return 0;
+
+    XSync (asDisplay (display), False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (asDisplay (display), window, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    const Window child = count > 0 && children != nullptr ? children[0] : 0;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return child;
+}
+
+bool X11EditorWindow::resizeEmbedded (int width, int height)
+{
+    const Window child = firstChild();
+
+    if (child == 0 || width <= 0 || height <= 0)
+        return false;
+
+    XResizeWindow (asDisplay (display), child, (unsigned) width, (unsigned) height);
+    XSync (asDisplay (display), False);
+    return true;
+}
+
+void X11EditorWindow::embeddedSize (int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+    const Window child = firstChild();
+    XWindowAttributes attributes;
+
+    if (child == 0 || XGetWindowAttributes (asDisplay (display), child, &attributes) == 0)
+        return;
+
+    width = attributes.width;
+    height = attributes.height;
+}
+
 bool X11EditorWindow::saveScreenshot (const std::string& pngPath) const
 {
     if (display == nullptr)

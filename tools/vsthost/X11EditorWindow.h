@@ -38,10 +38,19 @@ public:
     /** How many windows are embedded directly in this one. */
     int childCount() const;
 
+    /** Resizes the editor's own window embedded in this one, as a host does that sizes its
+        plug-in view; false when there is none. */
+    bool resizeEmbedded (int width, int height);
+
+    /** The size of the editor's window embedded in this one, 0 x 0 when there is none. */
+    void embeddedSize (int& width, int& height) const;
+
     /** The window's contents as a PNG file (through xwd and ImageMagick's convert). */
     bool saveScreenshot (const std::string& pngPath) const;
 
 private:
+    unsigned long firstChild() const;
+
     void* display = nullptr;
     unsigned long window = 0;
 };
