@@ -50,7 +50,8 @@ const std::vector<EditorSnapshots::Scene>& EditorSnapshots::scenes()
                                              m.writePage->openRename (m.writePage->display.name); } },
         { "midi_setup",   [] (MainComp& m) { m.runCommand (AppBar::midiCommand); } },
         { "scan",         openScanResult },
-        { "sequencer",    openSequencerWithDrawer },
+        { "sequencer",    [] (MainComp& m) { m.runCommand (MainComp::sequencerView); } },
+        { "sequencer_drawer_open", openSequencerWithDrawer },
         { "track",        [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
                                              m.handleSeqPageCode (SeqPanel::openTrackRequest, 1); } },
         { "zoom_filter",  [] (MainComp& m) { m.showZoomSection (100); } },
