@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <functional>
 #include <ostream>
 
@@ -77,12 +79,21 @@ struct Seen
     juce::Rectangle<float> area;
 };
 
+juce::String typeName (const juce::Component& component)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle (typeid (component).name(), nullptr, nullptr, &status);
+    const juce::String name (status == 0 && readable != nullptr ? readable : typeid (component).name());
+    std::free (readable);
+    return name;
+}
+
 juce::String describe (const juce::Component& component)
 {
-    juce::String text = typeid (component).name();
+    juce::String text = typeName (component);
 
     if (auto* parent = component.getParentComponent())
-        text << " in " << typeid (*parent).name();
+        text << " in " << typeName (*parent);
 
     if (auto* label = dynamic_cast<const juce::Label*> (&component))
         text << " \"" << label->getText().substring (0, 20) << "\"";

@@ -3,6 +3,7 @@
 #include "ParDes.h"
 #include "PictureProbe.h"
 #include "PuxGrid.h"
+#include "QuorixLookAndFeel.h"
 #include "SynthRig.h"
 #include "SyntheticMouse.h"
 #include "TestHome.h"
@@ -432,6 +433,17 @@ TEST_F (PuxGridTest, EachTextIsCutOffBeforeTheNextColumnsText)
     EXPECT_EQ (grid->columnTextRight (0), 52);
     EXPECT_EQ (grid->columnTextRight (1), 192);
     EXPECT_EQ (grid->columnTextRight (2), listRight);
+
+    // No location is cut: the widest, in the editor's face, bold as in a selected row.
+    {
+        QuorixLookAndFeel lookAndFeel;
+        lookAndFeel.makeDefault();
+
+        for (const auto* location : { "U4:128", "F4:128", "U1:100" })
+            for (const bool bold : { false, true })
+                EXPECT_LE (7.0f + juce::Font ("Arial", 15.0f, bold ? juce::Font::bold : juce::Font::plain).getStringWidthFloat (location),
+                           (float) grid->columnTextRight (0)) << location;
+    }
 
     // The category text begins at 50 + 140 + 6; the widest name there is would reach past 250.
     for (const int selected : { -1, 1 })
