@@ -18,12 +18,8 @@ const char* const bankNames[] = { "Program Bank U1", "Program Bank U2", "Program
 // Factory bank that fills each numbered bank when no user-bank file supplies it.
 constexpr int factoryBankOf[] = { 0, 1, 2, 0, 0, 1, 2, 0 };
 
-constexpr int loadedSettingsCount = 50;
 constexpr int latencyMarker = 333;
-constexpr int userBankCount = 4;
-constexpr int bankFileOpeningSize = 14;
-const char* const bankFileOpening = "*Mopho  Data >";
-const char* const bankFileClosing = "< Mopho  Data";
+constexpr int userBankCount = UserBankFileStore::bankCount;
 }
 
 MidiCntrState::MidiCntrState()
@@ -34,7 +30,11 @@ MidiCntrState::MidiCntrState()
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
-    readWriteSettings (1);
+    autosave.stop();
+
+    // Written here, on whatever thread destroys the instance: only what this instance changed,
+    // on top of what other instances wrote meanwhile.
+    settingsStore.write (settings, EntryFileStore::Write::changesOrCreate);
     writeUserBankFile();
 
     midiIn.reset();
@@ -97,6 +97,18 @@ void MidiCntrState::init()
     openPorts();
 
     synthGestureOpen.insertMultiple (0, 0, parameterSlots);
+
+    // Start-up's own corrections (the appended entries, the channel, the ports, the latencies)
+    // are no changes of this instance's: they never overrule what another instance stored.
+    settingsStore.rebase (settings);
+    autosave.start (autosaveIntervalMs);
+}
+
+void MidiCntrState::saveSettledChanges()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    userBankStore.writeWhenSettled (buildBankFileImage(), now);
+    settingsStore.writeWhenSettled (settings, now);
 }
 
 void MidiCntrState::createBanks()
@@ -1095,138 +1107,43 @@ juce::File MidiCntrState::settingsFile()
 
 void MidiCntrState::readWriteSettings (int mode)
 {
-    const auto file = settingsFile();
-
     if (mode != 0)
     {
-        writeTextFile (file, formatSettings (settings));
+        settingsStore.write (settings, EntryFileStore::Write::always);
         return;
     }
 
-    if (! file.existsAsFile())
-    {
-        setDefaultSettings();
-        writeTextFile (file, formatSettings (settings));
-    }
+    const auto loaded = settingsStore.load();
+    settings = loaded.entries;
 
-    const auto entries = parseSettings (readSettingsText (file));
-
-    // An empty or unreadable file parses to nothing; two entries are not a file we wrote either.
-    if (entries.size() > 2)
-    {
-        settings.clear();
-
-        for (int i = 0; i < juce::jmin (entries.size(), loadedSettingsCount); ++i)
-            settings.add (entries[i]);
-    }
-    else
-    {
-        setDefaultSettings();
+    if (loaded.invalid)
         settingsInvalid = true;
-    }
-
-    while (settings.size() < loadedSettingsCount)
-        settings.add ("0");
 }
 
 void MidiCntrState::setDefaultSettings()
 {
-    settings.clear();
-    settings.add (versionText());
-    settings.add ("-1");
-    settings.add ("-1");
-    settings.add ("-1");
-    settings.add ("100");
-    settings.add ("0");
-    settings.add ("");
-    settings.add ("");
-    settings.add ("1");
-
-    while (settings.size() < loadedSettingsCount)
-        settings.add ("0");
+    settings = SettingsFileStore::defaults();
 }
 
 juce::String MidiCntrState::formatSettings (const juce::StringArray& entries)
 {
-    juce::String text;
-
-    for (const auto& entry : entries)
-        text << "^|" << entry << "|^";
-
-    return text;
+    return SettingsFileStore::format (entries);
 }
 
 juce::StringArray MidiCntrState::parseSettings (const juce::String& text)
 {
-    // Works on a plain character array: searching a juce::String from an index walks it from the
-    // start each time, which a large garbage file would turn into minutes.
-    const auto wide = text.toUTF32();
-    const auto* chars = wide.getAddress();
-    const int length = (int) wide.length();
-
-    const auto find = [chars, length] (int from, juce::juce_wchar first, juce::juce_wchar second)
-    {
-        for (int i = juce::jmax (0, from); i + 1 < length; ++i)
-            if (chars[i] == first && chars[i + 1] == second)
-                return i;
-
-        return -1;
-    };
-
-    juce::StringArray entries;
-    int p = 0;
-    int a = find (0, '^', '|');
-
-    while (p < length)
-    {
-        if (a >= 0 && a < p)
-            a = find (p, '^', '|');
-
-        const int b = find (p, '|', '^');
-
-        if (a < 0 || b <= 0)
-            break;
-
-        if (b > a + 2)
-            entries.add (juce::String (juce::CharPointer_UTF32 (chars + a + 2), juce::CharPointer_UTF32 (chars + b)));
-        else
-            entries.add ({});
-
-        p = b + 1;
-    }
-
-    return entries;
+    return SettingsFileStore::parse (text);
 }
 
 juce::String MidiCntrState::readSettingsText (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() < 6)
-        return {};
-
-    // 8-bit text: every byte is one character.
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve (bytes.getSize() + 1);
-
-    for (size_t i = 0; i < bytes.getSize(); ++i)
-        chars.push_back ((juce::juce_wchar) (juce::uint8) bytes[i]);
-
-    chars.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+    return SettingsFileStore::readText (file);
 }
 
 bool MidiCntrState::writeTextFile (const juce::File& file, const juce::String& text)
 {
-    juce::MemoryOutputStream bytes ((size_t) text.length());
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        bytes.writeByte ((char) (c < 256 ? c : '?'));
-    }
-
-    return SafeFileWriter::replaceContents (file, bytes.getData(), bytes.getDataSize());
+    const auto bytes = SettingsFileStore::bytesOf (text);
+    return SafeFileWriter::replaceContents (file, bytes.getData(), bytes.getSize());
 }
 
 void MidiCntrState::initLatency()
@@ -1305,34 +1222,17 @@ juce::File MidiCntrState::bankFile()
 
 juce::Array<juce::uint8> MidiCntrState::readBankFile() const
 {
-    juce::Array<juce::uint8> bytes;
-    juce::FileInputStream in (bankFile());
-
-    if (! in.openedOk())
-        return bytes;
-
-    // Nothing past the four banks' slots is ever used; a huge foreign file is not read whole.
-    const auto wanted = (int) juce::jmin ((juce::int64) bankFileSize, in.getTotalLength());
-    bytes.resize (wanted);
-    const int got = in.read (bytes.getRawDataPointer(), wanted);
-    bytes.resize (juce::jmax (0, got));
-    return bytes;
+    return userBankStore.read();
 }
 
 juce::Array<juce::uint8> MidiCntrState::buildBankFileImage() const
 {
-    juce::Array<juce::uint8> image;
-    image.ensureStorageAllocated (bankFileSize);
-
-    const auto opening = textToBlock (bankFileOpening);
-    image.addArray (static_cast<const juce::uint8*> (opening.getData()), (int) opening.getSize());
+    std::array<juce::Array<juce::uint8>, userBankCount> userBanks;
 
     for (int b = 0; b < userBankCount; ++b)
-        image.addArray (banks[(size_t) b]->getBankData());
+        userBanks[(size_t) b] = banks[(size_t) b]->getBankData();
 
-    const auto closing = textToBlock (bankFileClosing);
-    image.addArray (static_cast<const juce::uint8*> (closing.getData()), (int) closing.getSize());
-    return image;
+    return UserBankFileStore::imageOf (userBanks);
 }
 
 juce::MemoryBlock MidiCntrState::textToBlock (const juce::String& text)
@@ -1352,26 +1252,27 @@ juce::MemoryBlock MidiCntrState::bytesToBlock (const juce::Array<juce::uint8>& b
 
 void MidiCntrState::loadUserBanks()
 {
-    const auto image = readBankFile();
+    const auto image = userBankStore.load();
     const bool fromFile = image.size() > 1000;
 
     for (int b = 0; b < userBankCount; ++b)
     {
         // A bank whose slot the file does not hold whole gets its factory bank: a newly made
         // bank has no programs at all.
-        const bool slotComplete = image.size() >= bankFileOpeningSize + Bank_Program::bankSize * (b + 1);
+        const bool slotComplete = image.size() >= UserBankFileStore::openingSize + Bank_Program::bankSize * (b + 1);
 
         if (fromFile && slotComplete)
             banks[(size_t) b]->loadBankFromFileImage (b, image);
         else
             banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
     }
+
+    userBankStore.track (buildBankFileImage());
 }
 
 bool MidiCntrState::writeUserBankFile()
 {
-    const auto image = buildBankFileImage();
-    return SafeFileWriter::replaceContents (bankFile(), image.getRawDataPointer(), (size_t) image.size());
+    return userBankStore.write (buildBankFileImage(), EntryFileStore::Write::changesOrCreate);
 }
 
 //==================================================================================================

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "AutosaveTimer.h"
 #include "Bank_Program.h"
 #include "ControllerEventQueue.h"
 #include "DisplayCodeTable.h"
@@ -14,6 +15,8 @@
 #include "HostMidiQueue.h"
 #include "MidiCntrStateListener.h"
 #include "ParDes.h"
+#include "SettingsFileStore.h"
+#include "UserBankFileStore.h"
 
 class MIDI_OUT_Control;
 class MIDI_IN_Control;
@@ -167,13 +170,19 @@ public:
     // User-bank file
     /** 14-byte opening, the four user banks, 13-byte closing. */
     static constexpr int bankFileSize = 14 + 4 * 32768 + 13;
+    static_assert (bankFileSize == UserBankFileStore::fileSize);
     static juce::File bankFile();
     juce::Array<juce::uint8> readBankFile() const;
     juce::Array<juce::uint8> buildBankFileImage() const;
     static juce::MemoryBlock textToBlock (const juce::String& text);
     static juce::MemoryBlock bytesToBlock (const juce::Array<juce::uint8>& bytes);
     void loadUserBanks();
+    /** Writes the user-bank slots this instance changed onto the newest file (creating a missing
+        one); true when the file holds them afterwards. */
     bool writeUserBankFile();
+
+    /** How often changes are looked for, to be written soon after they settle. */
+    static constexpr int autosaveIntervalMs = 1000;
 
     //==============================================================================================
     // Sample rate (set by the processor's block processing)
@@ -258,9 +267,16 @@ public:
     /** Guards `latencies` and `latencyMode` between the message thread and their readers. */
     juce::SpinLock latencyLock;
 
+    /** The two files every instance shares: each instance writes only what it changed. */
+    SettingsFileStore settingsStore { settingsFile() };
+    UserBankFileStore userBankStore { bankFile() };
+    /** Writes settled changes while the instance runs (message thread). */
+    AutosaveTimer autosave { [this] { saveSettledChanges(); } };
+
 private:
     void createBanks();
     void notifyListeners();
+    void saveSettledChanges();
     int maximumOf (int index) const { return maximum[index]; }
     void passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs, int delayMs, int rate);
     void postHostMidiBytes (const juce::uint8* data, int size);

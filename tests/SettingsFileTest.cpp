@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "SafeFileWriter.h"
 #include "ScopedFileSizeLimit.h"
@@ -305,4 +311,316 @@ TEST (SafeFileWriterTest, ReplacesWholeOrNotAtAll)
 
     EXPECT_FALSE (SafeFileWriter::replaceContents (home.getChildFile ("sub"), "x", 1));
     EXPECT_TRUE (home.getChildFile ("sub").isDirectory());
+}
+
+//==================================================================================================
+// Files the user may have in the settings file's place, each loaded, then changed or not, then
+// closed: the user's bytes survive, in the file or in its one backup; a change made is in the
+// file; nothing else in the folder moves.
+namespace
+{
+enum class SettingsStart { missing, empty, pipe, linkToNowhere, folder, twoEntries, huge, random, linkToValid, valid };
+
+struct SettingsStartCase
+{
+    const char* name;
+    SettingsStart start;
+    bool invalid;     // what the start-up reports
+    bool usable;      // a file of ours: never set aside
+};
+
+const SettingsStartCase settingsStartCases[] = {
+    { "missing", SettingsStart::missing, false, true },
+    { "empty", SettingsStart::empty, true, false },
+    { "a pipe", SettingsStart::pipe, true, false },
+    { "a link to nowhere", SettingsStart::linkToNowhere, true, false },
+    { "a folder", SettingsStart::folder, true, false },
+    { "two entries", SettingsStart::twoEntries, true, false },
+    { "8 MB of entries", SettingsStart::huge, true, false },
+    { "random bytes", SettingsStart::random, true, false },
+    { "a link to a file of ours", SettingsStart::linkToValid, false, true },
+    { "a file of ours", SettingsStart::valid, false, true },
+};
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+bool isLinkEntry (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+ino_t identityOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+}
+
+class SettingsStartTest : public SettingsFileTest
+{
+protected:
+    juce::MemoryBlock makeStart (SettingsStart start)
+    {
+        EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        const auto ours = wrapped (defaultsWith ({ { 6, "640" }, { 44, "1" } }));
+
+        switch (start)
+        {
+            case SettingsStart::missing:       return {};
+            case SettingsStart::empty:         return put ("");
+            case SettingsStart::pipe:          EXPECT_EQ (0, ::mkfifo (file.getFullPathName().toRawUTF8(), 0600)); return {};
+            case SettingsStart::linkToNowhere: EXPECT_EQ (0, ::symlink ("gone.dat", file.getFullPathName().toRawUTF8())); return {};
+            case SettingsStart::folder:        EXPECT_TRUE (file.getChildFile ("inside.txt").create().wasOk());
+                                        EXPECT_TRUE (file.getChildFile ("inside.txt").replaceWithText ("the user's")); return {};
+            case SettingsStart::twoEntries:    return put (wrapped ({ "1.4.4", "3" }));
+            case SettingsStart::random:        return put (juce::String::repeatedString ("r4nd0m ^| bytes ", 40));
+            case SettingsStart::valid:         return put (ours);
+            case SettingsStart::huge:
+            {
+                juce::String text = ours;
+
+                while (text.length() < 8 * 1024 * 1024)
+                    text << text;
+
+                return put (text);
+            }
+            case SettingsStart::linkToValid:
+            {
+                linkTarget = makeTemporaryFolder ("quorix-linked").getChildFile ("settings.dat");
+                EXPECT_TRUE (linkTarget.replaceWithText (ours));
+                EXPECT_EQ (0, ::symlink (linkTarget.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()));
+                return bytesOf (linkTarget);
+            }
+        }
+
+        return {};
+    }
+
+    juce::MemoryBlock put (const juce::String& text)
+    {
+        // replaceWithText deletes the file for an empty text.
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+        out.writeText (text, false, false, nullptr);
+        out.flush();
+        return bytesOf (file);
+    }
+
+    std::map<juce::String, juce::File> entriesInFolder() const
+    {
+        std::map<juce::String, juce::File> found;
+
+        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            if (entry.getFileName() != MidiCntrState::bankFileName())
+                found[entry.getFileName()] = entry;
+
+        return found;
+    }
+
+    juce::File linkTarget;
+};
+}
+
+TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFile)
+{
+    for (const auto& c : settingsStartCases)
+        for (const bool change : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (change ? ", changed" : ", unchanged"));
+            SetUp();
+            const auto original = makeStart (c.start);
+            juce::StringArray held;
+
+            {
+                MidiCntrState state;
+                EXPECT_EQ (c.invalid, state.settingsInvalid);
+
+                if (c.start == SettingsStart::valid || c.start == SettingsStart::linkToValid)
+                    EXPECT_EQ (juce::String ("640"), state.settings[6]);
+
+                if (change)
+                    state.settings.set (47, "1");
+
+                held = state.settings;
+            }
+
+            const auto left = entriesInFolder();
+            const bool setAside = change && ! c.usable;
+            ASSERT_EQ (setAside ? 2u : 1u, left.size());
+
+            if (setAside)
+            {
+                const auto backup = left.begin()->second == file ? std::next (left.begin())->second : left.begin()->second;
+                EXPECT_TRUE (backup.getFileName().startsWith (MidiCntrState::settingsFileName() + "."));
+
+                if (c.start == SettingsStart::folder)
+                    EXPECT_EQ (juce::String ("the user's"), backup.getChildFile ("inside.txt").loadFileAsString());
+                else if (c.start == SettingsStart::linkToNowhere)
+                    EXPECT_TRUE (isLinkEntry (backup));
+                else if (c.start != SettingsStart::pipe)
+                    EXPECT_EQ (original, bytesOf (backup));
+            }
+
+            if (c.start == SettingsStart::linkToValid)
+            {
+                EXPECT_TRUE (isLinkEntry (file));
+                EXPECT_EQ (linkTarget, file.getLinkedTarget());
+            }
+
+            if (change)
+            {
+                // Every entry the instance held, its change among them.
+                EXPECT_EQ (wrapped (held), file.loadFileAsString());
+                EXPECT_EQ (juce::String ("1"), MidiCntrState::parseSettings (file.loadFileAsString())[47]);
+            }
+            else if (c.start == SettingsStart::missing)
+            {
+                EXPECT_EQ (wrapped (defaultsWith ({})), file.loadFileAsString());   // written at start-up only
+            }
+            else if (c.start == SettingsStart::folder)
+            {
+                EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
+            }
+            else if (c.start != SettingsStart::pipe && c.start != SettingsStart::linkToNowhere)
+            {
+                EXPECT_EQ (original, bytesOf (file));
+            }
+        }
+}
+
+//==================================================================================================
+// Several instances, each changing an entry of its own, closed in every order.
+TEST_F (SettingsFileTest, EveryInstancesEntrySurvivesWhateverOrderTheyCloseIn)
+{
+    const std::pair<int, const char*> changes[] = { { 6, "777" }, { 44, "1" }, { 47, "1" } };
+
+    for (const int count : { 2, 3 })
+    {
+        std::vector<int> closing (count);
+        std::iota (closing.begin(), closing.end(), 0);
+
+        do
+        {
+            SCOPED_TRACE (juce::String (count) + " instances, order " + juce::String (closing[0]) + juce::String (closing[1])
+                          + (count > 2 ? juce::String (closing[2]) : juce::String()));
+            SetUp();
+            writeSettingsFile (wrapped (defaultsWith ({})));
+            std::vector<std::unique_ptr<MidiCntrState>> instances;
+
+            for (int i = 0; i < count; ++i)
+                instances.push_back (std::make_unique<MidiCntrState>());
+
+            for (int i = 0; i < count; ++i)
+                instances[(size_t) i]->settings.set (changes[i].first, changes[i].second);
+
+            for (const int index : closing)
+                instances[(size_t) index].reset();
+
+            const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+            ASSERT_EQ (82, saved.size());
+
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ (juce::String (i < count ? changes[i].second : "0"), saved[changes[i].first]) << "entry " << changes[i].first;
+        }
+        while (std::next_permutation (closing.begin(), closing.end()));
+    }
+}
+
+// Start-up corrects a channel entry outside 1 to 16 and unmarked latency entries in memory; those
+// corrections are written with an instance's own changes, but never over what another instance
+// stored in the meantime.
+TEST_F (SettingsFileTest, StartUpCorrectionsNeverOverruleAnotherInstancesEntries)
+{
+    struct Case { const char* name; bool otherChangesToo; bool otherClosesLast; };
+
+    const Case cases[] = {
+        { "idle other closes last", false, true },
+        { "idle other closes first", false, false },
+        { "busy other closes last", true, true },
+        { "busy other closes first", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        writeSettingsFile (wrapped (defaultsWith ({ { 42, "0" }, { 11, "50" } })));
+
+        auto channelSetter = std::make_unique<MidiCntrState>();
+        auto other = std::make_unique<MidiCntrState>();
+        EXPECT_EQ (juce::String ("1"), other->settings[42]);
+
+        channelSetter->settings.set (42, "5");
+        channelSetter->setLatency (0, { 9, 0, 0, 0, 0, 0, 0 });
+
+        if (c.otherChangesToo)
+            other->settings.set (6, "900");
+
+        if (c.otherClosesLast)
+        {
+            channelSetter.reset();
+            other.reset();
+        }
+        else
+        {
+            other.reset();
+            channelSetter.reset();
+        }
+
+        const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+        EXPECT_EQ (juce::String ("5"), saved[42]);
+        EXPECT_EQ (juce::String ("333"), saved[10]);
+        EXPECT_EQ (juce::String ("9"), saved[11]);
+        EXPECT_EQ (juce::String (c.otherChangesToo ? "900" : ""), saved[6]);
+
+        MidiCntrState next;
+        EXPECT_EQ (5, next.channel);
+        EXPECT_EQ (9, next.latencies[0]);
+    }
+}
+
+// A lone instance writes exactly what it always did: its corrected entries, all 82 of them.
+TEST_F (SettingsFileTest, ALoneInstanceSavesItsWholeCorrectedSettings)
+{
+    writeSettingsFile (wrapped (defaultsWith ({ { 42, "abc" }, { 11, "50" }, { 1, "2" }, { 3, "2" } })));
+    juce::StringArray held;
+
+    {
+        MidiCntrState state;
+        state.settings.set (7, "480");
+        held = state.settings;
+    }
+
+    EXPECT_EQ (juce::String ("1"), held[42]);
+    EXPECT_EQ (juce::String ("0"), held[11]);
+    EXPECT_EQ (juce::String ("0"), held[3]);
+    EXPECT_EQ (wrapped (held), file.loadFileAsString());
+}
+
+TEST_F (SettingsFileTest, AnInstanceThatChangedNothingLeavesTheFileAlone)
+{
+    writeSettingsFile (wrapped (defaultsWith ({ { 42, "0" } })));
+    const auto before = identityOf (file);
+
+    {
+        MidiCntrState state;
+        EXPECT_EQ (juce::String ("1"), state.settings[42]);
+    }
+
+    EXPECT_EQ (before, identityOf (file));
+    EXPECT_EQ (wrapped (defaultsWith ({ { 42, "0" } })), file.loadFileAsString());
+}
+
+TEST_F (SettingsFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
+{
+    MidiCntrState state;
+    state.settings.set (6, "1500");
+
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return MidiCntrState::parseSettings (file.loadFileAsString())[6] == "1500"; }));
+    EXPECT_EQ (82, MidiCntrState::parseSettings (file.loadFileAsString()).size());
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "ScopedFileSizeLimit.h"
 #include "TestHome.h"
@@ -187,4 +193,363 @@ TEST_F (UserBankFileTest, TextToBlockWritesOneBytePerCharacter)
 
     const juce::Array<juce::uint8> bytes { 1, 2, 0, 255 };
     EXPECT_EQ (juce::MemoryBlock (bytes.getRawDataPointer(), 4), MidiCntrState::bytesToBlock (bytes));
+}
+
+//==================================================================================================
+// Files the user may have in the bank file's place, each loaded, then changed or not, then closed:
+// the user's bytes always survive, in the file or in its one backup; a change made is in the
+// file; nothing else in the folder moves.
+namespace
+{
+enum class Start
+{
+    missing, empty, pipe, linkToNowhere, folder, bytes1000, bytes1001, bytes50000, bytes8M,
+    randomLength, randomWhole, linkToWhole, whole
+};
+
+struct StartCase
+{
+    const char* name;
+    Start start;
+    /** How many leading user banks the start-up takes from the file. */
+    int banksFromFile;
+    /** The file is a whole one of ours: closing never sets it aside. */
+    bool whole;
+};
+
+const StartCase startCases[] = {
+    { "missing", Start::missing, 0, false },
+    { "empty", Start::empty, 0, false },
+    { "a pipe", Start::pipe, 0, false },
+    { "a link to nowhere", Start::linkToNowhere, 0, false },
+    { "a folder", Start::folder, 0, false },
+    { "1,000 bytes", Start::bytes1000, 0, false },
+    { "1,001 bytes", Start::bytes1001, 0, false },
+    { "50,000 bytes", Start::bytes50000, 1, false },
+    { "8 MB", Start::bytes8M, 4, false },
+    { "random bytes", Start::randomLength, 2, false },
+    { "random bytes of the whole length", Start::randomWhole, 4, true },
+    { "a link to a whole file", Start::linkToWhole, 4, true },
+    { "a whole file", Start::whole, 4, true },
+};
+
+juce::MemoryBlock randomBytes (int length, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock bytes ((size_t) length);
+    random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+    return bytes;
+}
+
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+class BankFileStartTest : public UserBankFileTest
+{
+protected:
+    /** Makes the start; returns the bytes the user has there (empty for none). */
+    juce::MemoryBlock makeStart (Start start)
+    {
+        const auto folder = file.getParentDirectory();
+        EXPECT_TRUE (folder.createDirectory().wasOk());
+        linkTarget = juce::File();
+
+        switch (start)
+        {
+            case Start::missing:        return {};
+            case Start::empty:          return put ({});
+            case Start::pipe:           EXPECT_EQ (0, ::mkfifo (file.getFullPathName().toRawUTF8(), 0600)); return {};
+            case Start::linkToNowhere:  EXPECT_EQ (0, ::symlink ("gone.mph", file.getFullPathName().toRawUTF8())); return {};
+            case Start::folder:         EXPECT_TRUE (file.getChildFile ("inside.txt").create().wasOk());
+                                        EXPECT_TRUE (file.getChildFile ("inside.txt").replaceWithText ("the user's")); return {};
+            case Start::bytes1000:      return put (distinctImage (1000));
+            case Start::bytes1001:      return put (distinctImage (1001));
+            case Start::bytes50000:     return put (distinctImage (50000));
+            case Start::bytes8M:        return put (distinctImage (8 * 1024 * 1024));
+            case Start::randomLength:   return put (randomBytes (77777, 5));
+            case Start::randomWhole:    return put (randomBytes (MidiCntrState::bankFileSize, 6));
+            case Start::whole:          return put (distinctImage (MidiCntrState::bankFileSize));
+            case Start::linkToWhole:
+            {
+                linkTarget = makeTemporaryFolder ("quorix-linked").getChildFile ("banks.mph");
+                const auto image = distinctImage (MidiCntrState::bankFileSize);
+                EXPECT_TRUE (linkTarget.replaceWithData (image.getData(), image.getSize()));
+                EXPECT_EQ (0, ::symlink (linkTarget.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()));
+                return image;
+            }
+        }
+
+        return {};
+    }
+
+    juce::MemoryBlock put (const juce::MemoryBlock& bytes)
+    {
+        // replaceWithData deletes the file for no bytes.
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+        out.write (bytes.getData(), bytes.getSize());
+        return bytes;
+    }
+
+    /** Everything in the folder except the settings file, by name. */
+    std::map<juce::String, juce::File> others() const
+    {
+        std::map<juce::String, juce::File> found;
+
+        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            if (entry.getFileName() != MidiCntrState::settingsFileName())
+                found[entry.getFileName()] = entry;
+
+        return found;
+    }
+
+    juce::File linkTarget;
+};
+
+/** Which file is at the place: a rewrite always makes a new one (temporary file and rename). */
+ino_t identityOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+}
+
+bool isSymbolicLinkEntry (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+}
+
+TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFile)
+{
+    const auto changed = distinctRecord (4242);
+    constexpr int changedBank = 1;
+    constexpr int changedProgram = 9;
+
+    for (const auto& c : startCases)
+        for (const bool change : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (change ? ", changed" : ", unchanged"));
+            SetUp();
+            const auto original = makeStart (c.start);
+            const auto loadedImage = juce::Array<juce::uint8> (static_cast<const juce::uint8*> (original.getData()),
+                                                               (int) juce::jmin ((size_t) MidiCntrState::bankFileSize, original.getSize()));
+
+            {
+                MidiCntrState state;
+
+                for (int b = 0; b < 4; ++b)
+                    EXPECT_EQ (b < c.banksFromFile ? slice (original, slotOffset (b), Bank_Program::bankSize)
+                                                   : factoryBank (factoryOfUserBank[b]),
+                               state.bankList[b]->getBankData()) << "bank " << b;
+
+                if (change)
+                    state.bankList[changedBank]->setProgramData (changedProgram, changed);
+            }
+
+            const auto left = others();
+            const bool setAside = change && c.start != Start::missing && ! c.whole;
+            const bool created = c.start == Start::missing;
+            ASSERT_EQ (setAside ? 2u : 1u, left.size());
+
+            // The user's bytes: still in place, or in the one backup beside it.
+            if (setAside)
+            {
+                auto backup = left.begin()->second == file ? std::next (left.begin())->second : left.begin()->second;
+                EXPECT_TRUE (backup.getFileName().startsWith (MidiCntrState::bankFileName() + "."));
+
+                if (c.start == Start::folder)
+                    EXPECT_EQ (juce::String ("the user's"), backup.getChildFile ("inside.txt").loadFileAsString());
+                else if (c.start == Start::linkToNowhere)
+                    EXPECT_TRUE (isSymbolicLinkEntry (backup));
+                else if (c.start != Start::pipe)
+                    EXPECT_EQ (original, contentsOf (backup));
+            }
+            else if (! change && ! created)
+            {
+                // Nothing changed: nothing written, not even a whole file of ours.
+                if (c.start == Start::folder)
+                    EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
+                else if (c.start != Start::pipe && c.start != Start::linkToNowhere)
+                    EXPECT_EQ (original, contentsOf (file));
+            }
+
+            if (c.start == Start::linkToWhole)
+            {
+                EXPECT_TRUE (isSymbolicLinkEntry (file));
+                EXPECT_EQ (linkTarget, file.getLinkedTarget());
+            }
+
+            if (! change && ! created)
+                continue;
+
+            // What the instance wrote: the whole layout, the change, the banks it had loaded.
+            const auto written = contentsOf (file);
+            ASSERT_EQ ((size_t) MidiCntrState::bankFileSize, written.getSize());
+
+            for (int b = 0; b < 4; ++b)
+            {
+                auto expected = b < c.banksFromFile ? juce::Array<juce::uint8> (loadedImage.getRawDataPointer() + slotOffset (b), Bank_Program::bankSize)
+                                                    : factoryBank (factoryOfUserBank[b]);
+
+                if (change && b == changedBank)
+                    for (int i = 0; i < Bank_Program::recordSize; ++i)
+                        expected.set (changedProgram * Bank_Program::recordSize + i, changed[i]);
+
+                EXPECT_EQ (expected, slice (written, slotOffset (b), Bank_Program::bankSize)) << "bank " << b;
+            }
+        }
+}
+
+//==================================================================================================
+// Several instances in one process, each changing a slot of its own, opened and closed in every
+// order: every change survives.
+namespace
+{
+struct Instance
+{
+    std::unique_ptr<MidiCntrState> state;
+    int bank = 0;
+    int program = 0;
+};
+
+void changeSlotOf (Instance& instance, int index)
+{
+    instance.bank = index;               // a bank each, U1 .. U3
+    instance.program = 20 + index * 7;
+    instance.state->bankList[instance.bank]->setProgramData (instance.program, distinctRecord (900 + index));
+}
+
+void expectEveryChangeIn (const juce::File& file, int count)
+{
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    ASSERT_EQ ((size_t) MidiCntrState::bankFileSize, written.getSize());
+
+    for (int index = 0; index < count; ++index)
+        EXPECT_EQ (distinctRecord (900 + index), slice (written, slotOffset (index) + (20 + index * 7) * 256, 256)) << "instance " << index;
+}
+}
+
+TEST_F (UserBankFileTest, EveryInstancesChangeSurvivesWhateverOrderTheyCloseIn)
+{
+    for (const int count : { 2, 3 })
+    {
+        std::vector<int> closing (count);
+        std::iota (closing.begin(), closing.end(), 0);
+
+        do
+        {
+            SCOPED_TRACE (juce::String (count) + " instances, closed in the order " + juce::String (closing[0])
+                          + juce::String (closing[1]) + (count > 2 ? juce::String (closing[2]) : juce::String()));
+            SetUp();
+            writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+            std::vector<Instance> instances ((size_t) count);
+
+            for (auto& instance : instances)
+                instance.state = std::make_unique<MidiCntrState>();
+
+            for (int index = 0; index < count; ++index)
+                changeSlotOf (instances[(size_t) index], index);
+
+            for (const int index : closing)
+                instances[(size_t) index].state.reset();
+
+            expectEveryChangeIn (file, count);
+
+            // And every slot nobody changed is still the user's.
+            juce::MemoryBlock written;
+            ASSERT_TRUE (file.loadFileAsData (written));
+            const auto original = distinctImage (MidiCntrState::bankFileSize);
+            EXPECT_EQ (slice (original, slotOffset (3), Bank_Program::bankSize), slice (written, slotOffset (3), Bank_Program::bankSize));
+        }
+        while (std::next_permutation (closing.begin(), closing.end()));
+    }
+}
+
+// Instances that open after others have closed, or while they run, as a user opens and closes
+// projects: "+A" opens A and changes its slot, "-A" closes it.
+TEST_F (UserBankFileTest, InstancesOpenedAndClosedInTurnKeepEachOthersChanges)
+{
+    const char* const scripts[] = {
+        "+A -A +B -B",
+        "+A +B -A -B",
+        "+A +B -B -A",
+        "+B +A -A +C -B -C",
+        "+A +B -A +C -C -B",
+    };
+
+    for (const auto* script : scripts)
+    {
+        SCOPED_TRACE (script);
+        SetUp();
+        std::vector<Instance> instances (3);
+        int opened = 0;
+
+        for (const auto& step : juce::StringArray::fromTokens (script, false))
+        {
+            const int index = step[1] - 'A';
+            auto& instance = instances[(size_t) index];
+
+            if (step[0] == '+')
+            {
+                instance.state = std::make_unique<MidiCntrState>();
+                changeSlotOf (instance, index);
+                opened = juce::jmax (opened, index + 1);
+            }
+            else
+            {
+                instance.state.reset();
+            }
+        }
+
+        expectEveryChangeIn (file, opened);
+    }
+}
+
+// The stale instance that never touched U1 is closed last; before, it wrote its copy back.
+TEST_F (UserBankFileTest, AnInstanceThatChangedNothingWritesNothing)
+{
+    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    auto idle = std::make_unique<MidiCntrState>();
+
+    {
+        MidiCntrState active;
+        active.bankList[0]->setProgramData (0, distinctRecord (31337));
+    }
+
+    const auto afterActive = identityOf (file);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    idle.reset();
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (before, after);
+    EXPECT_EQ (distinctRecord (31337), slice (after, slotOffset (0), 256));
+    EXPECT_EQ (afterActive, identityOf (file));   // not even the same bytes written again
+}
+
+// A change reaches the file soon after it was made, while the instance still runs: a host that
+// is killed then loses nothing.
+TEST_F (UserBankFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
+{
+    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    MidiCntrState state;
+    state.bankList[2]->setProgramData (77, distinctRecord (555));
+
+    const auto holdsChange = [this]
+    {
+        juce::MemoryBlock written;
+        return file.loadFileAsData (written) && written.getSize() == (size_t) MidiCntrState::bankFileSize
+               && slice (written, slotOffset (2) + 77 * 256, 256) == distinctRecord (555);
+    };
+
+    EXPECT_TRUE (pumpMessagesUntil (holdsChange));
+    EXPECT_FALSE (state.userBankStore.hasChanges (state.buildBankFileImage()));
 }

@@ -1,0 +1,152 @@
+#include "SharedFile.h"
+
+#include "SafeFileWriter.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <cstdio>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace
+{
+// A chain of links longer than this is taken for a loop.
+constexpr int mostLinksFollowed = 16;
+// Backups made within one second get a counter; past this many something else is wrong.
+constexpr int mostBackupAttempts = 1000;
+}
+
+SharedFile::SharedFile (juce::File place, size_t readLimit)
+    : where (std::move (place)), limit (readLimit)
+{
+}
+
+juce::File SharedFile::target() const
+{
+    auto file = where;
+
+    for (int i = 0; i < mostLinksFollowed && file.isSymbolicLink(); ++i)
+        file = file.getLinkedTarget();
+
+    return file;
+}
+
+bool SharedFile::isPresent (const juce::File& file)
+{
+    return file.exists() || file.isSymbolicLink();
+}
+
+bool SharedFile::isPlainFile (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+SharedFile::Snapshot SharedFile::read() const
+{
+    Snapshot snapshot;
+    snapshot.present = isPresent (where);
+
+    const auto file = target();
+
+    if (! snapshot.present || ! isPlainFile (file))
+        return snapshot;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return snapshot;
+
+    const auto total = in.getTotalLength();
+    const auto wanted = (size_t) juce::jlimit ((juce::int64) 0, (juce::int64) limit, total);
+    snapshot.bytes.setSize (wanted);
+    size_t got = 0;
+
+    while (got < wanted)
+    {
+        const int n = in.read (static_cast<char*> (snapshot.bytes.getData()) + got, (int) (wanted - got));
+
+        if (n <= 0)
+            break;
+
+        got += (size_t) n;
+    }
+
+    snapshot.bytes.setSize (got);
+    snapshot.whole = got == wanted && total >= 0 && (juce::uint64) total <= (juce::uint64) limit;
+    return snapshot;
+}
+
+juce::File SharedFile::backupName (const juce::File& file, juce::Time when, int attempt)
+{
+    // Built from the file's own name only, so the backup always lands beside it.
+    auto name = file.getFileName() + "." + when.formatted ("%Y%m%d-%H%M%S");
+
+    if (attempt > 0)
+        name << "-" << (attempt + 1);
+
+    return file.getSiblingFile (name + ".bak");
+}
+
+juce::File SharedFile::moveAside() const
+{
+    const auto now = juce::Time::getCurrentTime();
+
+    for (int attempt = 0; attempt < mostBackupAttempts; ++attempt)
+    {
+        const auto backup = backupName (where, now, attempt);
+
+        if (isPresent (backup))
+            continue;
+
+        if (renameWithoutReplacing (where, backup))
+            return backup;
+
+        // Taken in the meantime: try the next name; anything else cannot be helped.
+        if (! isPresent (backup))
+            return {};
+    }
+
+    return {};
+}
+
+bool SharedFile::renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+   #if JUCE_WINDOWS
+    // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+    return MoveFileW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer()) != 0;
+   #else
+    const auto fromPath = from.getFullPathName().toStdString();
+    const auto toPath = to.getFullPathName().toStdString();
+
+   #if defined (RENAME_NOREPLACE)
+    if (::renameat2 (AT_FDCWD, fromPath.c_str(), AT_FDCWD, toPath.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+   #endif
+
+    // A file system without the no-replace rename: the name was free a moment ago, and the
+    // caller holds the folder's lock.
+    struct stat info {};
+
+    if (::lstat (toPath.c_str(), &info) == 0)
+        return false;
+
+    return ::rename (fromPath.c_str(), toPath.c_str()) == 0;
+   #endif
+}
+
+bool SharedFile::replace (const void* data, size_t size) const
+{
+    return SafeFileWriter::replaceContents (target(), data, size);
+}

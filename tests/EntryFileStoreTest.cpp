@@ -1,0 +1,287 @@
+// The shared file of entries: which entries a write takes from this instance and which from
+// the newest file, when it writes at all, what it sets aside first, and when the timer's
+// settled write goes out. A toy format keeps the cases readable: "E:" and one character per
+// entry.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "EntryFileStore.h"
+#include "ScopedFileSizeLimit.h"
+#include "TestHome.h"
+
+namespace
+{
+using Entries = EntryFileStore::Entries;
+
+bool decodeToy (const juce::MemoryBlock& bytes, Entries& entries)
+{
+    const auto text = bytes.toString();
+
+    if (! text.startsWith ("E:") || text.length() < 3)
+        return false;
+
+    entries.clear();
+
+    for (int i = 2; i < text.length(); ++i)
+        entries.push_back (std::string (1, (char) text[i]));
+
+    return true;
+}
+
+juce::MemoryBlock encodeToy (const Entries& entries)
+{
+    std::string text = "E:";
+
+    for (const auto& entry : entries)
+        text += entry;
+
+    return { text.data(), text.size() };
+}
+
+Entries entries (const std::string& letters)
+{
+    Entries result;
+
+    for (const char c : letters)
+        result.push_back (std::string (1, c));
+
+    return result;
+}
+
+/** Which file is at the place (0 when none): a rename-replace always gives a new one. */
+ino_t identityOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+}
+
+std::optional<Entries> fileEntries (const char* letters)
+{
+    if (letters == nullptr)
+        return std::nullopt;
+
+    return entries (letters);
+}
+
+class EntryFileStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = makeTemporaryFolder ("quorix-entries");
+        place = folder.getChildFile ("entries.dat");
+    }
+
+    EntryFileStore makeStore() const
+    {
+        return EntryFileStore (place, 4096, { &decodeToy, &encodeToy });
+    }
+
+    void putFile (const juce::String& text) const
+    {
+        ASSERT_TRUE (place.replaceWithText (text));
+    }
+
+    juce::String contents() const { return place.loadFileAsString(); }
+
+    juce::Array<juce::File> folderEntries() const
+    {
+        return folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*");
+    }
+
+    juce::File folder, place;
+};
+}
+
+// Each row: what the file held when the instance read it, what the instance made of it (its
+// tidied-up form), what the instance holds now, and what the file holds when it writes.
+TEST_F (EntryFileStoreTest, AWriteTakesOwnChangesTheirChangesAndOwnFormOfTheRest)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileAtStart;   // nullptr: no usable file
+        const char* heldAtStart;
+        const char* heldNow;
+        const char* fileNow;       // nullptr: no usable file
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "own change on an unchanged file",   "abcd", "abcd", "abXd", "abcd", "abXd" },
+        { "another instance's change is kept", "abcd", "abcd", "abXd", "Ybcd", "YbXd" },
+        { "both changed one entry: own wins",  "abcd", "abcd", "abXd", "abZd", "abXd" },
+        { "own tidy-up where the file is as it was", "ab0d", "ab1d", "Xb1d", "ab0d", "Xb1d" },
+        { "their value beats own tidy-up",     "ab0d", "ab1d", "Xb1d", "ab5d", "Xb5d" },
+        { "their write beats own tidy-up even where it kept the old value", "ab5d", "ab0d", "ab0X", "Zb5d", "Zb5X" },
+        { "entries the file lacks are own",    "abcd", "abcd", "Xbcd", "ab",   "Xbcd" },
+        { "the file's extra entries are cut",  "abcd", "abcd", "Xbcd", "abcdef", "Xbcd" },
+        { "read nothing usable: file wins for the rest", nullptr, "abcd", "Xbcd", "pqrs", "Xqrs" },
+        { "no usable file now: all own",       "abcd", "abcd", "Xbcd", nullptr, "Xbcd" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto store = makeStore();
+        store.track (fileEntries (c.fileAtStart), entries (c.heldAtStart));
+        EXPECT_EQ (entries (c.expected), store.merged (entries (c.heldNow), fileEntries (c.fileNow)));
+    }
+}
+
+TEST_F (EntryFileStoreTest, AValueTakenFromAnotherInstanceIsNotOverwrittenByALaterWrite)
+{
+    putFile ("E:abcd");
+    auto store = makeStore();
+    store.track (store.decode (store.read()), entries ("abcd"));
+
+    putFile ("E:aYcd");   // another instance changed entry 1
+    ASSERT_TRUE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XYcd"), contents());
+
+    // This instance still holds its old entry 1; its next change must not bring it back.
+    ASSERT_TRUE (store.write (entries ("XbcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XYcW"), contents());
+
+    // Until it changes that entry itself.
+    ASSERT_TRUE (store.write (entries ("XQcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XQcW"), contents());
+}
+
+// Whether a write happens, and whether what is there is set aside first, for each kind of
+// file found at write time.
+TEST_F (EntryFileStoreTest, WhatAWriteDoesDependsOnItsKindTheChangesAndTheFile)
+{
+    using W = EntryFileStore::Write;
+    enum class Found { missing, usable, unusable };
+
+    struct Case
+    {
+        W when;
+        bool changed;
+        Found found;
+        bool writes;
+        bool setsAside;
+    };
+
+    const Case cases[] = {
+        { W::changes,         false, Found::usable,   false, false },
+        { W::changes,         false, Found::missing,  false, false },
+        { W::changes,         false, Found::unusable, false, false },
+        { W::changes,         true,  Found::usable,   true,  false },
+        { W::changes,         true,  Found::missing,  true,  false },
+        { W::changes,         true,  Found::unusable, true,  true },
+        { W::changesOrCreate, false, Found::usable,   false, false },
+        { W::changesOrCreate, false, Found::missing,  true,  false },
+        { W::changesOrCreate, false, Found::unusable, false, false },
+        { W::changesOrCreate, true,  Found::unusable, true,  true },
+        { W::always,          false, Found::usable,   true,  false },
+        { W::always,          false, Found::unusable, true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.when * 100 + (c.changed ? 10 : 0) + (int) c.found);
+        SetUp();
+
+        const juce::String before = c.found == Found::usable ? "E:abcd" : "not ours";
+
+        if (c.found != Found::missing)
+            putFile (before);
+
+        const auto identityBefore = identityOf (place);
+        auto store = makeStore();
+        store.track (fileEntries ("abcd"), entries ("abcd"));
+        const auto held = entries (c.changed ? "abcX" : "abcd");
+
+        EXPECT_TRUE (store.write (held, c.when));
+
+        // A write replaces the file by a rename, so even the same bytes come as a new file.
+        const bool wrote = identityOf (place) != identityBefore;
+        EXPECT_EQ (c.writes, wrote);
+
+        if (c.writes)
+            EXPECT_EQ ("E:" + juce::String (c.changed ? "abcX" : "abcd"), contents());
+        else if (c.found == Found::missing)
+            EXPECT_FALSE (place.exists());
+        else
+            EXPECT_EQ (before, contents());
+
+        const auto all = folderEntries();
+        const int expectedCount = (c.found != Found::missing || c.writes ? 1 : 0) + (c.setsAside ? 1 : 0);
+        ASSERT_EQ (expectedCount, all.size());
+
+        if (c.setsAside)
+        {
+            const auto backup = all[0] == place ? all[1] : all[0];
+            EXPECT_EQ (before, backup.loadFileAsString());
+            EXPECT_TRUE (backup.getFileName().startsWith ("entries.dat."));
+        }
+
+        EXPECT_EQ (c.changed && ! c.writes, store.hasChanges (held));
+    }
+}
+
+TEST_F (EntryFileStoreTest, WhatCannotBeSetAsideIsNotWrittenOver)
+{
+    // A folder full of backups for the current second: nothing can be renamed any more.
+    putFile ("not ours");
+    const auto now = juce::Time::getCurrentTime();
+
+    for (const auto& when : { now, now + juce::RelativeTime::seconds (1) })
+        for (int attempt = 0; attempt < 1000; ++attempt)
+            ASSERT_TRUE (SharedFile::backupName (place, when, attempt).create().wasOk());
+
+    auto store = makeStore();
+    store.track (std::nullopt, entries ("abcd"));
+
+    EXPECT_FALSE (store.write (entries ("abcX"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("not ours"), contents());
+    EXPECT_TRUE (store.hasChanges (entries ("abcX")));
+}
+
+TEST_F (EntryFileStoreTest, TheTimersWriteWaitsUntilTheChangesSettle)
+{
+    putFile ("E:abcd");
+    auto store = makeStore();
+    store.track (store.decode (store.read()), entries ("abcd"));
+
+    EXPECT_FALSE (store.writeWhenSettled (entries ("abcd"), 1000));   // nothing changed
+    EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 2000));   // just changed
+    EXPECT_FALSE (store.writeWhenSettled (entries ("XYcd"), 3000));   // still changing
+    EXPECT_EQ (juce::String ("E:abcd"), contents());
+    EXPECT_TRUE (store.writeWhenSettled (entries ("XYcd"), 4000));    // the same as a second ago
+    EXPECT_EQ (juce::String ("E:XYcd"), contents());
+    EXPECT_FALSE (store.writeWhenSettled (entries ("XYcd"), 5000));   // written: nothing to do
+
+    // Changes that never settle are written once they have waited long enough.
+    juce::uint32 now = 10000;
+    bool wrote = false;
+
+    for (int i = 0; ! wrote && i < 20; ++i, now += 1000)
+        wrote = store.writeWhenSettled (entries (i % 2 == 0 ? "XYcP" : "XYcQ"), now);
+
+    EXPECT_TRUE (wrote);
+    EXPECT_EQ (10000 + EntryFileStore::longestWaitMs, now - 1000);
+}
+
+TEST_F (EntryFileStoreTest, AFailedTimedWriteIsTriedAgainOnlyMuchLater)
+{
+    putFile ("E:abcd");
+    auto store = makeStore();
+    store.track (store.decode (store.read()), entries ("abcd"));
+    EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 1000));
+
+    {
+        const ScopedFileSizeLimit limit (3);
+        EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 2000));
+    }
+
+    EXPECT_EQ (juce::String ("E:abcd"), contents());
+    EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 2000 + EntryFileStore::retryAfterFailureMs - 1));
+    EXPECT_EQ (juce::String ("E:abcd"), contents());
+    EXPECT_TRUE (store.writeWhenSettled (entries ("Xbcd"), 2000 + EntryFileStore::retryAfterFailureMs));
+    EXPECT_EQ (juce::String ("E:Xbcd"), contents());
+}
