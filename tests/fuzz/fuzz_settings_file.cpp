@@ -1,7 +1,8 @@
 // The settings file: parseSettings on arbitrary text, the load that reads the file from the
 // settings folder, and (for some inputs) a whole controller start-up and shut-down on it.
 //
-// Input: a steering byte (bit 0 a whole controller start-up on the file), then the file.
+// Input: a steering byte (bit 0 a whole controller start-up and shut-down on the file, bit 1 a
+// change of a setting before the shut-down), then the file.
 
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
@@ -10,6 +11,8 @@
 namespace
 {
 constexpr int loadedEntries = 50;
+// No settings file is larger; a larger one is not read at all.
+constexpr int largestFile = 64 * 1024;
 
 juce::String textOf (const juce::Array<juce::uint8>& bytes)
 {
@@ -58,7 +61,8 @@ void writeSettingsFile (const juce::Array<juce::uint8>& bytes)
     is written with the defaults and then read. */
 juce::StringArray expectedSettings (const juce::Array<juce::uint8>& bytes, bool& invalid)
 {
-    const auto entries = bytes.size() < 6 ? juce::StringArray() : MidiCntrState::parseSettings (textOf (bytes));
+    const bool readable = bytes.size() >= 6 && bytes.size() <= largestFile;
+    const auto entries = readable ? MidiCntrState::parseSettings (textOf (bytes)) : juce::StringArray();
     invalid = entries.size() <= 2 && ! bytes.isEmpty();
     juce::StringArray expected;
 
@@ -96,9 +100,17 @@ void checkLoad (const juce::Array<juce::uint8>& bytes)
     state.settings = keptSettings;
 }
 
-void checkStartUp (const juce::Array<juce::uint8>& bytes)
+juce::Array<juce::uint8> settingsFileBytes()
+{
+    juce::MemoryBlock block;
+    MidiCntrState::settingsFile().loadFileAsData (block);
+    return { static_cast<const juce::uint8*> (block.getData()), (int) block.getSize() };
+}
+
+void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
 {
     writeSettingsFile (bytes);
+    const auto atStart = settingsFileBytes();   // no bytes: the file is missing
 
     {
         MidiCntrState state;
@@ -111,18 +123,39 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes)
         const int keyboard = state.settingAsInt (3);
         fuzzCheck (keyboard <= 0 || keyboard != state.settingAsInt (1), "the keyboard never shares the synthesizer's input");
         checkControllerShape (state);
+
+        if (change)
+            state.settings.set (6, "777");
     }
 
-    // The shut-down saved every entry.
+    const auto saved = settingsFileBytes();
     bool invalid = true;
-    std::vector<juce::uint8> saved;
-    juce::MemoryBlock block;
+    expectedSettings (saved, invalid);
+    const auto backups = MidiCntrState::settingsFile().getParentDirectory()
+                             .findChildFiles (juce::File::findFiles, false, MidiCntrState::settingsFileName() + ".*.bak");
 
-    if (MidiCntrState::settingsFile().loadFileAsData (block))
-        saved.assign (static_cast<const juce::uint8*> (block.getData()), static_cast<const juce::uint8*> (block.getData()) + block.getSize());
+    if (! change)
+    {
+        // Nothing changed: the file is as the start-up left it (a missing one got the defaults).
+        fuzzCheck (atStart.isEmpty() ? ! invalid : saved == atStart, "an instance that changed nothing leaves the file as it was");
+        fuzzCheck (backups.isEmpty(), "nothing is set aside without a write");
+        return;
+    }
 
-    expectedSettings (juce::Array<juce::uint8> (saved.data(), (int) saved.size()), invalid);
+    // The shut-down saved every entry, over the file or beside what it could not read.
+    bool invalidAtStart = true;
+    expectedSettings (atStart, invalidAtStart);
     fuzzCheck (! invalid, "the saved file loads again");
+    fuzzCheck (MidiCntrState::parseSettings (textOf (saved))[6] == "777", "the change is in the file");
+    fuzzCheck (backups.size() == (invalidAtStart ? 1 : 0), "only a file that could not be read is set aside, once");
+
+    for (const auto& backup : backups)
+    {
+        juce::MemoryBlock kept;
+        fuzzCheck (backup.loadFileAsData (kept) && kept == juce::MemoryBlock (atStart.getRawDataPointer(), (size_t) atStart.size()),
+                   "the backup holds the file's bytes");
+        backup.deleteFile();
+    }
 }
 }
 
@@ -142,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     checkLoad (bytes);
 
     if ((steering & 1) != 0)
-        checkStartUp (bytes);
+        checkStartUp (bytes, (steering & 2) != 0);
 
     return 0;
 }

@@ -1,5 +1,6 @@
 // The user-bank file read at start-up, with arbitrary contents and lengths around the limits
-// that decide which banks come from it, and the rewrite of the file from the banks.
+// that decide which banks come from it, and the rewrite of the file with a changed program: a
+// file that was not whole is kept beside it.
 //
 // Input: a steering byte whose low three bits choose a length (as given, 1000, 1001, one slot
 // short by a byte, one slot, two slots, the whole layout, the layout and more), then the
@@ -51,8 +52,22 @@ void checkBanksFrom (const MidiCntrState& state, const juce::Array<juce::uint8>&
     }
 }
 
-void checkRewrite (MidiCntrState& state)
+juce::Array<juce::uint8> readAsFar (const juce::Array<juce::uint8>& contents)
 {
+    return { contents.getRawDataPointer(), juce::jmin (contents.size(), MidiCntrState::bankFileSize) };
+}
+
+void checkRewrite (MidiCntrState& state, const juce::Array<juce::uint8>& contents)
+{
+    // Nothing changed: only a missing file is written (with the banks as loaded).
+    fuzzCheck (state.writeUserBankFile(), "an instance with nothing to write succeeds");
+    fuzzCheck (state.readBankFile() == (contents.isEmpty() ? state.buildBankFileImage() : readAsFar (contents)),
+               "an instance that changed nothing leaves the file as it was");
+
+    auto record = state.bankList[1]->getProgramData (5);
+    record.set (0, (juce::uint8) (record[0] ^ 0x55));
+    state.bankList[1]->setProgramData (5, record);
+
     const auto image = state.buildBankFileImage();
     fuzzCheck (image.size() == MidiCntrState::bankFileSize, "the file image has the whole layout");
 
@@ -63,6 +78,20 @@ void checkRewrite (MidiCntrState& state)
 
     fuzzCheck (state.writeUserBankFile(), "the user-bank file can be rewritten");
     fuzzCheck (state.readBankFile() == image, "the rewritten file reads back as written");
+
+    // What was not a whole file of ours is kept beside it, byte for byte.
+    const auto backups = MidiCntrState::bankFile().getParentDirectory()
+                             .findChildFiles (juce::File::findFiles, false, MidiCntrState::bankFileName() + ".*.bak");
+    const bool keptAsItWas = contents.isEmpty() || contents.size() == MidiCntrState::bankFileSize;
+    fuzzCheck (backups.size() == (keptAsItWas ? 0 : 1), "only a file that was not whole is set aside, once");
+
+    for (const auto& backup : backups)
+    {
+        juce::MemoryBlock kept;
+        fuzzCheck (backup.loadFileAsData (kept) && kept == juce::MemoryBlock (contents.getRawDataPointer(), (size_t) contents.size()),
+                   "the backup holds the file's bytes");
+        backup.deleteFile();
+    }
 }
 }
 
@@ -93,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     checkControllerShape (state);
 
     if ((steering & 8) != 0)
-        checkRewrite (state);
+        checkRewrite (state, contents);
 
     return 0;
 }
