@@ -1,0 +1,58 @@
+// What the shared files cost the message thread: the look for changes that the autosave timer
+// makes once a second per instance (nothing changed, nothing written), and a write of one
+// changed program onto the newest user-bank file (read, merge, temporary file, rename).
+
+#include <benchmark/benchmark.h>
+
+#include "MidiCntrState.h"
+
+#include <cstdlib>
+
+namespace
+{
+void useScratchHomeForFiles()
+{
+    char pattern[] = "/tmp/quorix-bench-files-XXXXXX";
+
+    if (const char* folder = mkdtemp (pattern))
+        setenv ("HOME", folder, 1);
+}
+
+void BM_AutosaveLookWithNothingChanged (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    useScratchHomeForFiles();
+    MidiCntrState controller;
+    controller.writeUserBankFile();
+    juce::uint32 now = 0;
+
+    for (auto _ : state)
+    {
+        now += 1000;
+        benchmark::DoNotOptimize (controller.userBankStore.writeWhenSettled (controller.buildBankFileImage(), now));
+        benchmark::DoNotOptimize (controller.settingsStore.writeWhenSettled (controller.settings, now));
+    }
+}
+
+void BM_WriteOneChangedProgram (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    useScratchHomeForFiles();
+    MidiCntrState controller;
+    controller.writeUserBankFile();
+    auto record = controller.bankList[2]->getProgramData (17);
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        record.set (0, (juce::uint8) (++round & 0x7F));
+        controller.bankList[2]->setProgramData (17, record);
+
+        if (! controller.writeUserBankFile())
+            state.SkipWithError ("the write failed");
+    }
+}
+}
+
+BENCHMARK (BM_AutosaveLookWithNothingChanged)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WriteOneChangedProgram)->Unit (benchmark::kMillisecond);
