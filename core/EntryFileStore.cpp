@@ -60,7 +60,7 @@ EntryFileStore::Entries EntryFileStore::merged (const Entries& held, const std::
     {
         const bool changedHere = i >= baseline.size() || held[i] != baseline[i];
         const bool fileHasIt = i < current.size();
-        const bool heldStandsForIt = nobodyWroteSince && heldStandsForFile[i];
+        const bool heldStandsForIt = nobodyWroteSince && fileHasIt && heldStandsForFile[i];
 
         result.push_back (changedHere || ! fileHasIt || heldStandsForIt ? held[i] : current[i]);
     }
