@@ -133,6 +133,8 @@ def main():
     write(t, "five-chars", b"\x00^|1|^"[:6])
     write(t, "marks-only", b"\x00|^|^|^^|^|")
     write(t, "text-between", b"\x00" + settings(["a"]) + b"xy" + settings(["b", "-12abc", ""]))
+    write(t, "changed-before-shut-down", b"\x03" + settings(e))
+    write(t, "unreadable-changed-before-shut-down", b"\x03" + settings(["1", "2"]))
 
     t = "fuzz_user_bank_file"             # steering byte (length choice), then the contents
     write(t, "as-given", b"\x00*Mopho  Data >" + r1 + r2)
@@ -142,6 +144,7 @@ def main():
     write(t, "one-slot", b"\x04" + r1)
     write(t, "whole-layout-rewritten", b"\x0E*Mopho  Data >" + r2)
     write(t, "longer-than-layout", b"\x07" + r1)
+    write(t, "short-file-rewritten", b"\x0A" + r1)
 
     t = "fuzz_program_files"
     write(t, "edit-dump-after-bytes", b"abc\x00" + edit_dump(r1))
