@@ -1113,7 +1113,7 @@ void MidiCntrState::readWriteSettings (int mode)
         return;
     }
 
-    const auto loaded = settingsStore.load();
+    const auto loaded = settingsStore.load (versionText());
     settings = loaded.entries;
 
     if (loaded.invalid)
@@ -1122,7 +1122,7 @@ void MidiCntrState::readWriteSettings (int mode)
 
 void MidiCntrState::setDefaultSettings()
 {
-    settings = SettingsFileStore::defaults();
+    settings = SettingsFileStore::defaults (versionText());
 }
 
 juce::String MidiCntrState::formatSettings (const juce::StringArray& entries)

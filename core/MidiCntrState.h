@@ -151,6 +151,9 @@ public:
     static juce::String bankFileName();
     static juce::File settingsFolder();
     static juce::File settingsFile();
+    /** Mode 0 loads the file; any other mode saves: the entries this instance changed go on top
+        of the newest file, and the rest as this instance holds them unless another instance
+        wrote the file meanwhile. */
     void readWriteSettings (int mode);
     void setDefaultSettings();
     static juce::String formatSettings (const juce::StringArray& entries);

@@ -25,9 +25,9 @@ SettingsFileStore::SettingsFileStore (juce::File place)
 {
 }
 
-juce::StringArray SettingsFileStore::defaults()
+juce::StringArray SettingsFileStore::defaults (const juce::String& version)
 {
-    juce::StringArray entries { "1.4.4", "-1", "-1", "-1", "100", "0", "", "", "1" };
+    juce::StringArray entries { version, "-1", "-1", "-1", "100", "0", "", "", "1" };
 
     while (entries.size() < loadedCount)
         entries.add ("0");
@@ -35,7 +35,7 @@ juce::StringArray SettingsFileStore::defaults()
     return entries;
 }
 
-SettingsFileStore::Loaded SettingsFileStore::load()
+SettingsFileStore::Loaded SettingsFileStore::load (const juce::String& version)
 {
     Loaded loaded;
     SharedFile::Snapshot snapshot;
@@ -45,7 +45,7 @@ SettingsFileStore::Loaded SettingsFileStore::load()
 
         if (! SharedFile::isPresent (place()))
         {
-            const auto bytes = bytesOf (format (defaults()));
+            const auto bytes = bytesOf (format (defaults (version)));
             store.file().replace (bytes.getData(), bytes.getSize());
         }
 
@@ -62,7 +62,7 @@ SettingsFileStore::Loaded SettingsFileStore::load()
     }
     else
     {
-        loaded.entries = defaults();
+        loaded.entries = defaults (version);
         loaded.invalid = true;
     }
 

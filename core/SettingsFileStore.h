@@ -29,7 +29,7 @@ public:
     };
 
     /** The start-up read; a missing file is first written with the defaults. */
-    Loaded load();
+    Loaded load (const juce::String& version);
 
     /** What the instance holds at the end of its start-up is its starting point. */
     void rebase (const juce::StringArray& settings);
@@ -38,7 +38,8 @@ public:
     bool write (const juce::StringArray& settings, EntryFileStore::Write when);
     bool writeWhenSettled (const juce::StringArray& settings, juce::uint32 nowMs);
 
-    static juce::StringArray defaults();
+    /** The 50 entries a new file holds; the first is `version`. */
+    static juce::StringArray defaults (const juce::String& version);
     static juce::String format (const juce::StringArray& entries);
     static juce::StringArray parse (const juce::String& text);
 
