@@ -54,6 +54,12 @@ bool saveSettings (MidiCntrState& state)
     return MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (state.settings));
 }
 
+/** The controller's own save: its changed entries on top of the newest file. */
+bool saveSettingsOnTopOfTheFile (MidiCntrState& state)
+{
+    return state.settingsStore.write (state.settings, EntryFileStore::Write::always);
+}
+
 void prepareUserBanks (MidiCntrState& state, int version)
 {
     for (int b = 0; b < 4; ++b)
@@ -68,6 +74,7 @@ bool saveUserBanks (MidiCntrState& state)
 const SavedFile savedFiles[] = {
     { "settings", &MidiCntrState::settingsFile, &prepareSettings, &saveSettings },
     { "user banks", &MidiCntrState::bankFile, &prepareUserBanks, &saveUserBanks },
+    { "settings on top of the file", &MidiCntrState::settingsFile, &prepareSettings, &saveSettingsOnTopOfTheFile },
 };
 
 /** What the file holds after a whole save of `version`. */
@@ -164,6 +171,7 @@ TEST (FileFaultTest, ASaveCutShortAtAnyLengthLeavesTheOldFile)
     const std::pair<int, std::vector<int>> limits[] = {
         { 0, { 0, 1, 2, 100, 256, 300 } },
         { 1, { 0, 1, 13, 14, 4096, 14 + 32768, 14 + 2 * 32768 - 1, 14 + 3 * 32768 + 5, bankImage - 13, bankImage - 1 } },
+        { 2, { 0, 1, 2, 100, 256, 300 } },
     };
 
     for (const auto& [which, sizes] : limits)

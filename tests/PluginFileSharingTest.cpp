@@ -15,6 +15,8 @@
 #include "VstHost.h"
 
 #if defined(__linux__)
+ #include <X11/Xlib.h>
+
  #include "X11EditorWindow.h"
 #endif
 
@@ -201,6 +203,21 @@ TEST (PluginFileSharingTest, AProgramReachesTheFileWhileThePlugInStillRuns)
 }
 
 #if defined(__linux__)
+namespace
+{
+/** Out of sight of the tests that read the screen: every test process shares one display, and
+    this editor's about page must not show where another test looks for its own. */
+void moveOffScreen (unsigned long windowId)
+{
+    if (Display* display = XOpenDisplay (nullptr))
+    {
+        XMoveWindow (display, (Window) windowId, 8000, 8000);
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+}
+}
+
 // The editor of one instance stores its size in the settings; another instance, opened before
 // and closed after it without an editor, leaves those entries as they are.
 TEST (PluginFileSharingTest, SettingsOneInstanceStoredSurviveAnotherInstancesClose)
@@ -223,6 +240,7 @@ TEST (PluginFileSharingTest, SettingsOneInstanceStoredSurviveAnotherInstancesClo
         ASSERT_TRUE (withEditor->editorRect (size));
         X11EditorWindow window;
         ASSERT_TRUE (window.create (size.width, size.height, "settings test"));
+        moveOffScreen (window.windowId());
         ASSERT_TRUE (withEditor->openEditor (window.nativeHandle()));
 
         for (int i = 0; i < 20; ++i)
