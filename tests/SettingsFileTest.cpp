@@ -349,6 +349,12 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return bytes;
 }
 
+/** The bytes as text for comparing: two empty memory blocks do not compare cleanly. */
+std::string asText (const juce::MemoryBlock& bytes)
+{
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+}
+
 bool isLinkEntry (const juce::File& file)
 {
     struct stat info {};
@@ -463,7 +469,7 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 else if (c.start == SettingsStart::linkToNowhere)
                     EXPECT_TRUE (isLinkEntry (backup));
                 else if (c.start != SettingsStart::pipe)
-                    EXPECT_EQ (original, bytesOf (backup));
+                    EXPECT_EQ (asText (original), asText (bytesOf (backup)));
             }
 
             if (c.start == SettingsStart::linkToValid)
@@ -488,7 +494,7 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
             }
             else if (c.start != SettingsStart::pipe && c.start != SettingsStart::linkToNowhere)
             {
-                EXPECT_EQ (original, bytesOf (file));
+                EXPECT_EQ (asText (original), asText (bytesOf (file)));
             }
         }
 }

@@ -52,7 +52,9 @@ public:
         // replaceWithData deletes the file for no bytes.
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-        out.write (bytes.getData(), bytes.getSize());
+
+        if (! bytes.isEmpty())
+            out.write (bytes.getData(), bytes.getSize());
     }
 
     juce::Array<juce::File> backups() const

@@ -248,6 +248,12 @@ juce::MemoryBlock contentsOf (const juce::File& file)
     return bytes;
 }
 
+/** The bytes as text for comparing: two empty memory blocks do not compare cleanly. */
+std::string asText (const juce::MemoryBlock& bytes)
+{
+    return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+}
+
 class BankFileStartTest : public UserBankFileTest
 {
 protected:
@@ -291,7 +297,10 @@ protected:
         // replaceWithData deletes the file for no bytes.
         juce::FileOutputStream out (file);
         EXPECT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-        out.write (bytes.getData(), bytes.getSize());
+
+        if (! bytes.isEmpty())
+            out.write (bytes.getData(), bytes.getSize());
+
         return bytes;
     }
 
@@ -367,7 +376,7 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 else if (c.start == Start::linkToNowhere)
                     EXPECT_TRUE (isSymbolicLinkEntry (backup));
                 else if (c.start != Start::pipe)
-                    EXPECT_EQ (original, contentsOf (backup));
+                    EXPECT_EQ (asText (original), asText (contentsOf (backup)));
             }
             else if (! change && ! created)
             {
@@ -375,7 +384,7 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 if (c.start == Start::folder)
                     EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
                 else if (c.start != Start::pipe && c.start != Start::linkToNowhere)
-                    EXPECT_EQ (original, contentsOf (file));
+                    EXPECT_EQ (asText (original), asText (contentsOf (file)));
             }
 
             if (c.start == Start::linkToWhole)
