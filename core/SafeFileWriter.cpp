@@ -1,5 +1,18 @@
 #include "SafeFileWriter.h"
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 bool SafeFileWriter::replaceContents (const juce::File& target, const void* data, size_t size)
 {
     if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
@@ -32,5 +45,30 @@ bool SafeFileWriter::writeWhole (const juce::File& file, const void* data, size_
     }
 
     // A short write (a full disk, a size limit) does not always leave an error status behind.
-    return file.getSize() == (juce::int64) size;
+    return file.getSize() == (juce::int64) size && syncToDisk (file);
+}
+
+bool SafeFileWriter::syncToDisk (const juce::File& file)
+{
+    // Without this the rename can reach the disk before the data does, and a power cut would
+    // leave an empty or partial file under the real name.
+   #if JUCE_WINDOWS
+    const auto handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+
+    const bool synced = ::FlushFileBuffers (handle) != 0;
+    ::CloseHandle (handle);
+    return synced;
+   #else
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+
+    const bool synced = ::fsync (descriptor) == 0;
+    ::close (descriptor);
+    return synced;
+   #endif
 }

@@ -13,4 +13,5 @@ public:
 
 private:
     static bool writeWhole (const juce::File& file, const void* data, size_t size);
+    static bool syncToDisk (const juce::File& file);
 };
