@@ -1,6 +1,7 @@
 #include "JuceMidiOutputDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 JuceMidiOutputDevice::JuceMidiOutputDevice (std::unique_ptr<juce::MidiOutput> device)
     : juce::Thread ("MIDI output"), output (std::move (device))
@@ -21,10 +22,12 @@ void JuceMidiOutputDevice::sendMessageNow (const juce::MidiMessage& message)
 
 void JuceMidiOutputDevice::sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
 {
-    const double msPerPosition = samplesPerSecond > 0.0 ? 1000.0 / samplesPerSecond : 0.0;
+    // A time that is no number would break the sending thread's time order: it means now.
+    const double start = std::isfinite (startMs) ? startMs : juce::Time::getMillisecondCounterHiRes();
+    const double msPerPosition = std::isfinite (samplesPerSecond) && samplesPerSecond > 0.0 ? 1000.0 / samplesPerSecond : 0.0;
 
     for (const auto metadata : buffer)
-        push (metadata.data, metadata.numBytes, startMs + metadata.samplePosition * msPerPosition);
+        push (metadata.data, metadata.numBytes, start + metadata.samplePosition * msPerPosition);
 }
 
 void JuceMidiOutputDevice::startBackgroundThread()

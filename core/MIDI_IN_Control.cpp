@@ -49,6 +49,10 @@ void MIDI_IN_Control::collectSysEx (const juce::uint8* data, int size)
     if (data[0] == 0xF0)
     {
         sysEx.clearQuick();
+
+        if (size > longestSysEx)
+            return;
+
         sysEx.addArray (data, size);
     }
     else if (collecting())
@@ -56,8 +60,18 @@ void MIDI_IN_Control::collectSysEx (const juce::uint8* data, int size)
         // Real-time bytes (clock, active sensing) may come between the pieces of a long
         // message without belonging to it.
         for (int i = 0; i < size; ++i)
-            if (data[i] < 0xF8)
-                sysEx.add (data[i]);
+        {
+            if (data[i] >= 0xF8)
+                continue;
+
+            if (sysEx.size() >= longestSysEx)
+            {
+                sysEx.clear();   // the storage goes too
+                return;
+            }
+
+            sysEx.add (data[i]);
+        }
     }
     else
     {

@@ -18,6 +18,9 @@ public:
     /** Complete messages kept while the message thread does not take them; a whole bank
         receive fits several times over. */
     static constexpr int completeSysExKept = 1024;
+    /** Longer than any dump the synthesizer sends, many times over; a longer collection is
+        dropped, so a message that never ends cannot take the memory with it. */
+    static constexpr int longestSysEx = 65536;
 
     MIDI_IN_Control() = default;
     ~MIDI_IN_Control() override;

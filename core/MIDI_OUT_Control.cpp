@@ -1,6 +1,5 @@
 #include "MIDI_OUT_Control.h"
 
-#include "MidiDeviceSeam.h"
 
 MIDI_OUT_Control::~MIDI_OUT_Control()
 {
@@ -14,12 +13,10 @@ void MIDI_OUT_Control::openPort (int device)
     if (device <= 0)
         return;
 
-    auto opened = MidiDeviceSeam::current()->openOutput (device - 1);
+    auto opened = SharedMidiOutput::open (device - 1);
 
     if (opened == nullptr)
         return;
-
-    opened->startBackgroundThread();
 
     const juce::ScopedLock sl (deviceLock);
     output = std::move (opened);
@@ -28,7 +25,7 @@ void MIDI_OUT_Control::openPort (int device)
 
 void MIDI_OUT_Control::close()
 {
-    std::unique_ptr<MidiOutputDevice> old;
+    std::shared_ptr<SharedMidiOutput> old;
 
     {
         const juce::ScopedLock sl (deviceLock);
@@ -36,9 +33,9 @@ void MIDI_OUT_Control::close()
         isOpen = false;
     }
 
-    // Nobody else reaches the old device once it is out of `output`.
-    if (old != nullptr)
-        old->stopBackgroundThread();
+    // Nobody else here reaches the old device once it is out of `output`; it closes with the
+    // last instance that holds it, outside the lock.
+    old.reset();
 }
 
 void MIDI_OUT_Control::sendController (int channel, int controller, int value)
@@ -59,8 +56,12 @@ void MIDI_OUT_Control::sendProgramChange (int channel, int program)
 
 void MIDI_OUT_Control::sendSysEx (const juce::Array<juce::uint8>& bytes)
 {
-    if (bytes.isEmpty() || ! isOpen)
+    if (bytes.size() < 2 || bytes.getFirst() != 0xF0 || bytes.getLast() != 0xF7 || ! isOpen)
         return;
+
+    for (int i = 1; i < bytes.size() - 1; ++i)
+        if (bytes[i] >= 0x80)
+            return;
 
     const juce::MidiMessage message (bytes.getRawDataPointer(), bytes.size());
     const juce::ScopedLock sl (deviceLock);
@@ -94,12 +95,26 @@ void MIDI_OUT_Control::sendShortNow (const juce::MidiMessage& message)
 
 void MIDI_OUT_Control::sendNow (const juce::MidiBuffer& buffer)
 {
-    sendBlockAt (buffer, (double) juce::Time::getMillisecondCounter(), 1000.0);
+    sendBlockAt (buffer, SharedMidiOutput::nowMs(), 1000.0);
 }
 
 void MIDI_OUT_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate)
 {
-    sendBlockAt (buffer, juce::Time::getMillisecondCounterHiRes() + delayMs, sampleRate);
+    sendBlockAt (buffer, SharedMidiOutput::nowMs() + delayMs, sampleRate);
+}
+
+void MIDI_OUT_Control::sendParameter (const ParameterChange& change)
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    if (output != nullptr)
+        output->sendParameter (change);
+}
+
+int MIDI_OUT_Control::parametersWaiting() const
+{
+    const juce::ScopedLock sl (deviceLock);
+    return output != nullptr ? output->parametersWaiting() : 0;
 }
 
 void MIDI_OUT_Control::sendBlockAt (const juce::MidiBuffer& buffer, double startMs, double sampleRate)
@@ -107,5 +122,5 @@ void MIDI_OUT_Control::sendBlockAt (const juce::MidiBuffer& buffer, double start
     const juce::ScopedLock sl (deviceLock);
 
     if (output != nullptr)
-        output->sendBlockOfMessages (buffer, startMs, sampleRate);
+        output->sendBlockAt (buffer, startMs, sampleRate);
 }

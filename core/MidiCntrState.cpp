@@ -407,51 +407,19 @@ void MidiCntrState::setParameterFromHost (int index, int value)
     postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
 }
 
-void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double rate)
+void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double)
 {
-    // The choice of what to send, the state update and the hand-over form one step, so two
-    // threads sending at once never cut their forms into each other on the wire.
-    const juce::ScopedLock sl (nrpnLock);
-
     if (midiOut == nullptr || ! midiOut->isOpen)
         return;
 
-    const int nrpnMsb = nrpn / 128, nrpnLsb = nrpn % 128;
-    const int valueMsb = value / 128, valueLsb = value % 128;
-    const int midiChannel = juce::jlimit (1, 16, channel.load());
-
-    juce::MidiBuffer buffer;
-
-    if (nrpn != lastNrpn)
-    {
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 99, nrpnMsb & 0x7F), 0);
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 98, nrpnLsb), 0);
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 6, valueMsb & 0x7F), 0);
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, valueLsb), 0);
-        lastNrpn = nrpn;
-        lastValueMsb = valueMsb;
-    }
-    else if (valueMsb != lastValueMsb)
-    {
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 6, valueMsb & 0x7F), 0);
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, valueLsb), 0);
-        lastValueMsb = valueMsb;
-    }
-    else if (valueLsb != lastValueLsb)
-    {
-        buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, valueLsb), 0);
-    }
-    else
-    {
-        return;
-    }
-
-    lastValueLsb = valueLsb;
-
-    if (delayMs > 0)
-        midiOut->sendDelayed (buffer, delayMs, rate);
-    else
-        midiOut->sendNow (buffer);
+    // The output port trims the form against what went before it on the wire, and paces it
+    // to what the cable carries.
+    ParameterChange change;
+    change.channel = juce::jlimit (1, 16, channel.load());
+    change.nrpn = nrpn & 0x3FFF;
+    change.value = value & 0x3FFF;
+    change.dueMs = SharedMidiOutput::nowMs() + juce::jmax (0, delayMs);
+    midiOut->sendParameter (change);
 }
 
 void MidiCntrState::selectProgram (int bank, int program, bool send)
@@ -475,23 +443,17 @@ void MidiCntrState::selectProgram (int bank, int program, bool send)
 
 void MidiCntrState::sendClockSelect (int mode)
 {
-    const juce::ScopedLock sl (nrpnLock);
-
     if (midiOut == nullptr || ! midiOut->isOpen)
         return;
 
     constexpr int clockNrpn = 388;
-    const int midiChannel = juce::jlimit (1, 16, channel.load());
-    juce::MidiBuffer buffer;
-    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 99, clockNrpn / 128), 0);
-    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 98, clockNrpn % 128), 0);
-    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 6, (mode / 128) & 0x7F), 0);
-    buffer.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 38, mode % 128), 0);
-    midiOut->sendNow (buffer);
-
-    lastNrpn = clockNrpn;
-    lastValueMsb = mode / 128;
-    lastValueLsb = mode % 128;
+    ParameterChange change;
+    change.channel = juce::jlimit (1, 16, channel.load());
+    change.nrpn = clockNrpn;
+    change.value = mode & 0x3FFF;
+    change.dueMs = SharedMidiOutput::nowMs();
+    change.fullForm = true;
+    midiOut->sendParameter (change);
 }
 
 void MidiCntrState::playNoteOn (int channelNumber, int note, int noteVelocity)
@@ -855,11 +817,36 @@ bool isHeldBackController (int number)
     return number == 0 || number == 6 || number == 32 || number == 38 || number == 98 || number == 99;
 }
 
+/** A status byte, then exactly the data bytes its kind has (a SysEx: data bytes up to its F7).
+    A byte of 0x80 or more in a data byte's place would be read on the wire as a new status
+    (0xFF is a system reset); a SysEx without its end would run into whatever follows. */
+bool isWholeMessage (const juce::uint8* data, int size)
+{
+    if (size < 1 || data[0] < 0x80)
+        return false;
+
+    const bool sysEx = data[0] == 0xF0;
+
+    if (sysEx && (size < 2 || data[size - 1] != 0xF7))
+        return false;
+
+    if (! sysEx && size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+        return false;
+
+    const int dataEnd = sysEx ? size - 1 : size;
+
+    for (int i = 1; i < dataEnd; ++i)
+        if (data[i] >= 0x80)
+            return false;
+
+    return true;
+}
+
 bool passesThruFilter (const juce::uint8* data, int size)
 {
     // Bytes that do not open with a status byte are no message at all; on the wire they would
     // be read as running status of whatever went before.
-    if (size < 1 || data[0] < 0x80)
+    if (! isWholeMessage (data, size))
         return false;
 
     if (data[0] >= 0xF0)
@@ -903,6 +890,8 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSample
     // into the event queue and the switches are atomics, so the audio thread waits for nobody.
     thruBuffer.ensureSize (thruBufferBytes);   // allocates in the first block only
     const juce::uint32 now = millisecondCounter();
+    // The output's times are on the clock its devices keep; the host stamps above are not.
+    const double outputNow = juce::Time::getMillisecondCounterHiRes();
     const int delayMs = currentDelayMs();
     const bool toSynth = thruHostToOut;
     const bool monitor = thruHostMonitor;
@@ -916,7 +905,9 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSample
         const bool passes = passesThruFilter (event.data, event.numBytes);
 
         if (toSynth && passes)
-            passHostMessageToSynth (event.data, event.numBytes, event.samplePosition, (double) now, delayMs, rate);
+            passHostMessageToSynth (event.data, event.numBytes,
+                                    juce::jlimit (0, juce::jmax (0, numSamples - 1), event.samplePosition),
+                                    outputNow, delayMs, rate);
 
         if (monitor && passes)
             HostMidiQueue::addWithoutGrowing (blockForHost, blockForHostBytes, event.data, event.numBytes, 0);

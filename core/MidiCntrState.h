@@ -137,7 +137,8 @@ public:
     void addHostPitchBend (int channel, int value);
     void addHostChannelPressure (int channel, int pressure);
     void addHostAftertouch (int channel, int note, int pressure);
-    /** The clock that stamps host MIDI; a plain pointer so tests can stand in a clock of their own. */
+    /** The clock that stamps host MIDI for the host (not the output's times, which are on the
+        devices' clock); a plain pointer so tests can stand in a clock of their own. */
     juce::uint32 (*millisecondCounter)() = &juce::Time::getMillisecondCounter;
 
     //==============================================================================================
@@ -234,9 +235,6 @@ public:
     juce::Array<juce::uint16> nrpnOfIndex;
     int midiBank = 0;
     int midiProgram = 0;
-    int lastNrpn = -1;
-    int lastValueMsb = 0;
-    int lastValueLsb = 0;
     juce::Array<juce::uint8> indexOfNrpn;
     juce::uint8 rxNrpnLsb = 255;
     juce::uint8 rxNrpnMsb = 255;
@@ -265,8 +263,6 @@ public:
     double lastThruDueMs = 0.0;
     juce::Array<MidiCntrStateListener*> listeners;
 
-    /** Keeps each NRPN form whole on the wire when the host and the message thread send at once. */
-    juce::CriticalSection nrpnLock;
     /** Guards `latencies` and `latencyMode` between the message thread and their readers. */
     juce::SpinLock latencyLock;
 

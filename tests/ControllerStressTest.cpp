@@ -148,6 +148,7 @@ TEST (ControllerStressTest, ProcessorPortsAndControllerOnTheirOwnThreadsStayWhol
     EXPECT_TRUE (state.midiIn->takeQueue().isEmpty());
     EXPECT_TRUE (state.kbcIn->takeQueue().isEmpty());
 
+    ASSERT_TRUE (rig.settle());
     const auto wire = rig.synth.received();
     EXPECT_EQ (-1, NrpnWire::firstCutForm (wire)) << "an NRPN form was cut on the wire";
     EXPECT_GT (NrpnWire::countControllers (wire, 99), 0);
@@ -190,6 +191,7 @@ TEST (ControllerStressTest, TheChannelChangesWhileTheHostAutomates)
 
     host.join();
 
+    ASSERT_TRUE (rig.settle());
     const auto wire = rig.synth.received();
     EXPECT_EQ (-1, NrpnWire::firstCutForm (wire)) << "an NRPN form was cut or spread over two channels";
     EXPECT_GT (NrpnWire::countControllers (wire, 99), 0);

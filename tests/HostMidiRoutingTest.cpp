@@ -306,14 +306,18 @@ TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBl
         state->setLatency (row.mode, row.delays);
         state->setSampleRateIndex (row.rate);
         devices->clearSent (0);
-        fakeNowMs += 1000;   // well after what the rows before sent
+        state->lastThruDueMs = 0.0;   // well after what the rows before sent
 
+        // Due times are on the output's own clock, whatever stamps the host's queue.
+        const double before = juce::Time::getMillisecondCounterHiRes();
         block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), row.position), 512, row.rate);
+        const double after = juce::Time::getMillisecondCounterHiRes();
 
         const auto out = sent();
         ASSERT_EQ (out.size(), 1u) << "row " << i;
         EXPECT_EQ (out[0].bytes, (std::vector<juce::uint8> { 0x90, 60, 100 })) << "row " << i;
-        EXPECT_NEAR (out[0].dueMs, fakeNowMs + row.dueAfterNow, 1.0e-6) << "row " << i;
+        EXPECT_GE (out[0].dueMs, before + row.dueAfterNow - 1.0e-6) << "row " << i;
+        EXPECT_LE (out[0].dueMs, after + row.dueAfterNow + 1.0e-6) << "row " << i;
     }
 }
 
@@ -361,19 +365,74 @@ TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
 {
     state->setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
 
-    fakeNowMs = 1000;
+    const double before = juce::Time::getMillisecondCounterHiRes();
     block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 400), 512);
-    fakeNowMs = 1012;
     block (oneEvent (juce::MidiMessage::noteOff (1, 60), 0), 512);
 
     const auto out = sent();
     ASSERT_EQ (out.size(), 2u);
-    const double noteOnDue = 1000 + 10 + 400 / 44.1;
-    EXPECT_NEAR (out[0].dueMs, noteOnDue, 1.0e-6);
-    EXPECT_GE (out[1].dueMs, noteOnDue);   // not at 1012: that is before its note on
+    EXPECT_GE (out[0].dueMs, before + 10 + 400 / 44.1);
+    EXPECT_GE (out[1].dueMs, out[0].dueMs);   // not at once: that is before its note on
 
     // Once the earlier messages have gone, position 0 leaves at once again.
-    fakeNowMs = 1100;
+    while (juce::Time::getMillisecondCounterHiRes() < out[0].dueMs + 1.0)
+        juce::Thread::sleep (5);
+
+    const double later = juce::Time::getMillisecondCounterHiRes();
     block (oneEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0), 512);
-    EXPECT_EQ (sent().back().dueMs, 1100.0);
+    EXPECT_GE (sent().back().dueMs, later);
+    EXPECT_LE (sent().back().dueMs, juce::Time::getMillisecondCounterHiRes());
+}
+
+TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
+{
+    using Bytes = std::vector<juce::uint8>;
+    struct Row { const char* what; Bytes bytes; bool passes; };
+    const std::vector<Row> rows = {
+        { "a note on", { 0x90, 0x3C, 0x64 }, true },
+        { "velocity 0xFF (a system reset on the wire)", { 0x90, 0x3C, 0xFF }, false },
+        { "a note number of 0x80", { 0x90, 0x80, 0x10 }, false },
+        { "a controller value of 0x90", { 0xB0, 7, 0x90 }, false },
+        { "a pitch bend with a status byte inside", { 0xE0, 0x00, 0xF8 }, false },
+        { "a note on one byte short", { 0x90, 0x3C }, false },
+        { "a whole SysEx", { 0xF0, 0x01, 0x29, 0x0E, 0xF7 }, true },
+        { "a SysEx without its end", { 0xF0, 0x01, 0x29, 0x0E }, false },
+        { "a SysEx with a status byte inside", { 0xF0, 0x01, 0x90, 0x0E, 0xF7 }, false },
+        { "a clock tick", { 0xF8 }, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        devices->clearSent (0);
+        juce::MidiBuffer fromHost;
+        fromHost.addEvent (row.bytes.data(), (int) row.bytes.size(), 3);
+        ASSERT_EQ (fromHost.getNumEvents(), 1);
+        block (fromHost, 64);
+
+        const auto out = sent();
+        EXPECT_EQ (out.size(), row.passes ? 1u : 0u);
+    }
+}
+
+TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
+{
+    state->setLatency (100, { 0, 0, 0, 0, 0, 0, 0 });
+    struct Row { int position; double latestAfterNowMs; };
+    const std::vector<Row> rows = { { 158760000, 63.0 / 44.1 }, { -5000, 0.0 }, { 63, 63.0 / 44.1 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.position);
+        devices->clearSent (0);
+        state->lastThruDueMs = 0.0;
+        const double before = juce::Time::getMillisecondCounterHiRes();
+        block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), row.position), 64);
+        const double after = juce::Time::getMillisecondCounterHiRes();
+
+        const auto out = sent();
+        ASSERT_EQ (out.size(), 1u);
+        EXPECT_GE (out[0].dueMs, before + row.latestAfterNowMs - 1.0e-6);
+        EXPECT_LE (out[0].dueMs, after + row.latestAfterNowMs + 1.0e-6);
+    }
 }

@@ -274,6 +274,42 @@ TEST_F (MidiPortsTest, CompleteSysExIsHandedOverIntactAndNothingIsLostOrAdded)
     EXPECT_TRUE (in.takeQueue().isEmpty());
 }
 
+TEST_F (MidiPortsTest, ASysExLongerThanAnyDumpIsDroppedAndTheNextOneArrivesWhole)
+{
+    MIDI_IN_Control in;
+    in.openPort (1);
+    const Bytes piece (4096, 0x11);
+
+    // An unterminated message of a megabyte in pieces, then its end: nothing of it is kept.
+    devices->deliver (0, { 0xF0, 0x01, 0x29, 0x03 });
+
+    for (int i = 0; i < 256; ++i)
+        devices->deliver (0, piece);
+
+    EXPECT_LE (in.sysEx.size(), MIDI_IN_Control::longestSysEx);
+    devices->deliver (0, { 0x11, 0xF7 });
+    EXPECT_TRUE (in.takeSysEx().isEmpty());
+
+    // One message longer than the limit at once: dropped too.
+    Bytes tooLong (MIDI_IN_Control::longestSysEx + 1, 0x22);
+    tooLong.front() = 0xF0;
+    tooLong.back() = 0xF7;
+    devices->deliver (0, tooLong);
+    EXPECT_TRUE (in.takeSysEx().isEmpty());
+
+    // The collector starts afresh: a dump just under the limit and a short one arrive whole.
+    Bytes longest (MIDI_IN_Control::longestSysEx, 0x33);
+    longest.front() = 0xF0;
+    longest.back() = 0xF7;
+    devices->deliver (0, Bytes (longest.begin(), longest.begin() + 1000));
+    devices->deliver (0, Bytes (longest.begin() + 1000, longest.end()));
+    const Bytes dump { 0xF0, 0x01, 0x29, 0x0E, 0xF7 };
+    devices->deliver (0, dump);
+
+    EXPECT_EQ (juce::Array<juce::uint8> (longest.data(), (int) longest.size()), in.takeSysEx());
+    EXPECT_EQ (juce::Array<juce::uint8> (dump.data(), (int) dump.size()), in.takeSysEx());
+}
+
 TEST_F (MidiPortsTest, ThousandsOfMessagesFromOtherThreadsLoseNone)
 {
     MIDI_OUT_Control out;

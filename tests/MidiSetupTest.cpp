@@ -499,6 +499,7 @@ TEST_F (MidiSetupCommandsTest, TheClockModeGoesToTheSynthesizerAtOnceAndIsNotSto
     const auto settingsBefore = state().settings;
 
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 303, 5));
+    ASSERT_TRUE (rig.settle());
 
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 99, 3 }, { 98, 4 }, { 6, 0 }, { 38, 5 } }));
     EXPECT_EQ (rig.synth.global (3), 5);

@@ -182,13 +182,13 @@ TEST (PluginRealTimeTest, AudioThreadCallsAllocateNothingWithTheEditorClosedOrOp
 
     const bool canOpenEditor = displayAvailable();
 
-    // Parameter automation is counted with the synthesizer port closed: what the output device
-    // is handed is counted in the rows with the port open, without automation.
+    // Parameter automation goes to the open synthesizer port, which paces it: what the port
+    // hands on is the simulated device's business (its own work is not counted).
     const Row rows[] = {
         { "editor closed, port open", false, true, false },
         { "editor open, port open", true, true, false },
-        { "editor closed, automation", false, false, true },
-        { "editor open, automation", true, false, true },
+        { "editor closed, automation", false, true, true },
+        { "editor open, automation", true, true, true },
     };
 
     for (const auto& row : rows)

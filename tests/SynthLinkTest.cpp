@@ -6,6 +6,9 @@
 #include "QuorixAudioProcessor.h"
 #include "SynthRig.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
@@ -54,17 +57,21 @@ TEST_F (SynthLinkTest, NrpnFormsAreTrimmedToWhatTheSynthesizerDoesNotHaveYet)
     rig->synth.clearReceived();
 
     state().setParameterFromHost (0, 64);
+    ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 99, 0 }, { 98, 0 }, { 6, 0 }, { 38, 64 } }), rig->synth.receivedControllers());
 
     rig->synth.clearReceived();
     state().setParameterFromHost (0, 65);
+    ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 38, 65 } }), rig->synth.receivedControllers());
 
     rig->synth.clearReceived();
     state().setParameterFromHost (0, 65);
+    ASSERT_TRUE (rig->settle());
     EXPECT_TRUE (rig->synth.receivedControllers().empty());
 
     state().sendNrpn (0, 200, 0, 0.0);
+    ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 6, 1 }, { 38, 72 } }), rig->synth.receivedControllers());
     EXPECT_EQ (200, rig->synth.editBuffer()[0]);
     EXPECT_EQ (65, state().workingBank->getEditBufferByte (0));
@@ -73,14 +80,17 @@ TEST_F (SynthLinkTest, NrpnFormsAreTrimmedToWhatTheSynthesizerDoesNotHaveYet)
 TEST_F (SynthLinkTest, AClockSelectMakesTheNextChangeSendTheWholeForm)
 {
     state().setParameterFromHost (20, 100);
+    ASSERT_TRUE (rig->settle());
     rig->synth.clearReceived();
 
     state().sendClockSelect (3);
+    ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 99, 3 }, { 98, 4 }, { 6, 0 }, { 38, 3 } }), rig->synth.receivedControllers());
     EXPECT_EQ (3, rig->synth.global (3));
 
     rig->synth.clearReceived();
     state().setParameterFromHost (20, 101);
+    ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 101 } }), rig->synth.receivedControllers());
     EXPECT_EQ (101, rig->synth.editBuffer()[20]);
 }
@@ -96,6 +106,7 @@ TEST_F (SynthLinkTest, ParameterChangesFromTwoThreadsNeverCutIntoEachOther)
         state().sendNrpn (300 + i % 50, i % 250, 0, 0.0);
 
     host.join();
+    ASSERT_TRUE (rig->settle());
 
     // Whatever the trimming left out, every 98 follows a 99 and every 6 is followed by its 38.
     const auto controllers = rig->synth.receivedControllers();
@@ -109,6 +120,47 @@ TEST_F (SynthLinkTest, ParameterChangesFromTwoThreadsNeverCutIntoEachOther)
         if (controllers[i].first == 6)
             ASSERT_EQ (38, controllers[i + 1].first) << i;
     }
+}
+
+TEST_F (SynthLinkTest, WithADelayedHostAndTwoInstancesOnOnePortTheSynthesizerEndsWithEveryValue)
+{
+    // Host automation waits out a 10 ms delay while the category menu sends at once, and a
+    // second instance sends to the same port: what the synthesizer makes of the wire, read in
+    // the order it arrives, must be every parameter's last value.
+    const juce::Array<int> tenMs { 10, 10, 10, 10, 10, 10, 10 };
+    MidiCntrState other;
+    state().setLatency (0, tenMs);
+    other.setLatency (0, tenMs);
+    ASSERT_TRUE (other.midiOut->isOpen);
+    constexpr int category = 117;
+    int lastCategory = 0, last20 = 0, last44 = 0, last101 = 0;
+
+    for (int r = 0; r < 400; ++r)
+    {
+        last20 = (r * 5) % 128;
+        last44 = (r * 3 + 1) % 128;
+        last101 = (r * 11) % 128;
+        state().setParameterFromHost (20, last20);
+        other.setParameterFromHost (44, last44);
+        state().setParameterFromHost (101, last101);
+
+        if (r % 7 == 3)
+        {
+            lastCategory = (r / 7) % 16;
+            state().changeParameter (category, lastCategory, true, false, true);
+        }
+
+        if (r % 4 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ASSERT_TRUE (rig->settle());
+    const auto edit = rig->synth.editBuffer();
+    EXPECT_EQ (edit[category], lastCategory);
+    EXPECT_EQ (edit[20], last20);
+    EXPECT_EQ (edit[44], last44);
+    EXPECT_EQ (edit[101], last101);
+    EXPECT_EQ (state().workingBank->getEditBufferByte (category), lastCategory);
 }
 
 TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEditBuffer)
@@ -404,9 +456,13 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
     EXPECT_FLOAT_EQ (100.0f / 164.0f, edits.changes[0].second);
     EXPECT_EQ (20, edits.changes[2].first);
 
-    // Each value goes back once, as the host's answer stores it.
-    EXPECT_EQ ((Controllers { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 }, { 38, 101 }, { 38, 102 } }),
-               rig.synth.receivedControllers());
+    // The values go back as the host's answer stores them, each once at most: one that waited
+    // for the cable gives way to a newer one, and the last always arrives.
+    ASSERT_TRUE (rig.settle());
+    const auto back = rig.synth.receivedControllers();
+    const Controllers all { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 }, { 38, 101 }, { 38, 102 } };
+    const Controllers merged { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 }, { 38, 102 } };
+    EXPECT_TRUE (back == all || back == merged) << ::testing::PrintToString (back);
 
     // The timer's callback ends every open gesture (1000 ms after the last value in use).
     EXPECT_TRUE (processor.state.isTimerRunning());

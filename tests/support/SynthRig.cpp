@@ -1,6 +1,10 @@
 #include "SynthRig.h"
 
+#include "MIDI_OUT_Control.h"
 #include "TestHome.h"
+
+#include <chrono>
+#include <thread>
 
 SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges, bool makeController)
 {
@@ -54,4 +58,19 @@ juce::Array<juce::uint32> SynthRig::takeEvents()
 void SynthRig::keyboard (std::vector<juce::uint8> bytes)
 {
     devices->deliver (keyboardInput, bytes);
+}
+
+bool SynthRig::settle()
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+    while (controller().midiOut->parametersWaiting() > 0)
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return true;
 }

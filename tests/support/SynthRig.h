@@ -33,6 +33,10 @@ public:
     /** Events posted since the last call. */
     juce::Array<juce::uint32> takeEvents();
 
+    /** Waits (up to a generous time) until the output has handed every parameter change to the
+        synthesizer; false when it has not. */
+    bool settle();
+
     /** Plays a keyboard-controller message into its input. */
     void keyboard (std::vector<juce::uint8> bytes);
 

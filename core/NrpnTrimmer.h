@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+/** What the synthesizer last received of the NRPN form, per MIDI channel, so that a form
+    leaves out what the synthesizer already has.
+
+    It must see the forms in the order they reach the wire, and every form that reaches it:
+    the output port owns it and asks it for each form just before the form goes out. */
+class NrpnTrimmer
+{
+public:
+    /** The largest form: controllers 99, 98, 6 and 38. */
+    static constexpr int largestFormBytes = 12;
+
+    /** Writes the controller messages that bring `channel` (1 .. 16) to `value` of `nrpn` into
+        `out` and returns their byte count (0 when the synthesizer has it already). `fullForm`
+        sends all four whatever it has. Then remembers what the synthesizer has. */
+    int form (int channel, int nrpn, int value, bool fullForm, juce::uint8* out);
+
+private:
+    struct Received
+    {
+        int nrpn = -1;      // none yet: the first form is always whole
+        int valueMsb = 0;
+        int valueLsb = 0;
+    };
+
+    enum class Trim { full, msbAndLsb, lsbOnly, nothing };
+
+    static Trim trimFor (const Received& received, int nrpn, int value, bool fullForm);
+    static int channelSlot (int channel) { return juce::jlimit (1, 16, channel) - 1; }
+
+    std::array<Received, 16> channels {};
+};

@@ -1,0 +1,232 @@
+// The output port shared by every instance on a device: parameter changes paced to the cable
+// and trimmed in wire order, timed messages never held back, and nothing allocated to send.
+
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include "MIDI_OUT_Control.h"
+#include "MidiCable.h"
+#include "NrpnWire.h"
+#include "SimulatedMophoX4.h"
+#include "TestHome.h"
+#include "VirtualMidiDevices.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <thread>
+
+namespace
+{
+using Bytes = std::vector<juce::uint8>;
+
+ParameterChange change (int nrpn, int value, double dueMs = SharedMidiOutput::nowMs(), int channel = 1)
+{
+    return { channel, nrpn, value, dueMs, false };
+}
+
+class SharedMidiOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryHome();
+        devices = VirtualMidiDevices::install();
+        devices->addOutput ("Synth In");
+        devices->addInput ("Synth Out");
+        synth.connect (*devices, 0, 0);
+        first.openPort (1);
+        second.openPort (1);
+    }
+
+    void TearDown() override
+    {
+        first.openPort (0);
+        second.openPort (0);
+        VirtualMidiDevices::uninstall();
+    }
+
+    bool settle()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+        while (first.parametersWaiting() > 0)
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return true;
+    }
+
+    /** The last value the synthesizer got for each NRPN number, read from its wire. */
+    std::map<int, int> lastValues() const
+    {
+        std::map<int, int> last;
+
+        for (const auto& [nrpn, value] : NrpnWire::values (synth.received()))
+            last[nrpn] = value;
+
+        return last;
+    }
+
+    std::shared_ptr<VirtualMidiDevices> devices;
+    SimulatedMophoX4 synth;
+    MIDI_OUT_Control first, second;
+};
+}
+
+TEST_F (SharedMidiOutputTest, InstancesOnOneDeviceShareItAndItsTrimming)
+{
+    EXPECT_EQ (devices->openOutputCount (0), 1);
+    EXPECT_EQ (devices->timesOpened (false, 0), 1);
+
+    first.sendParameter (change (5, 10));
+    ASSERT_TRUE (settle());
+    second.sendParameter (change (5, 11));
+    ASSERT_TRUE (settle());
+
+    // The second instance's form is trimmed against what the first one sent.
+    EXPECT_EQ (synth.receivedControllers(), (std::vector<std::pair<int, int>> { { 99, 0 }, { 98, 5 }, { 6, 0 }, { 38, 10 }, { 38, 11 } }));
+
+    first.openPort (0);
+    EXPECT_EQ (devices->openOutputCount (0), 1) << "the other instance still uses it";
+    second.openPort (0);
+    EXPECT_EQ (devices->openOutputCount (0), 0);
+}
+
+TEST_F (SharedMidiOutputTest, AChangeOnAnIdleCableLeavesAtOnce)
+{
+    first.sendParameter (change (20, 101));
+    EXPECT_EQ (synth.receivedControllers(), (std::vector<std::pair<int, int>> { { 99, 0 }, { 98, 20 }, { 6, 0 }, { 38, 101 } }));
+}
+
+TEST_F (SharedMidiOutputTest, AFloodFromTwoThreadsIsPacedToTheCableAndEndsAtTheLastValues)
+{
+    constexpr int nrpns[] = { 0, 2, 5, 20, 44, 101, 130, 184 };
+    constexpr int rounds = 3000;
+
+    const auto flood = [&] (MIDI_OUT_Control& port, int offset)
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            for (int i = offset; i < 8; i += 2)
+                port.sendParameter (change (nrpns[i], (r * 7 + i) % 200));
+
+            if (r % 20 == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    };
+
+    std::thread other ([&] { flood (second, 1); });
+    flood (first, 0);
+    other.join();
+    ASSERT_TRUE (settle());
+
+    const auto carried = MidiCable::carry (devices->sentTo (0));
+    EXPECT_LE (carried.mostBytesInASecond, 3125 + 12);
+    EXPECT_LT (carried.longestBacklogMs, 1.0) << "parameter forms piled up on the cable";
+    EXPECT_EQ (NrpnWire::firstCutForm (synth.received()), -1);
+
+    const auto last = lastValues();
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (last.at (nrpns[i]), ((rounds - 1) * 7 + i) % 200) << "nrpn " << nrpns[i];
+}
+
+TEST_F (SharedMidiOutputTest, TimedMessagesAreNeitherHeldBackNorCrowdedOutByParameters)
+{
+    juce::MidiBuffer clock;
+    clock.addEvent (juce::MidiMessage::midiClock(), 0);
+    juce::MidiBuffer noteOff;
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0);
+    int ticks = 0;
+
+    for (int r = 0; r < 20000; ++r)
+    {
+        for (int nrpn = 0; nrpn < 8; ++nrpn)
+            first.sendParameter (change (nrpn, r % 128));
+
+        if (r % 10 == 0)
+        {
+            const double due = SharedMidiOutput::nowMs() + 5.0;
+            first.sendBlockAt (clock, due, 1000.0);
+            first.sendBlockAt (noteOff, due, 1000.0);
+            ++ticks;
+        }
+    }
+
+    const auto sent = devices->sentTo (0);
+    int clockSeen = 0, noteOffs = 0;
+
+    for (const auto& s : sent)
+    {
+        clockSeen += s.bytes == Bytes { 0xF8 } ? 1 : 0;
+        noteOffs += s.bytes == Bytes { 0x80, 60, 0 } ? 1 : 0;
+    }
+
+    EXPECT_EQ (clockSeen, ticks);
+    EXPECT_EQ (noteOffs, ticks);
+    EXPECT_LT (sent.size(), (size_t) (2 * ticks + 20000)) << "parameter values were not merged";
+    ASSERT_TRUE (settle());
+}
+
+TEST_F (SharedMidiOutputTest, EveryTimeIsOnOneClockAndATimeThatIsNoNumberMeansNow)
+{
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    const double before = SharedMidiOutput::nowMs();
+
+    first.sendBlockAt (note, std::numeric_limits<double>::quiet_NaN(), 44100.0);
+    first.sendBlockAt (note, before, std::numeric_limits<double>::quiet_NaN());
+    first.sendNow (note);
+    first.sendParameter (change (3, 4, std::numeric_limits<double>::quiet_NaN()));
+    ASSERT_TRUE (settle());
+    const double after = SharedMidiOutput::nowMs();
+
+    const auto sent = devices->sentTo (0);
+    ASSERT_EQ (sent.size(), 7u);
+
+    for (const auto& s : sent)
+    {
+        EXPECT_GE (s.dueMs, before);
+        // A form may be handed over a little ahead, its controllers due one after the other.
+        EXPECT_LE (s.dueMs, after + CablePacer::lookaheadMs + NrpnTrimmer::largestFormBytes / CablePacer::bytesPerMs);
+    }
+}
+
+TEST_F (SharedMidiOutputTest, SendingAParameterAllocatesNothing)
+{
+    if (! AllocationCounter::seesEveryAllocation())
+        GTEST_SKIP() << "this build cannot watch malloc";
+
+    first.sendParameter (change (1, 1));   // the thread's first call may set up what it keeps
+    ASSERT_TRUE (settle());
+
+    const AllocationCounter counter;
+
+    for (int r = 0; r < 5000; ++r)
+        first.sendParameter (change (r % 16, r % 128));
+
+    EXPECT_EQ (counter.count(), 0);
+    ASSERT_TRUE (settle());
+}
+
+TEST_F (SharedMidiOutputTest, OnlyWholeSysExMessagesAreSent)
+{
+    const std::vector<Bytes> refused = {
+        { 0xF0, 0x01, 0x29 },                  // no end
+        { 0x01, 0x29, 0xF7 },                  // no start
+        { 0xF0, 0x01, 0x90, 0x29, 0xF7 },      // a status byte inside
+        { 0xF0 },
+    };
+
+    for (const auto& bytes : refused)
+        first.sendSysEx ({ bytes.data(), (int) bytes.size() });
+
+    first.sendSysEx ({ 0xF0, 0x01, 0x29, 0x0E, 0xF7 });
+    EXPECT_EQ (synth.received(), (std::vector<Bytes> { { 0xF0, 0x01, 0x29, 0x0E, 0xF7 } }));
+}
