@@ -158,9 +158,11 @@ TEST (PluginStressTest, AudioHostCallsAndTheSynthesizerAtOnceLeaveWholeStateAndW
         ASSERT_TRUE (waitUntil ([&] { return std::abs (host.getParameter (21) - (float) value / 127.0f) < 1.0e-6f; }));
     }
 
+    // Parameter forms wait for the cable, which the audio thread's clock and pass-through
+    // have kept busy: they follow within a second or so.
+    EXPECT_TRUE (waitUntil ([&] { return NrpnWire::countControllers (rig.synth.received(), 99) > 0; }));
     const auto wire = rig.synth.received();
     EXPECT_EQ (-1, NrpnWire::firstCutForm (wire)) << "an NRPN form was cut on the wire";
-    EXPECT_GT (NrpnWire::countControllers (wire, 99), 0);
     EXPECT_EQ (0, NrpnWire::countControllers (wire, 32)) << "the host's bank select reached the synthesizer";
 
     // Chunks have their layouts, and a bank chunk restores exactly.
