@@ -29,7 +29,7 @@ MidiCntrState::MidiCntrState()
 
 MidiCntrState::~MidiCntrState()
 {
-    stopTimer();
+    synthGestures.stop();
     autosave.stop();
 
     // Written here, on whatever thread destroys the instance: only what this instance changed,
@@ -95,8 +95,6 @@ void MidiCntrState::init()
     blockForHost.ensureSize (blockForHostBytes);
 
     openPorts();
-
-    synthGestureOpen.insertMultiple (0, 0, parameterSlots);
 
     // Start-up's own corrections (the appended entries, the channel, the ports, the latencies)
     // are no changes of this instance's: they never overrule what another instance stored.
@@ -358,27 +356,7 @@ void MidiCntrState::endGesture (int index)
 
 void MidiCntrState::beginSynthGesture (int index)
 {
-    if (juce::isPositiveAndBelow (index, synthGestureOpen.size()) && synthGestureOpen[index] == 0)
-    {
-        beginGesture (index);
-        synthGestureOpen.set (index, 1);
-        synthGestureIndices.add (index);
-    }
-
-    startTimer (1000);
-}
-
-void MidiCntrState::timerCallback()
-{
-    const auto open = synthGestureIndices;
-    synthGestureIndices.clearQuick();
-    stopTimer();
-
-    for (const int index : open)
-    {
-        synthGestureOpen.set (index, 0);
-        endGesture (index);
-    }
+    synthGestures.valueArrived (index);
 }
 
 //==================================================================================================

@@ -16,6 +16,7 @@
 #include "MidiCntrStateListener.h"
 #include "ParDes.h"
 #include "SettingsFileStore.h"
+#include "SynthGestures.h"
 #include "UserBankFileStore.h"
 
 class MIDI_OUT_Control;
@@ -34,8 +35,7 @@ class MIDI_KBC_Control;
     audio thread and the host's threads never wait for the message thread here; `lock` guards
     only the listener list, which is used on the message thread.
 */
-class MidiCntrState : public juce::ChangeListener,
-                      public juce::Timer
+class MidiCntrState : public juce::ChangeListener
 {
 public:
     static constexpr int parameterSlots = 200;
@@ -90,7 +90,6 @@ public:
     void beginGesture (int index);
     void endGesture (int index);
     void beginSynthGesture (int index);
-    void timerCallback() override;
 
     //==============================================================================================
     // Parameter and performance messages
@@ -203,8 +202,8 @@ public:
     std::unique_ptr<HandlerComp> parameterRelay;
     std::unique_ptr<HandlerComp> gestureEndRelay;
     std::unique_ptr<HandlerComp> gestureBeginRelay;
-    juce::Array<int> synthGestureIndices;
-    juce::Array<juce::uint8> synthGestureOpen;
+    SynthGestures synthGestures { parameterSlots, [this] (int index) { beginGesture (index); },
+                                  [this] (int index) { endGesture (index); } };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 0 };
     bool editorReady = false;

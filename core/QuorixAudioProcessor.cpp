@@ -298,7 +298,8 @@ void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
 
         for (const int index : begun)
             if (auto* param = hostParameter (index))
-                param->beginChangeGesture();
+                if (hostGestures.begin (index))
+                    param->beginChangeGesture();
     }
     else if (source == state.gestureEndRelay.get())
     {
@@ -307,7 +308,8 @@ void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
 
         for (const int index : ended)
             if (auto* param = hostParameter (index))
-                param->endChangeGesture();
+                if (hostGestures.end (index))
+                    param->endChangeGesture();
     }
 }
 

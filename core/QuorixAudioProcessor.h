@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "MidiClockGen.h"
+#include "GesturePairing.h"
 #include "MidiCntrState.h"
 
 /** The plug-in as the host drives it. Owns the controller, so the controller lives exactly as
@@ -73,6 +74,8 @@ public:
     int editorWidth = 0;
     int editorHeight = 0;
     MidiCntrState state;
+    /** What the host has seen of the gestures: it sees them paired. */
+    GesturePairing hostGestures { MidiCntrState::parameterSlots };
     MidiClockGen clockGen;
     juce::MidiBuffer clockBuffer;
     juce::CriticalSection clockLock;

@@ -97,6 +97,10 @@ void Envel::mouseMove (const juce::MouseEvent& event)
 
 void Envel::mouseDown (const juce::MouseEvent& event)
 {
+    // The last release's end, still waiting, comes before whatever this press begins.
+    if (isTimerRunning())
+        endGesture();
+
     dragging = false;
 
     if (event.mods.isRightButtonDown())
@@ -114,7 +118,8 @@ void Envel::mouseDown (const juce::MouseEvent& event)
     pressY = event.y;
     dragging = true;
     startValues = { attack, decay, sustain, release };
-    report (67);
+    gestureOpen = true;
+    reportEdge (67);
 }
 
 void Envel::mouseDrag (const juce::MouseEvent& event)
@@ -195,20 +200,39 @@ void Envel::mouseUp (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
 
-    // The text stays on screen after the release, until the next press.
-    startTimer (gestureEndDelayMs);
+    // The text stays on screen after the release, until the next press. A press that missed
+    // every handle began nothing, so it ends nothing.
+    if (gestureOpen)
+        startTimer (gestureEndDelayMs);
 }
 
 void Envel::timerCallback()
 {
+    endGesture();
+}
+
+void Envel::endGesture()
+{
     stopTimer();
-    report (66);
+
+    if (! gestureOpen)
+        return;
+
+    gestureOpen = false;
+    reportEdge (66);
 }
 
 void Envel::report (int kind)
 {
     changeKind = kind;
     sendChangeMessage();
+}
+
+void Envel::reportEdge (int kind)
+{
+    dispatchPendingMessages();
+    changeKind = kind;
+    sendSynchronousChangeMessage();
 }
 
 //==============================================================================

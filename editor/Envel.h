@@ -10,7 +10,8 @@
 
     Like the parameter control it never edits parameters: it keeps its own copy of the four
     values and reports gesture begin (67), changed values (1), gesture end (66, 100 ms after a
-    release) and right presses (100) through a change message. Message thread only. */
+    release) and right presses (100) through a change message. Only a press on a handle begins a
+    gesture and only a begun one ends. Message thread only. */
 class Envel : public juce::Component,
               public juce::ChangeBroadcaster,
               public juce::Timer
@@ -74,11 +75,17 @@ private:
     bool moveVertically (int y);
     static bool store (float& field, float newValue);
     void report (int kind);
+    /** Delivers a gesture edge now, after whatever report is still waiting, so that none is lost
+        to a later one. */
+    void reportEdge (int kind);
+    /** Reports the end of the open gesture, if one is open. */
+    void endGesture();
     bool within (float low, int v, float high) const;
     juce::Rectangle<int> scaled (float x, float y, float width, float height) const;
 
     juce::String text;
     bool dragging = false;
+    bool gestureOpen = false;
     int grabbedHandle = noHandle;
     int pressX = 0;
     int pressY = 0;

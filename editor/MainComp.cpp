@@ -1,5 +1,8 @@
 #include "MainComp.h"
 
+#include "GuardedFileDialog.h"
+#include "GuardedMenu.h"
+#include "KeyboardFocusPolicy.h"
 #include "MIDI_OUT_Control.h"
 #include "MidiSetupCommands.h"
 #include "ParDes.h"
@@ -73,8 +76,11 @@ MainComp::MainComp (MidiCntrState& controller)
     : state (controller),
       eventWatcher (controller.events, [this] { handleAsyncUpdate(); })
 {
-    menuPresenter = &MainComp::showMenuModally;
-    fileChooser = [this] (int kind) { return chooseFileModally (kind); };
+    menuPresenter = [this] (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
+    {
+        GuardedMenu::show (menu, *this, target, std::move (chosen));
+    };
+    fileChooser = [this] (int kind, FileChoice chosen) { openFileDialog (kind, std::move (chosen)); };
 
     buildPages();
 
@@ -131,6 +137,11 @@ MainComp::~MainComp()
 
 //==================================================================================================
 // Construction and layout
+
+void MainComp::childrenChanged()
+{
+    KeyboardFocusPolicy::leaveKeysToHost (*this);
+}
 
 void MainComp::buildPages()
 {
@@ -665,9 +676,12 @@ void MainComp::refillBankGrid()
 
 void MainComp::write()
 {
-    // A destination the write refuses (a factory bank) leaves the page open for another choice.
+    // A destination the write refuses (a factory bank) leaves the page open for another choice,
+    // and the status says why nothing was sent.
     if (writePage->writeProgram())
         setWritePanelVisible (false);
+    else
+        appBar->setMessage (WriteSnd::readOnlyText());
 }
 
 bool MainComp::dispatchKeyboardMessage (juce::ChangeBroadcaster* source)
@@ -721,25 +735,20 @@ void MainComp::setChannelLabel (int channelNumber)
 //==================================================================================================
 // Menus
 
-int MainComp::showMenuModally (const juce::PopupMenu& menu, juce::Component* target)
+void MainComp::openFileDialog (int kind, FileChoice chosen)
 {
-    const auto lookAndFeel = ParDes::createMenuLookAndFeel();
-    auto shown = menu;
-    shown.setLookAndFeel (lookAndFeel.get());
-
-    return target != nullptr ? shown.showAt (target) : shown.show();
+    fileMan.setFileType (kind);
+    GuardedFileDialog::open (*this, fileMan.dialogTitle, fileMan.filterText(), kind >= saveProgramKind, std::move (chosen));
 }
 
-juce::File MainComp::chooseFileModally (int kind)
+void MainComp::presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
 {
-    if (kind < saveProgramKind)
-        return fileMan.browseForFileToOpen (kind) ? fileMan.chosenFile : juce::File();
+    menuPresenter (menu, target, GuardedMenu::guard (*this, std::move (chosen)));
+}
 
-    fileMan.setFileType (kind);
-    juce::FileChooser chooser (fileMan.dialogTitle, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                               fileMan.filterText());
-
-    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+void MainComp::chooseFile (int kind, FileChoice chosen)
+{
+    fileChooser (kind, GuardedFileDialog::guard (*this, std::move (chosen)));
 }
 
 juce::PopupMenu MainComp::buildFileMenu() const
@@ -756,10 +765,7 @@ void MainComp::fileMenuChosen (int itemId)
 {
     if (itemId == fileLoadItem)
     {
-        const auto record = readProgramFile();
-
-        if (! record.isEmpty())
-            state.storeProgram (false, 0, 0, record);
+        readProgramFile ([this] (const juce::Array<juce::uint8>& record) { state.storeProgram (false, 0, 0, record); });
     }
     else if (itemId == fileSaveItem)
     {
@@ -773,7 +779,7 @@ void MainComp::fileMenuChosen (int itemId)
 
 void MainComp::showFileMenu()
 {
-    fileMenuChosen (menuPresenter (buildFileMenu(), appBar->buttonFor (AppBar::fileCommand)));
+    presentMenu (buildFileMenu(), appBar->buttonFor (AppBar::fileCommand), [this] (int itemId) { fileMenuChosen (itemId); });
 }
 
 juce::String MainComp::pasteItemText() const
@@ -799,7 +805,7 @@ void MainComp::editMenuChosen (int itemId)
 
 void MainComp::showEditMenu()
 {
-    editMenuChosen (menuPresenter (buildEditMenu(), appBar->buttonFor (AppBar::editCommand)));
+    presentMenu (buildEditMenu(), appBar->buttonFor (AppBar::editCommand), [this] (int itemId) { editMenuChosen (itemId); });
 }
 
 juce::PopupMenu MainComp::buildSendMenu() const
@@ -825,7 +831,7 @@ void MainComp::sendMenuChosen (int itemId)
 
 void MainComp::showSendMenu()
 {
-    sendMenuChosen (menuPresenter (buildSendMenu(), appBar->buttonFor (AppBar::sendCommand)));
+    presentMenu (buildSendMenu(), appBar->buttonFor (AppBar::sendCommand), [this] (int itemId) { sendMenuChosen (itemId); });
 }
 
 juce::PopupMenu MainComp::buildChannelMenu() const
@@ -850,7 +856,7 @@ void MainComp::channelMenuChosen (int itemId)
 
 void MainComp::showChannelMenu()
 {
-    channelMenuChosen (menuPresenter (buildChannelMenu(), appBar->channelLabel.get()));
+    presentMenu (buildChannelMenu(), appBar->channelLabel.get(), [this] (int itemId) { channelMenuChosen (itemId); });
 }
 
 juce::PopupMenu MainComp::buildProgramMenu() const
@@ -884,7 +890,7 @@ void MainComp::programMenuChosen (int itemId)
 
 void MainComp::showProgramMenu()
 {
-    programMenuChosen (menuPresenter (buildProgramMenu(), nullptr));
+    presentMenu (buildProgramMenu(), nullptr, [this] (int itemId) { programMenuChosen (itemId); });
 }
 
 juce::PopupMenu MainComp::buildSlotMenu (int bank, int program) const
@@ -925,20 +931,22 @@ void MainComp::slotMenuChosen (int itemId, int bank, int program)
     }
     else if (itemId == slotLoadItem)
     {
-        const auto record = readProgramFile();
-
-        if (record.isEmpty())
-            return;
-
-        slotBank->setProgramData (program, record);
-        refillBankGrid();
-        state.storeProgram (true, bank, program, slotBank->getProgramData (program));
+        readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
+        {
+            // Looked up again: the bank list may have changed while the dialog was open.
+            if (auto* loadedInto = state.bankList[bank])
+            {
+                loadedInto->setProgramData (program, record);
+                refillBankGrid();
+                state.storeProgram (true, bank, program, loadedInto->getProgramData (program));
+            }
+        });
     }
 }
 
 void MainComp::showSlotMenu (int bank, int program)
 {
-    slotMenuChosen (menuPresenter (buildSlotMenu (bank, program), nullptr), bank, program);
+    presentMenu (buildSlotMenu (bank, program), nullptr, [this, bank, program] (int itemId) { slotMenuChosen (itemId, bank, program); });
 }
 
 juce::String MainComp::userBankText (int bank)
@@ -965,8 +973,11 @@ void MainComp::bankFileMenuChosen (int itemId)
 {
     if (itemId >= bankLoadBase && itemId < bankLoadBase + userBankCount)
     {
-        if (loadBankFile (itemId - bankLoadBase) && bankPageShown)
-            refillBankGrid();
+        loadBankFile (itemId - bankLoadBase, [this]
+        {
+            if (bankPageShown)
+                refillBankGrid();
+        });
     }
     else if (itemId >= bankSaveBase && itemId < bankSaveBase + userBankCount)
         saveBankFile (itemId - bankSaveBase);
@@ -1006,12 +1017,12 @@ void MainComp::bankTransferMenuChosen (int itemId)
 
 void MainComp::showBankTransferMenu()
 {
-    bankTransferMenuChosen (menuPresenter (buildBankTransferMenu(), &bankPage->midiButton));
+    presentMenu (buildBankTransferMenu(), &bankPage->midiButton, [this] (int itemId) { bankTransferMenuChosen (itemId); });
 }
 
 void MainComp::showBankFileMenu()
 {
-    bankFileMenuChosen (menuPresenter (buildBankFileMenu(), &bankPage->fileButton));
+    presentMenu (buildBankFileMenu(), &bankPage->fileButton, [this] (int itemId) { bankFileMenuChosen (itemId); });
 }
 
 juce::PopupMenu MainComp::buildPresetsMenu() const
@@ -1051,7 +1062,7 @@ void MainComp::showPresetsMenu()
     if (bankPage->grid.mode != PuxGrid::bankMode || state.midiBank >= userBankCount)
         return;
 
-    presetsMenuChosen (menuPresenter (buildPresetsMenu(), &bankPage->presetsButton));
+    presentMenu (buildPresetsMenu(), &bankPage->presetsButton, [this] (int itemId) { presetsMenuChosen (itemId); });
 }
 
 void MainComp::categoryMenuChosen (int itemId)
@@ -1072,7 +1083,7 @@ void MainComp::lcdClicked (int clickedRegion)
     if (clickedRegion == 1)
         showProgramMenu();
     else if (clickedRegion == 3)
-        categoryMenuChosen (menuPresenter (ParDes::buildCategoryMenu(), nullptr));
+        presentMenu (ParDes::buildCategoryMenu(), nullptr, [this] (int itemId) { categoryMenuChosen (itemId); });
 }
 
 //==================================================================================================
@@ -1123,6 +1134,10 @@ void MainComp::setWritePanelVisible (bool show)
             writePage->setVisible (false);
 
         writePage.reset();
+
+        if (appBar->statusText == WriteSnd::readOnlyText())
+            appBar->setMessage (state.online ? onlineText() : offlineText());
+
         return;
     }
 
@@ -1429,30 +1444,30 @@ void MainComp::sendEditBuffer()
         state.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.workingBank->getEditBuffer()));
 }
 
-juce::Array<juce::uint8> MainComp::readProgramFile()
+void MainComp::readProgramFile (std::function<void (const juce::Array<juce::uint8>& record)> read)
 {
-    const auto file = fileChooser (FileMan::singleProgramKind);
-
-    if (file == juce::File() || ! fileMan.loadProgramFile (file) || fileMan.loadedProgram == nullptr)
-        return {};
-
-    return fileMan.loadedProgram->data;
+    chooseFile (FileMan::singleProgramKind, [this, read = std::move (read)] (const juce::File& file)
+    {
+        if (fileMan.loadProgramFile (file) && fileMan.loadedProgram != nullptr && ! fileMan.loadedProgram->data.isEmpty())
+            read (fileMan.loadedProgram->data);
+    });
 }
 
-bool MainComp::loadBankFile (int bank)
+void MainComp::loadBankFile (int bank, std::function<void()> loaded)
 {
-    auto* target = state.bankList[bank];
+    if (state.bankList[bank] == nullptr || bank >= userBankCount)
+        return;
 
-    if (target == nullptr || bank >= userBankCount)
-        return false;
+    chooseFile (FileMan::programBankKind, [this, bank, loaded = std::move (loaded)] (const juce::File& file)
+    {
+        auto* target = state.bankList[bank];
 
-    const auto file = fileChooser (FileMan::programBankKind);
+        if (target == nullptr || ! fileMan.loadBankFile (file))
+            return;
 
-    if (file == juce::File() || ! fileMan.loadBankFile (file))
-        return false;
-
-    target->importProgramDumps (fileMan.fileBytes);
-    return true;
+        target->importProgramDumps (fileMan.fileBytes);
+        loaded();
+    });
 }
 
 bool MainComp::writeFile (const juce::File& file, const juce::Array<juce::uint8>& bytes)
@@ -1460,32 +1475,24 @@ bool MainComp::writeFile (const juce::File& file, const juce::Array<juce::uint8>
     return SafeFileWriter::replaceContents (file, bytes.getRawDataPointer(), (size_t) bytes.size());
 }
 
-bool MainComp::saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record)
+void MainComp::saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record)
 {
-    const auto file = fileChooser (saveProgramKind);
-
-    if (file == juce::File())
-        return false;
-
-    return writeFile (file, bank < 0 ? DSI_Program::frameEditBufferDump (record) : WriteSnd::programDump (bank, program, record));
+    // The bytes are framed now: what is saved is the program as it was when the user asked.
+    const auto bytes = bank < 0 ? DSI_Program::frameEditBufferDump (record) : WriteSnd::programDump (bank, program, record);
+    chooseFile (saveProgramKind, [bytes] (const juce::File& file) { writeFile (file, bytes); });
 }
 
-bool MainComp::saveBankFile (int bank)
+void MainComp::saveBankFile (int bank)
 {
     const auto* source = state.bankList[bank];
 
     if (source == nullptr)
-        return false;
-
-    const auto file = fileChooser (saveBankKind);
-
-    if (file == juce::File())
-        return false;
+        return;
 
     juce::Array<juce::uint8> bytes;
 
     for (int p = 0; p < Bank_Program::programCount; ++p)
         bytes.addArray (WriteSnd::programDump (bank, p, source->getProgramData (p)));
 
-    return writeFile (file, bytes);
+    chooseFile (saveBankKind, [bytes] (const juce::File& file) { writeFile (file, bytes); });
 }

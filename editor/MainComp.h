@@ -41,7 +41,8 @@
     Menus are built by functions of their own (build...Menu) and their choices carried out by
     others (...MenuChosen), so that what a menu offers and what a choice does can be checked
     without showing anything; showing goes through `menuPresenter` and file dialogs through
-    `fileChooser`. */
+    `fileChooser`. Neither waits: the choice arrives later, and only while this component still
+    exists, since a host may close the editor while a menu or a dialog is open. */
 class MainComp : public juce::Component,
                  public juce::ChangeListener,
                  public juce::ChangeBroadcaster,
@@ -72,13 +73,17 @@ public:
         transmitAllBanks = 107
     };
 
-    /** Shows a menu and waits for the choice: at `target`, or at the mouse when it is null.
-        Returns the chosen item's id, 0 when the menu was dismissed. */
-    using MenuPresenter = std::function<int (const juce::PopupMenu& menu, juce::Component* target)>;
+    using MenuChoice = std::function<void (int itemId)>;
+    using FileChoice = std::function<void (const juce::File& file)>;
+
+    /** Shows a menu at `target`, or at the mouse when it is null, and returns at once; the chosen
+        item's id goes to `chosen` (0 when the menu was dismissed). */
+    using MenuPresenter = std::function<void (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)>;
 
     /** Asks the user for a file of one of FileMan's kinds to read (kinds below 100) or to write
-        (kinds from 101); the chosen file, or a default File when the dialog was cancelled. */
-    using FileChooser = std::function<juce::File (int kind)>;
+        (kinds from 101) and returns at once; the chosen file goes to `chosen`, a default File
+        when the dialog was cancelled. */
+    using FileChooser = std::function<void (int kind, FileChoice chosen)>;
 
     explicit MainComp (MidiCntrState& controller);
     ~MainComp() override;
@@ -89,6 +94,8 @@ public:
     void layoutPages();
     void resized() override;
     void paintOverChildren (juce::Graphics& g) override;
+    /** A page or dialog just added takes no keys either. */
+    void childrenChanged() override;
 
     EditorScale editorScale() const { return EditorScale (state.scale); }
     /** Where the pages begin, in pixels: below the command bar at the editor's scale. */
@@ -181,24 +188,27 @@ public:
     void endTransfer();
     void showTransferProgress (int bank, int program);
 
-    /** The real, modal menu with the editor's menu colours. */
-    static int showMenuModally (const juce::PopupMenu& menu, juce::Component* target);
     /** The platform's file dialog with FileMan's title and patterns for the kind. */
-    juce::File chooseFileModally (int kind);
+    void openFileDialog (int kind, FileChoice chosen);
+    /** Shows a menu through the presenter; the choice is dropped once this component is gone. */
+    void presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen);
+    /** Asks for a file through the chooser; the file is dropped once this component is gone. */
+    void chooseFile (int kind, FileChoice chosen);
 
     //==============================================================================================
     // Programs
     void copyProgram();
     void pasteProgram (bool toBank, int bank, int program);
     void repostEditBuffer();
-    bool loadBankFile (int bank);
-    /** Reads a single-program file chosen by the user; its record, or nothing. */
-    juce::Array<juce::uint8> readProgramFile();
+    /** Asks for a bank file and reads it into a user bank; `loaded` runs once it has been. */
+    void loadBankFile (int bank, std::function<void()> loaded);
+    /** Asks for a single-program file; its record goes to `read` once it has been read. */
+    void readProgramFile (std::function<void (const juce::Array<juce::uint8>& record)> read);
     /** Asks for a file name and writes the record there as a program dump (or, with bank -1, as
-        an edit-buffer dump); false when cancelled or not written. */
-    bool saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record);
+        an edit-buffer dump). */
+    void saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record);
     /** Asks for a file name and writes a user bank there as 128 program dumps. */
-    bool saveBankFile (int bank);
+    void saveBankFile (int bank);
     /** The edit buffer sent to the synthesizer as an edit-buffer dump. */
     void sendEditBuffer();
 

@@ -1,5 +1,6 @@
 #include "PuxBut.h"
 
+#include "KeyboardFocusPolicy.h"
 #include "QuorixImages.h"
 
 namespace
@@ -70,6 +71,8 @@ void PuxBut::placeInnerButton (int width, int height)
         innerButton = std::make_unique<juce::TextButton>();
         innerButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         innerButton->addListener (this);
+        // A framework button keeps the keyboard after a click and fires again at Return.
+        KeyboardFocusPolicy::neverTakeKeys (*innerButton);
         addAndMakeVisible (*innerButton);
     }
 

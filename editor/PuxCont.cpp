@@ -149,7 +149,9 @@ void PuxCont::requestWithKind (int v, int kind)
 void PuxCont::toggle()
 {
     requestedValue = value == 0 ? 1 : 0;
-    report (toggled);
+    // The owner opens a gesture for a toggle.
+    gestureOpen = true;
+    reportEdge (toggled);
     setMouseCursor (juce::MouseCursor::NoCursor);
 }
 
@@ -159,10 +161,27 @@ void PuxCont::report (int kind)
     sendChangeMessage();
 }
 
-void PuxCont::timerCallback()
+void PuxCont::reportEdge (int kind)
+{
+    dispatchPendingMessages();
+    changeKind = kind;
+    sendSynchronousChangeMessage();
+}
+
+void PuxCont::endGesture()
 {
     stopTimer();
-    report (gestureEnd);
+
+    if (! gestureOpen)
+        return;
+
+    gestureOpen = false;
+    reportEdge (gestureEnd);
+}
+
+void PuxCont::timerCallback()
+{
+    endGesture();
 }
 
 //==============================================================================
@@ -186,6 +205,10 @@ void PuxCont::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    // The last release's end, still waiting, comes before whatever this press begins.
+    if (isTimerRunning())
+        endGesture();
+
     pressX = event.x;
     pressY = event.y;
 
@@ -205,7 +228,8 @@ void PuxCont::mouseDown (const juce::MouseEvent& event)
     {
         dragging = true;
         dragStartValue = value;
-        report (gestureBegin);
+        gestureOpen = true;
+        reportEdge (gestureBegin);
     }
 
     // The pointer would hide the knob being turned; it comes back at the release.
@@ -236,7 +260,10 @@ void PuxCont::mouseUp (const juce::MouseEvent& event)
 
     if (style != valueMenuStyle)
     {
-        startTimer (gestureEndDelayMs);
+        // A press on a switch's dead area began nothing, so it ends nothing.
+        if (gestureOpen)
+            startTimer (gestureEndDelayMs);
+
         setMouseCursor (juce::MouseCursor::NormalCursor);
     }
 }

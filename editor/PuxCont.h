@@ -8,7 +8,11 @@
     It never changes its value by itself. Every user action is reported to the owner as a change
     kind (with `requestedValue` where there is one) through a change message; the owner decides
     and shows the resulting value with setValue. Change messages coalesce: the owner sees the
-    fields as they are at delivery. Message thread only. */
+    fields as they are at delivery. The edges of a gesture (a knob's press, a switch's toggle and
+    the end after a release) are delivered at once, after any report still waiting, so that none
+    is lost to a later one; an end is reported only for a gesture that was begun, and a press
+    that comes before the last release's end was reported reports that end first. Message
+    thread only. */
 class PuxCont : public juce::Component,
                 public juce::ChangeBroadcaster,
                 public juce::Timer
@@ -84,6 +88,10 @@ private:
     void applyScaledBounds();
     void requestWithKind (int v, int kind);
     void report (int kind);
+    /** Delivers a gesture edge now, after whatever report is still waiting. */
+    void reportEdge (int kind);
+    /** Reports the end of the open gesture, if one is open. */
+    void endGesture();
     juce::Rectangle<int> scaled (int x, int y, int width, int height) const;
     bool onSwitchArea (int x) const;
     bool onCentredSwitchArea (int x) const;
@@ -102,6 +110,7 @@ private:
     int range = 0;
     int knobFrame = 0;
     bool dragging = false;
+    bool gestureOpen = false;
     bool menuArmed = false;
     int pressX = 0;
     int pressY = 0;

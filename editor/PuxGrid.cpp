@@ -33,7 +33,6 @@ PuxGrid::PuxGrid (MidiCntrState& controller)
       backgroundImage (QuorixImages::get ("grid_background.png")),
       thumbImage (QuorixImages::get ("grid_thumb.png"))
 {
-    setWantsKeyboardFocus (true);
 }
 
 PuxGrid::~PuxGrid() = default;
@@ -362,9 +361,6 @@ void PuxGrid::mouseDown (const juce::MouseEvent& event)
 {
     listPressed = false;
     thumbDragging = false;
-
-    if (isShowing())
-        grabKeyboardFocus();
 
     if (rowHeight <= 0)
         return;

@@ -1,5 +1,6 @@
 #include "QuorixAudioProcessorEditor.h"
 
+#include "KeyboardFocusPolicy.h"
 #include "MainComp.h"
 #include "QuorixAudioProcessor.h"
 #include "QuorixImages.h"
@@ -25,6 +26,8 @@ QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& ow
 
     // From now on the host's parameter texts read like the panel's.
     mainComp->synthPanel->copyDisplayCodes (processor.state);
+
+    KeyboardFocusPolicy::leaveKeysToHost (*this);
 }
 
 QuorixAudioProcessorEditor::~QuorixAudioProcessorEditor()

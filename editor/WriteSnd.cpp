@@ -130,6 +130,10 @@ void WriteSnd::openRename (const juce::String& newName)
     renameBox->okButton.addChangeListener (this);
     renameBox->cancelButton.addChangeListener (this);
     renameOpen = true;
+
+    // The user types at once, without clicking into the field first.
+    if (renameBox->editor.isShowing())
+        renameBox->editor.grabKeyboardFocus();
 }
 
 void WriteSnd::closeRename()

@@ -59,6 +59,9 @@ public:
         program, the packed record, F7. */
     static juce::Array<juce::uint8> programDump (int bank, int program, const juce::Array<juce::uint8>& record);
 
+    /** The command bar's status while a write to a factory bank is refused. */
+    static juce::String readOnlyText() { return "FACTORY BANK READ-ONLY: USE U1-U4"; }
+
     MidiCntrState& state;
 
     juce::OwnedArray<PuxBut> bankButtons;

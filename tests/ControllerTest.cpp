@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DSI_Program.h"
+#include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "RecordFixtures.h"
 #include "TestHome.h"
@@ -235,13 +236,13 @@ TEST_F (ControllerFixture, SynthGesturesEndTogetherWhenTheTimerFires)
     state->beginSynthGesture (20);
 
     EXPECT_EQ (state->gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21 }));
-    EXPECT_TRUE (state->isTimerRunning());
-    EXPECT_EQ (state->getTimerInterval(), 1000);
+    EXPECT_TRUE (state->synthGestures.isWaiting());
+    EXPECT_EQ (state->synthGestures.waitMs(), 1000);
     EXPECT_TRUE (state->gestureEndRelay->gestureEnd.isEmpty());
 
-    state->timerCallback();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! state->gestureEndRelay->gestureEnd.isEmpty(); }));
     EXPECT_EQ (state->gestureEndRelay->gestureEnd, (juce::Array<int> { 20, 21 }));
-    EXPECT_FALSE (state->isTimerRunning());
+    EXPECT_FALSE (state->synthGestures.isWaiting());
 
     state->beginSynthGesture (20);
     EXPECT_EQ (state->gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21, 20 }));

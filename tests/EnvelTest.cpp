@@ -161,7 +161,7 @@ TEST_F (EnvelTest, PlateauDraggedUpRaisesSustainOnly)
     EXPECT_EQ (graph.sustain, 50.0f);
     EXPECT_EQ (graph.decay, 30.0f);
     EXPECT_EQ (graph.getText(), "  , 50");
-    EXPECT_EQ (kinds(), Kinds ({ 1 }));
+    EXPECT_EQ (kinds(), Kinds ({ 67, 1 }));
 }
 
 TEST_F (EnvelTest, PlateauDraggedDiagonallyChangesDecayAndSustainInOneEvent)
@@ -182,7 +182,7 @@ TEST_F (EnvelTest, ReleaseEndStopsAt127)
     SyntheticMouse::press (graph, 88, 70);
     SyntheticMouse::drag (graph, 300, 70);
     EXPECT_EQ (graph.release, 127.0f);
-    EXPECT_EQ (kinds(), Kinds ({ 1 }));   // the press's 67 is overtaken before delivery
+    EXPECT_EQ (kinds(), Kinds ({ 67, 1 }));   // the press's begin is delivered at once, never overtaken
 
     SyntheticMouse::drag (graph, 320, 70);
     SyntheticMouse::drag (graph, 320, 10);
@@ -200,24 +200,34 @@ TEST_F (EnvelTest, ValuesStayWithinTheirRangeWhenDraggedDown)
     EXPECT_EQ (graph.sustain, 0.0f);
 }
 
-TEST_F (EnvelTest, GestureEndsAfterEveryLeftRelease)
+TEST_F (EnvelTest, AGestureEndsAfterTheReleaseOfAPressOnAHandleOnly)
 {
     SyntheticMouse::press (graph, 27, 16);
     SyntheticMouse::release (graph, 27, 16);
     EXPECT_TRUE (graph.isTimerRunning());
     graph.timerCallback();
     EXPECT_FALSE (graph.isTimerRunning());
-    EXPECT_EQ (kinds(), Kinds ({ 66 }));
+    EXPECT_EQ (kinds(), Kinds ({ 67, 66 }));
 
-    // A press that misses every handle reports nothing, but its release still ends a gesture.
+    // A press that misses every handle began nothing, so its release ends nothing.
     SyntheticMouse::press (graph, 150, 30);
     EXPECT_TRUE (kinds().empty());
     SyntheticMouse::drag (graph, 170, 30);
     EXPECT_TRUE (kinds().empty());
     SyntheticMouse::release (graph, 170, 30);
-    EXPECT_TRUE (graph.isTimerRunning());
+    EXPECT_FALSE (graph.isTimerRunning());
+    EXPECT_TRUE (kinds().empty());
+}
+
+TEST_F (EnvelTest, APressBeforeTheLastEndWasReportedReportsThatEndFirst)
+{
+    SyntheticMouse::press (graph, 27, 16);
+    SyntheticMouse::release (graph, 27, 16);
+    SyntheticMouse::press (graph, 27, 16);
+    SyntheticMouse::release (graph, 27, 16);
     graph.timerCallback();
-    EXPECT_EQ (kinds(), Kinds ({ 66 }));
+
+    EXPECT_EQ (kinds(), Kinds ({ 67, 66, 67, 66 }));
 }
 
 TEST_F (EnvelTest, RightPressReportsAndItsReleaseStartsNoTimer)

@@ -83,23 +83,25 @@ MenuEntry item (int id, const juce::String& text, bool ticked = false) { return 
 MenuEntry separator() { return { 0, {}, false, true, {} }; }
 MenuEntry subMenu (const juce::String& text, std::vector<MenuEntry> items) { return { 0, text, false, false, std::move (items) }; }
 
-/** Stands in for the user: records each menu shown and answers with the next scripted choice
-    (0, a dismissed menu, when the script has run out). */
+/** Stands in for the user: records each menu shown and answers at once with the next scripted
+    choice (0, a dismissed menu, when the script has run out). */
 struct MenuScript
 {
     MainComp::MenuPresenter presenter()
     {
-        return [this] (const juce::PopupMenu& menu, juce::Component* target)
+        return [this] (const juce::PopupMenu& menu, juce::Component* target, MainComp::MenuChoice chosen)
         {
             menus.push_back (entriesOf (menu));
             targets.push_back (target);
+            int choice = 0;
 
-            if (choices.empty())
-                return 0;
+            if (! choices.empty())
+            {
+                choice = choices.front();
+                choices.pop_front();
+            }
 
-            const int choice = choices.front();
-            choices.pop_front();
-            return choice;
+            chosen (choice);
         };
     }
 
@@ -108,21 +110,24 @@ struct MenuScript
     std::vector<juce::Component*> targets;
 };
 
-/** Stands in for the file dialogs: answers each with the next scripted file (none: cancelled). */
+/** Stands in for the file dialogs: answers each at once with the next scripted file (none:
+    cancelled). */
 struct FileScript
 {
     MainComp::FileChooser chooser()
     {
-        return [this] (int kind)
+        return [this] (int kind, MainComp::FileChoice chosen)
         {
             kinds.push_back (kind);
+            juce::File file;
 
-            if (files.empty())
-                return juce::File();
+            if (! files.empty())
+            {
+                file = files.front();
+                files.pop_front();
+            }
 
-            const auto file = files.front();
-            files.pop_front();
-            return file;
+            chosen (file);
         };
     }
 
@@ -538,8 +543,10 @@ TEST_F (MainCompCommandTest, ABankFileWithoutDumpsOrACancelledDialogLeavesTheBan
     const auto before = state().bankList[0]->getBankData();
     files.files.push_back (writeBytes (folder, "none.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 }));
 
-    EXPECT_FALSE (main->loadBankFile (0));
-    EXPECT_FALSE (main->loadBankFile (0));
+    main->bankFileMenuChosen (100);   // no dumps in the file
+    main->bankFileMenuChosen (100);   // dialog cancelled
+
+    EXPECT_EQ (files.kinds, (std::vector<int> { 3, 3 }));
     EXPECT_EQ (state().bankList[0]->getBankData(), before);
 }
 
@@ -1223,5 +1230,23 @@ TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
     EXPECT_NE (main->writePage, nullptr);
     EXPECT_EQ (state().bankList[6]->getBankData(), before);
     EXPECT_TRUE (rig.synth.receivedSysEx().empty());
+    EXPECT_EQ (main->appBar->statusText, "FACTORY BANK READ-ONLY: USE U1-U4") << "the refusal says why";
+
+    // The status fits its place on the bar, and closing the page gives the link's status back.
+    const juce::Font statusFont ("Arial", 13.0f, juce::Font::plain);
+    EXPECT_LE (statusFont.getStringWidthFloat (main->appBar->statusText), (float) AppBar::statusArea().getWidth());
+    main->runCommand (969);
+    EXPECT_EQ (main->appBar->statusText, MainComp::onlineText());
+}
+
+TEST_F (MainCompCommandTest, AWriteToAUserBankLeavesTheLinksStatus)
+{
+    state().midiBank = 1;
+    state().midiProgram = 3;
+    main->runCommand (969);
+    main->writePage->writeButton.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (main->writePage, nullptr);
+    EXPECT_EQ (main->appBar->statusText, MainComp::onlineText());
 }
 }

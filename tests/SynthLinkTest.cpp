@@ -464,12 +464,11 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
     const Controllers merged { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 }, { 38, 102 } };
     EXPECT_TRUE (back == all || back == merged) << ::testing::PrintToString (back);
 
-    // The timer's callback ends every open gesture (1000 ms after the last value in use).
-    EXPECT_TRUE (processor.state.isTimerRunning());
-    processor.state.timerCallback();
+    // A second after the last value every open gesture ends.
+    EXPECT_TRUE (processor.state.synthGestures.isWaiting());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! edits.ends.empty(); }));
     EXPECT_EQ (std::vector<int> { 20 }, edits.ends);
-    EXPECT_FALSE (processor.state.isTimerRunning());
+    EXPECT_FALSE (processor.state.synthGestures.isWaiting());
 
     processor.removeListener (&edits);
 }

@@ -1,0 +1,29 @@
+#include "GesturePairing.h"
+
+GesturePairing::GesturePairing (int parameterCount)
+    : open ((std::size_t) (parameterCount > 0 ? parameterCount : 0), false)
+{
+}
+
+bool GesturePairing::isOpen (int index) const
+{
+    return index >= 0 && index < (int) open.size() && open[(std::size_t) index];
+}
+
+bool GesturePairing::begin (int index)
+{
+    if (index < 0 || index >= (int) open.size() || open[(std::size_t) index])
+        return false;
+
+    open[(std::size_t) index] = true;
+    return true;
+}
+
+bool GesturePairing::end (int index)
+{
+    if (! isOpen (index))
+        return false;
+
+    open[(std::size_t) index] = false;
+    return true;
+}

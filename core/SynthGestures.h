@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <vector>
+
+/** The host gestures that values from the synthesizer open. The synthesizer says nothing of a
+    knob being let go, so its first value of a parameter opens a gesture and every open one ends
+    together once `quietMs` have passed without a value.
+
+    The end is measured from the last value by the clock, not left to a restarted timer: the
+    framework's timer counts from its own last wake-up, so a timer restarted by a later value
+    fires up to a tenth of a second early. The timer only wakes this up; each wake-up that comes
+    before the quiet time is over sleeps again for the rest of it. Message thread only. */
+class SynthGestures : private juce::Timer
+{
+public:
+    static constexpr int quietMs = 1000;
+
+    using Edge = std::function<void (int index)>;
+    using Clock = std::function<double()>;
+
+    /** `begin` and `end` pass a gesture's edges on; `clock` gives milliseconds (by default the
+        framework's high-resolution counter). */
+    SynthGestures (int parameterSlots, Edge begin, Edge end, Clock clock = {});
+    ~SynthGestures() override;
+
+    /** A value of the parameter at `index` has arrived: its gesture opens unless it is open. */
+    void valueArrived (int index);
+
+    bool isOpen (int index) const;
+    bool isWaiting() const { return isTimerRunning(); }
+    int waitMs() const { return getTimerInterval(); }
+
+    /** Stops waiting: no gesture ends after this (for the owner's shut-down). */
+    void stop() { stopTimer(); }
+
+    /** What the timer does when it wakes: ends every gesture when the quiet time is over, else
+        sleeps for the rest of it. */
+    void wake();
+
+private:
+    void timerCallback() override { wake(); }
+    void endAll();
+
+    Edge beginEdge;
+    Edge endEdge;
+    Clock clock;
+    std::vector<bool> open;
+    std::vector<int> openOrder;
+    double lastValueMs = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (SynthGestures)
+};

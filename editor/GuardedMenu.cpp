@@ -1,0 +1,33 @@
+#include "GuardedMenu.h"
+
+#include "ParDes.h"
+
+#include <memory>
+
+GuardedMenu::Chosen GuardedMenu::guard (juce::Component& owner, Chosen chosen)
+{
+    juce::Component::SafePointer<juce::Component> stillThere (&owner);
+
+    return [stillThere, chosen = std::move (chosen)] (int itemId)
+    {
+        if (itemId != 0 && stillThere != nullptr && chosen)
+            chosen (itemId);
+    };
+}
+
+void GuardedMenu::show (const juce::PopupMenu& menu, juce::Component& owner, juce::Component* target, Chosen chosen)
+{
+    // Shared with the callback, which the framework runs after it has deleted the menu's window:
+    // the colours outlive every use of them, whenever the owner goes.
+    std::shared_ptr<juce::LookAndFeel> lookAndFeel (ParDes::createMenuLookAndFeel());
+    auto shown = menu;
+    shown.setLookAndFeel (lookAndFeel.get());
+
+    auto options = juce::PopupMenu::Options().withDeletionCheck (owner);
+    options = target != nullptr ? options.withTargetComponent (target) : options.withMousePosition();
+
+    shown.showMenuAsync (options, [lookAndFeel, guarded = guard (owner, std::move (chosen))] (int itemId)
+    {
+        guarded (itemId);
+    });
+}
