@@ -192,14 +192,15 @@ TEST_F (PuxContTest, KnobDragReportsBeginValuesAndEndAfterTheRelease)
     EXPECT_EQ (kinds(), Kinds ({ 66 }));
 }
 
-TEST_F (PuxContTest, ReportsBeforeDeliveryCoalesceIntoTheLast)
+TEST_F (PuxContTest, ValuesBeforeDeliveryCoalesceIntoTheLastButTheBeginIsNeverLost)
 {
     auto& knob = make (PuxCont::knobStyle, 0, 127, 64);
 
     SyntheticMouse::press (knob, 30, 30);
+    SyntheticMouse::drag (knob, 35, 30);
     SyntheticMouse::drag (knob, 40, 30);
 
-    EXPECT_EQ (kinds(), Kinds ({ 1 }));
+    EXPECT_EQ (kinds(), Kinds ({ 67, 1 }));
     EXPECT_EQ (knob.requestedValue, 74);
 }
 
@@ -258,7 +259,7 @@ TEST_F (PuxContTest, DragPastTheEndSendsNothingOnceTheEndIsShown)
 
     SyntheticMouse::press (knob, 30, 30);
     SyntheticMouse::drag (knob, 60, 30);
-    EXPECT_EQ (kinds(), Kinds ({ 1 }));
+    EXPECT_EQ (kinds(), Kinds ({ 67, 1 }));
     EXPECT_EQ (knob.requestedValue, 127);
 
     knob.setValue (127, "127");
@@ -315,9 +316,33 @@ TEST_P (PuxContSwitch, TogglesOnlyOnItsActiveArea)
         EXPECT_TRUE (kinds().empty());
     }
 
-    // Either way the release ends a gesture 100 ms later.
+    // The release ends the toggle's gesture 100 ms later; a press on the dead area began
+    // none, so its release ends none.
     SyntheticMouse::release (control, (float) row.x, 5);
-    EXPECT_TRUE (control.isTimerRunning());
+    EXPECT_EQ (control.isTimerRunning(), row.toggles);
+
+    if (row.toggles)
+    {
+        control.timerCallback();
+        EXPECT_EQ (kinds(), Kinds ({ 66 }));
+    }
+    else
+    {
+        EXPECT_TRUE (kinds().empty());
+    }
+}
+
+TEST_F (PuxContTest, APressBeforeTheLastEndWasReportedReportsThatEndFirst)
+{
+    auto& knob = make (PuxCont::knobStyle, 0, 127, 64);
+
+    SyntheticMouse::press (knob, 30, 30);
+    SyntheticMouse::release (knob, 30, 30);
+    SyntheticMouse::press (knob, 30, 30);
+    SyntheticMouse::release (knob, 30, 30);
+    knob.timerCallback();
+
+    EXPECT_EQ (kinds(), Kinds ({ 67, 66, 67, 66 }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Areas, PuxContSwitch, ::testing::Values (
