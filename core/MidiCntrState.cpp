@@ -786,8 +786,8 @@ void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>& message)
 namespace
 {
 constexpr size_t thruBufferBytes = 512;
-// A departure further behind than this is not the previous block's message but a clock that
-// started again (the millisecond counter wraps after 49 days); it is then not waited for.
+// A departure further behind than this is not the previous block's message but a stale one
+// (the output was idle meanwhile); it is then not waited for.
 constexpr double largestOrderGapMs = 5000.0;
 
 bool isHeldBackController (int number)

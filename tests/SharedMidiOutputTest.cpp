@@ -5,6 +5,7 @@
 
 #include "AllocationCounter.h"
 #include "MIDI_OUT_Control.h"
+#include "MessagePump.h"
 #include "MidiCable.h"
 #include "NrpnWire.h"
 #include "SimulatedMophoX4.h"
@@ -198,21 +199,55 @@ TEST_F (SharedMidiOutputTest, EveryTimeIsOnOneClockAndATimeThatIsNoNumberMeansNo
     }
 }
 
-TEST_F (SharedMidiOutputTest, SendingAParameterAllocatesNothing)
+/** An output that only counts what it is handed, so that whatever allocates is the sender. */
+class CountingOutputs : public MidiDeviceSeam
+{
+public:
+    struct Device : MidiOutputDevice
+    {
+        explicit Device (std::atomic<int>& counter) : messages (counter) {}
+        void sendMessageNow (const juce::MidiMessage&) override { ++messages; }
+        void sendBlockOfMessages (const juce::MidiBuffer& buffer, double, double) override { messages += buffer.getNumEvents(); }
+        void startBackgroundThread() override {}
+        void stopBackgroundThread() override {}
+        std::atomic<int>& messages;
+    };
+
+    juce::StringArray inputNames() override { return {}; }
+    juce::StringArray outputNames() override { return { "Counting" }; }
+    std::unique_ptr<MidiInputDevice> openInput (int, juce::MidiInputCallback*) override { return nullptr; }
+    std::unique_ptr<MidiOutputDevice> openOutput (int) override { return std::make_unique<Device> (messages); }
+
+    std::atomic<int> messages { 0 };
+};
+
+TEST (SharedMidiOutputAllocationTest, SendingAParameterAllocatesNothing)
 {
     if (! AllocationCounter::seesEveryAllocation())
         GTEST_SKIP() << "this build cannot watch malloc";
 
-    first.sendParameter (change (1, 1));   // the thread's first call may set up what it keeps
-    ASSERT_TRUE (settle());
+    auto outputs = std::make_shared<CountingOutputs>();
+    MidiDeviceSeam::install (outputs);
+    MIDI_OUT_Control port;
+    port.openPort (1);
+    ASSERT_TRUE (port.isOpen);
 
-    const AllocationCounter counter;
+    long allocations = 0;
 
-    for (int r = 0; r < 5000; ++r)
-        first.sendParameter (change (r % 16, r % 128));
+    {
+        const AllocationCounter counter;
 
-    EXPECT_EQ (counter.count(), 0);
-    ASSERT_TRUE (settle());
+        for (int r = 0; r < 5000; ++r)
+            port.sendParameter (change (r % 16, r % 128));
+
+        allocations = counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (outputs->messages.load(), 0) << "nothing reached the device";
+    EXPECT_TRUE (waitUntil ([&] { return port.parametersWaiting() == 0; }));
+    port.openPort (0);
+    MidiDeviceSeam::install (nullptr);
 }
 
 TEST_F (SharedMidiOutputTest, OnlyWholeSysExMessagesAreSent)

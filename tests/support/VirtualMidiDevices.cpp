@@ -1,7 +1,5 @@
 #include "VirtualMidiDevices.h"
 
-#include "AllocationCounter.h"
-
 namespace
 {
 class VirtualInputDevice : public MidiInputDevice
@@ -29,18 +27,13 @@ public:
 
     ~VirtualOutputDevice() override { owner->closeOutput (output); }
 
-    // What the simulated device allocates to record a message is the device's own work, not
-    // the sender's.
     void sendMessageNow (const juce::MidiMessage& message) override
     {
-        const AllocationCounter::Paused devicesOwnWork;
         owner->record (output, message.getRawData(), message.getRawDataSize(), juce::Time::getMillisecondCounterHiRes());
     }
 
     void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) override
     {
-        const AllocationCounter::Paused devicesOwnWork;
-
         for (const auto metadata : buffer)
             owner->record (output, metadata.data, metadata.numBytes,
                            startMs + metadata.samplePosition * 1000.0 / samplesPerSecond);
