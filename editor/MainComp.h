@@ -244,6 +244,11 @@ public:
     EventQueueWatcher eventWatcher;
 
 private:
+    static constexpr int userBankCount = 4;
+    static constexpr int categoryByte = DSI_Program::categoryOffset;
+    // FileMan's dialog kind for one program.
+    static constexpr int saveProgramKind = 101;
+
     void buildBankPage();
     void buildPanels();
     void buildSequencerPage();
