@@ -272,6 +272,12 @@ public:
     AutosaveTimer autosave { [this] { saveSettledChanges(); } };
 
 private:
+    // The writers' messages the block takes over, and room for the host's own messages that
+    // monitoring sends back, SysEx included.
+    static constexpr size_t blockForHostBytes = (size_t) HostMidiQueue::largestTakeBytes + 8192;
+    // Factory bank that fills each numbered bank when no user-bank file supplies it.
+    static constexpr int factoryBankOf[numberedBanks] = { 0, 1, 2, 0, 0, 1, 2, 0 };
+
     void createBanks();
     void notifyListeners();
     void saveSettledChanges();

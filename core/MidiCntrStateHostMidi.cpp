@@ -1,0 +1,245 @@
+#include "MidiCntrState.h"
+
+#include "MIDI_OUT_Control.h"
+
+namespace
+{
+constexpr size_t thruBufferBytes = 512;
+// A departure further behind than this is not the previous block's message but a stale one
+// (the output was idle meanwhile); it is then not waited for.
+constexpr double largestOrderGapMs = 5000.0;
+
+bool isHeldBackController (int number)
+{
+    return number == 0 || number == 6 || number == 32 || number == 38 || number == 98 || number == 99;
+}
+
+/** A status byte, then exactly the data bytes its kind has (a SysEx: data bytes up to its F7).
+    A byte of 0x80 or more in a data byte's place would be read on the wire as a new status
+    (0xFF is a system reset); a SysEx without its end would run into whatever follows. */
+bool isWholeMessage (const juce::uint8* data, int size)
+{
+    if (size < 1 || data[0] < 0x80)
+        return false;
+
+    const bool sysEx = data[0] == 0xF0;
+
+    if (sysEx && (size < 2 || data[size - 1] != 0xF7))
+        return false;
+
+    if (! sysEx && size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+        return false;
+
+    const int dataEnd = sysEx ? size - 1 : size;
+
+    for (int i = 1; i < dataEnd; ++i)
+        if (data[i] >= 0x80)
+            return false;
+
+    return true;
+}
+
+bool passesThruFilter (const juce::uint8* data, int size)
+{
+    // Bytes that do not open with a status byte are no message at all; on the wire they would
+    // be read as running status of whatever went before.
+    if (! isWholeMessage (data, size))
+        return false;
+
+    if (data[0] >= 0xF0)
+        return true;
+
+    const int kind = data[0] & 0xF0;
+
+    // Bank and program belong to the editor's own selection, and the NRPN form must reach the
+    // synthesizer whole, so the host's bank selects, program changes and NRPN parts stay here.
+    if (kind == 0xB0)
+        return size >= 2 && ! isHeldBackController (data[1]);
+
+    return kind != 0xC0;
+}
+
+double roundToNearestEven (double value)
+{
+    const double lower = std::floor (value);
+    const double fraction = value - lower;
+
+    if (fraction != 0.5)
+        return fraction < 0.5 ? lower : lower + 1.0;
+
+    return std::fmod (lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+bool isMidiChannel (int channelNumber)
+{
+    return channelNumber >= 1 && channelNumber <= 16;
+}
+
+bool isMidiDataByte (int value)
+{
+    return value >= 0 && value < 128;
+}
+}
+
+void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate)
+{
+    // No lock: the writers hand their messages over through hostMidi, the display events go
+    // into the event queue and the switches are atomics, so the audio thread waits for nobody.
+    thruBuffer.ensureSize (thruBufferBytes);   // allocates in the first block only
+    const juce::uint32 now = millisecondCounter();
+    // The output's times are on the clock its devices keep; the host stamps above are not.
+    const double outputNow = juce::Time::getMillisecondCounterHiRes();
+    const int delayMs = currentDelayMs();
+    const bool toSynth = thruHostToOut;
+    const bool monitor = thruHostMonitor;
+
+    // Positions in blockForHost are milliseconds from now; the writers' messages lie before it.
+    blockForHost.clear();
+    hostMidi.takeInto (blockForHost, blockForHostBytes, now);
+
+    for (const auto event : hostBuffer)
+    {
+        const bool passes = passesThruFilter (event.data, event.numBytes);
+
+        if (toSynth && passes)
+            passHostMessageToSynth (event.data, event.numBytes,
+                                    juce::jlimit (0, juce::jmax (0, numSamples - 1), event.samplePosition),
+                                    outputNow, delayMs, rate);
+
+        if (monitor && passes)
+            HostMidiQueue::addWithoutGrowing (blockForHost, blockForHostBytes, event.data, event.numBytes, 0);
+
+        postHostMidiBytes (event.data, event.numBytes);
+    }
+
+    hostBuffer.clear();
+    spreadHostMidiOver (hostBuffer, numSamples);
+    blockForHost.clear();
+}
+
+void MidiCntrState::passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs,
+                                            int delayMs, int rate)
+{
+    auto* out = midiOut.get();
+
+    if (out == nullptr || ! out->isOpen)
+        return;
+
+    // Without a sample rate a position means no time: such a message simply goes now.
+    const int p = rate > 0 ? position : 0;
+    const double positionsPerSecond = rate > 0 ? (double) rate : 1000.0;
+    double startMs = p <= 0 ? nowMs : nowMs + delayMs;
+    const double dueMs = startMs + p * 1000.0 / positionsPerSecond;
+
+    // A message at position 0 goes without the delay; with a delay set it could otherwise
+    // overtake the end of the block before (a note off ahead of its note on leaves the note
+    // hanging), so it waits until what the host sent earlier has gone.
+    const double behind = lastThruDueMs - dueMs;
+
+    if (behind > 0.0 && behind < largestOrderGapMs)
+        startMs += behind;
+
+    lastThruDueMs = startMs + p * 1000.0 / positionsPerSecond;
+
+    thruBuffer.clear();
+    thruBuffer.addEvent (data, size, p);
+    out->sendBlockAt (thruBuffer, startMs, positionsPerSecond);
+}
+
+void MidiCntrState::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples)
+{
+    if (blockForHost.isEmpty())
+        return;
+
+    const auto first = (juce::int64) blockForHost.getFirstEventTime();
+    const auto last = (juce::int64) blockForHost.getLastEventTime();
+    const double scale = numSamples / (double) juce::jmax ((juce::int64) 1, last - first + 1);
+    const double lastPosition = juce::jmax (0, numSamples - 1);
+
+    for (const auto event : blockForHost)
+    {
+        const double exact = roundToNearestEven ((double) (event.samplePosition - first) * scale);
+        hostBuffer.addEvent (event.data, event.numBytes, (int) juce::jlimit (0.0, lastPosition, exact));
+    }
+}
+
+bool MidiCntrState::thruFilter (const juce::MidiMessage& message)
+{
+    return passesThruFilter (message.getRawData(), message.getRawDataSize());
+}
+
+void MidiCntrState::postHostMidiEvent (const juce::MidiMessage& message)
+{
+    postHostMidiBytes (message.getRawData(), message.getRawDataSize());
+}
+
+void MidiCntrState::postHostMidiBytes (const juce::uint8* data, int size)
+{
+    if (size < 2 || data[0] < 0x80 || data[0] >= 0xF0)
+        return;
+
+    const int kind = data[0] & 0xF0;
+    const int channelNumber = (data[0] & 0x0F) + 1;
+    const int data1 = data[1];
+    const int data2 = size > 2 ? (data[2] & 0x7F) : 0;
+
+    if (kind == 0xE0)
+        postEvent (packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
+    else if (kind == 0x80 || (kind == 0x90 && data2 == 0))
+        postNoteOff (channelNumber, data1);
+    else if (data1 >= 128)
+        return;
+    else if (kind == 0x90)
+        postEvent (packMidi (0x90, channelNumber, data1 * 128 + data2));
+    else if (kind == 0xB0)
+        postEvent (packMidi (0xB0, channelNumber, data1 * 128 + data2));
+    else if (kind == 0xC0)
+        postEvent (packMidi (0xC0, channelNumber, data1));
+}
+
+void MidiCntrState::queueForHost (const juce::MidiMessage& message)
+{
+    hostMidi.add (message, millisecondCounter());
+}
+
+void MidiCntrState::addHostController (int channelNumber, int controller, int value)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (controller))
+        queueForHost (juce::MidiMessage::controllerEvent (channelNumber, controller, juce::jlimit (0, 127, value)));
+}
+
+void MidiCntrState::addHostNoteOn (int channelNumber, int note, int noteVelocity)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (note))
+        queueForHost (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
+}
+
+void MidiCntrState::addHostNoteOff (int channelNumber, int note)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (note))
+        queueForHost (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
+}
+
+void MidiCntrState::addHostProgramChange (int channelNumber, int program)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (program))
+        queueForHost (juce::MidiMessage::programChange (channelNumber, program));
+}
+
+void MidiCntrState::addHostPitchBend (int channelNumber, int value)
+{
+    if (isMidiChannel (channelNumber))
+        queueForHost (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+}
+
+void MidiCntrState::addHostChannelPressure (int channelNumber, int pressure)
+{
+    if (isMidiChannel (channelNumber))
+        queueForHost (juce::MidiMessage::channelPressureChange (channelNumber, juce::jlimit (0, 127, pressure)));
+}
+
+void MidiCntrState::addHostAftertouch (int channelNumber, int note, int pressure)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (note))
+        queueForHost (juce::MidiMessage::aftertouchChange (channelNumber, note, juce::jlimit (0, 127, pressure)));
+}

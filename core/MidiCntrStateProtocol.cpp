@@ -1,0 +1,296 @@
+#include "MidiCntrState.h"
+
+#include "MIDI_IN_Control.h"
+#include "MIDI_KBC_Control.h"
+#include "MIDI_OUT_Control.h"
+
+void MidiCntrState::changeParameter (int index, int value, bool send, bool relayToHost, bool post)
+{
+    if (relayToHost)
+        relayParameter (index, value);
+    else if (juce::isPositiveAndBelow (index, 256))
+        workingBank->setEditBufferByte (index, value);
+
+    if (send && juce::isPositiveAndBelow (index, parameterSlots))
+        sendNrpn (nrpnOfIndex[index], value, 0, 0.0);
+
+    if (post)
+        postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
+}
+
+void MidiCntrState::setParameterFromHost (int index, int value)
+{
+    if (juce::isPositiveAndBelow (index, 256))
+        workingBank->setEditBufferByte (index, value);
+
+    if (juce::isPositiveAndBelow (index, parameterSlots))
+        sendNrpn (nrpnOfIndex[index], value, currentDelayMs(), sampleRate.load());
+
+    postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
+}
+
+void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double)
+{
+    if (midiOut == nullptr || ! midiOut->isOpen)
+        return;
+
+    // The output port trims the form against what went before it on the wire, and paces it
+    // to what the cable carries.
+    ParameterChange change;
+    change.channel = juce::jlimit (1, 16, channel.load());
+    change.nrpn = nrpn & 0x3FFF;
+    change.value = value & 0x3FFF;
+    change.dueMs = SharedMidiOutput::nowMs() + juce::jmax (0, delayMs);
+    midiOut->sendParameter (change);
+}
+
+void MidiCntrState::selectProgram (int bank, int program, bool send)
+{
+    // A slot outside the banks selects nothing; a program number past the bank would otherwise
+    // load an empty record and wipe the edit buffer.
+    if (! juce::isPositiveAndBelow (bank, numberedBanks) || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
+        return;
+
+    midiBank = bank;
+    midiProgram = program;
+    workingBank->setEditBuffer (bankList[bank]->getProgramData (program));
+    postEvent (eventReloaded);
+
+    if (send)
+    {
+        midiOut->sendController (channel, 32, bank);
+        midiOut->sendProgramChange (channel, program);
+    }
+}
+
+void MidiCntrState::sendClockSelect (int mode)
+{
+    if (midiOut == nullptr || ! midiOut->isOpen)
+        return;
+
+    constexpr int clockNrpn = 388;
+    ParameterChange change;
+    change.channel = juce::jlimit (1, 16, channel.load());
+    change.nrpn = clockNrpn;
+    change.value = mode & 0x3FFF;
+    change.dueMs = SharedMidiOutput::nowMs();
+    change.fullForm = true;
+    midiOut->sendParameter (change);
+}
+
+void MidiCntrState::playNoteOn (int channelNumber, int note, int noteVelocity)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    addHostNoteOn (channelNumber, note, noteVelocity);
+
+    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        midiOut->sendShortNow (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
+}
+
+void MidiCntrState::playNoteOff (int channelNumber, int note)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    addHostNoteOff (channelNumber, note);
+
+    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        midiOut->sendShortNow (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
+}
+
+void MidiCntrState::playPitchBend (int channelNumber, int value)
+{
+    addHostPitchBend (channelNumber, value);
+
+    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        midiOut->sendShortNow (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+}
+
+void MidiCntrState::handleSynthInput()
+{
+    for (auto message = midiIn->takeSysEx(); ! message.isEmpty(); message = midiIn->takeSysEx())
+        handleSysEx (message);
+
+    const auto codes = midiIn->takeQueue();
+    const bool thru = thruInToHost;
+
+    for (const auto code : codes)
+    {
+        if (thru)
+            handleSynthInputThru (code);
+        else
+            handleSynthCode (code);
+    }
+}
+
+void MidiCntrState::handleSynthCode (juce::uint32 code)
+{
+    const int data = packedData (code);
+
+    switch (packedKind (code))
+    {
+        case 0x80:
+        case 0x90:
+        case 0xE0:
+            postEvent (code);
+            break;
+
+        case 0xC0:
+            midiProgram = data & 0x7F;
+            selectProgram (midiBank, midiProgram, false);
+            break;
+
+        case 0xB0:
+            handleSynthController (data >> 7, data & 0x7F, code);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MidiCntrState::handleSynthController (int number, int value, juce::uint32 code)
+{
+    switch (number)
+    {
+        case 0:  lastController = 0; break;
+        case 1:  postEvent (code); break;
+        case 99: rxNrpnMsb = (juce::uint8) value; break;
+        case 98: rxNrpnLsb = (juce::uint8) value; break;
+        case 6:  rxValueMsb = (juce::uint8) value; break;
+        case 38: receiveNrpnValue (value); break;
+
+        case 32:
+            // A bank select counts only right after a controller 0, as the synthesizer sends it.
+            if (lastController == 0 && value < numberedBanks)
+            {
+                midiBank = value;
+                selectProgram (value, midiProgram, false);
+            }
+
+            lastController = 32;
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MidiCntrState::receiveNrpnValue (int valueLsb)
+{
+    rxValueLsb = (juce::uint8) valueLsb;
+    const int number = rxNrpnMsb * 128 + rxNrpnLsb;
+    const int value = rxValueMsb * 128 + valueLsb;
+    rxNrpn = (juce::uint8) number;
+    rxValue = (juce::uint8) value;
+
+    // Numbers and values beyond 8 bits are no program parameter (the synthesizer's global
+    // settings, or the registers' "nothing selected" state of 255): reduced to 8 bits they would
+    // change an unrelated parameter, so they are not taken.
+    if (number > 255 || value > 255)
+        return;
+
+    const int index = indexForNrpn (rxNrpn);
+    beginSynthGesture (index);
+    changeParameter (index, rxValue, false, true, false);
+}
+
+void MidiCntrState::handleSynthInputThru (juce::uint32 code)
+{
+    const int channelNumber = packedChannel (code);
+    const int data = packedData (code);
+    const int first = data >> 7;
+    const int second = data & 0x7F;
+
+    switch (packedKind (code))
+    {
+        case 0x90: addHostNoteOn (channelNumber, first, second); postEvent (code); break;
+        case 0x80: addHostNoteOff (channelNumber, data & 0x7F); postEvent (code); break;
+        case 0xE0: addHostPitchBend (channelNumber, data); postEvent (code); break;
+        case 0xA0: addHostAftertouch (channelNumber, first, second); break;
+        case 0xD0: addHostChannelPressure (channelNumber, data & 0x7F); break;
+        case 0xC0: handleSynthCode (code); break;
+
+        case 0xB0:
+            if (first == 1)
+            {
+                addHostController (channelNumber, 1, second);
+                postEvent (code);
+            }
+            else if (isNrpnOrBankController (first))
+            {
+                handleSynthController (first, second, code);
+            }
+            else
+            {
+                lastController = (juce::uint8) first;
+                addHostController (channelNumber, first, second);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+bool MidiCntrState::isNrpnOrBankController (int number)
+{
+    return number == 0 || number == 6 || number == 32 || number == 38 || number == 98 || number == 99;
+}
+
+void MidiCntrState::handleKbcInput()
+{
+    const auto codes = kbcIn->takeQueue();
+
+    for (const auto code : codes)
+        handleKbcCode (code);
+}
+
+void MidiCntrState::handleKbcCode (juce::uint32 code)
+{
+    const bool thru = thruKbcToHost;
+    const int channelNumber = packedChannel (code);
+    const int data = packedData (code);
+    const int first = data >> 7;
+    const int second = data & 0x7F;
+
+    switch (packedKind (code))
+    {
+        case 0x90:
+            if (thru)
+                addHostNoteOn (channelNumber, first, second);
+
+            postEvent (code);
+            break;
+
+        case 0x80:
+            if (thru)
+                addHostNoteOff (channelNumber, data & 0x7F);
+
+            postEvent (code);
+            break;
+
+        case 0xE0:
+            if (thru)
+                addHostPitchBend (channelNumber, data);
+
+            postEvent (code);
+            break;
+
+        case 0xB0:
+            if (isNrpnOrBankController (first))
+                break;
+
+            if (thru)
+                addHostController (channelNumber, first, second);
+
+            if (first == 1)
+                postEvent (code);
+            break;
+
+        default:
+            break;
+    }
+}
