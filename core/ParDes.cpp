@@ -1,18 +1,5 @@
 #include "ParDes.h"
 
-// Only the value menu of a parameter control needs the editor's control class; the texts do not.
-#if __has_include("PuxCont.h")
- #include "PuxCont.h"
-#endif
-
-// Menus take the editor's look-and-feel, which draws them in its embedded face.
-#if __has_include("QuorixLookAndFeel.h")
- #include "QuorixLookAndFeel.h"
-using MenuLookAndFeel = QuorixLookAndFeel;
-#else
-using MenuLookAndFeel = juce::LookAndFeel_V4;
-#endif
-
 #include <iterator>
 
 const char* const ParDes::outOfListText = "*/*";
@@ -141,21 +128,7 @@ const char* const categoryNames[] = {
     "Bells",            "Harmonics",   "Sequence",   "Percussion", "Noise",      "Sound FX",
     "Pads",             "Arpeggiator"
 };
-
-//==============================================================================
-struct MenuColour
-{
-    int colourId;
-    juce::uint32 argb;
-};
-
-const MenuColour menuColours[] = {
-    { juce::PopupMenu::backgroundColourId,            0xff000000 },
-    { juce::PopupMenu::textColourId,                  0xffffffff },
-    { juce::PopupMenu::headerTextColourId,            0xffffffff },
-    { juce::PopupMenu::highlightedBackgroundColourId, 0xff808080 },
-    { juce::PopupMenu::highlightedTextColourId,       0xffffffff }
-};
+static_assert (std::size (categoryNames) == ParDes::numCategories, "one name per category");
 
 //==============================================================================
 /** The entry of a table, or nullptr when the index lies outside it (values are never clipped). */
@@ -228,11 +201,6 @@ juce::String sequencerStepName (int index)
     return juce::String (trackStepPrefixes[offset / stepsPerTrack]) + juce::String (offset % stepsPerTrack + 1);
 }
 
-/** PopupMenu reports 0 for a dismissed menu, so item ids are values + 1. */
-int valueForMenuResult (int result)
-{
-    return result > 0 ? result - 1 : -1;
-}
 } // namespace
 
 //==============================================================================
@@ -285,76 +253,8 @@ juce::String ParDes::parameterName (int index)
 
 juce::String ParDes::categoryName (int index)
 {
-    if (auto* name = entryOrNull (categoryNames, (int) std::size (categoryNames), index))
+    if (auto* name = entryOrNull (categoryNames, ParDes::numCategories, index))
         return name;
 
     return {};
 }
-
-//==============================================================================
-std::unique_ptr<juce::LookAndFeel> ParDes::createMenuLookAndFeel()
-{
-    // The framework's current standard look draws the menu background flat in the given colour.
-    auto lookAndFeel = std::make_unique<MenuLookAndFeel>();
-
-    for (const auto& colour : menuColours)
-        lookAndFeel->setColour (colour.colourId, juce::Colour (colour.argb));
-
-    return lookAndFeel;
-}
-
-juce::PopupMenu ParDes::buildValueMenu (int displayCode, int maxValue)
-{
-    juce::PopupMenu menu;
-
-    for (int value = 0; value <= maxValue; ++value)
-    {
-        const auto text = valueText (displayCode, value);
-
-        if (text != outOfListText)
-            menu.addItem (value + 1, text);
-    }
-
-    return menu;
-}
-
-juce::PopupMenu ParDes::buildCategoryMenu()
-{
-    juce::PopupMenu menu;
-
-    for (int index = 0; index < (int) std::size (categoryNames); ++index)
-        menu.addItem (index + 1, categoryName (index));
-
-    return menu;
-}
-
-int ParDes::showValueMenuFor (int displayCode, int maxValue, juce::Component* target)
-{
-    // Declared before the menu so that it outlives the menu's reference to it.
-    auto lookAndFeel = createMenuLookAndFeel();
-    auto menu = buildValueMenu (displayCode, maxValue);
-    menu.setLookAndFeel (lookAndFeel.get());
-
-    auto options = juce::PopupMenu::Options();
-
-    if (target != nullptr)
-        options = options.withTargetComponent (target);
-
-    return valueForMenuResult (menu.showMenu (options));
-}
-
-int ParDes::showCategoryMenu()
-{
-    auto lookAndFeel = createMenuLookAndFeel();
-    auto menu = buildCategoryMenu();
-    menu.setLookAndFeel (lookAndFeel.get());
-
-    return valueForMenuResult (menu.showMenu (juce::PopupMenu::Options()));
-}
-
-#if __has_include("PuxCont.h")
-int ParDes::showValueMenu (PuxCont& control)
-{
-    return showValueMenuFor (control.displayCode, control.maxValue, &control);
-}
-#endif

@@ -1,7 +1,7 @@
 #include "QuorixAudioProcessor.h"
 
+#include "EditorFactory.h"
 #include "MIDI_OUT_Control.h"
-#include "QuorixAudioProcessorEditor.h"
 #include "QuorixParameter.h"
 
 #include <cmath>
@@ -191,7 +191,7 @@ juce::AudioProcessorEditor* QuorixAudioProcessor::createEditor()
         editorHeight = size.getHeight();
     }
 
-    return new QuorixAudioProcessorEditor (*this);
+    return createQuorixEditor (*this);
 }
 
 juce::Rectangle<int> QuorixAudioProcessor::editorSizeForDisplayWidth (int displayWidth)

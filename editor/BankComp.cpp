@@ -3,6 +3,7 @@
 #include "DSI_Program.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
+#include "ParameterMenu.h"
 #include "ProgramPagePanel.h"
 
 namespace
@@ -24,7 +25,7 @@ const char* const bankButtonTexts[] = {
 }
 
 BankComp::BankComp (MidiCntrState& controller)
-    : state (controller), grid (controller), categoryMenu (&ParDes::showCategoryMenu)
+    : state (controller), grid (controller), categoryMenu (&ParameterMenu::showCategoryMenu)
 {
     setBufferedToImage (true);
 

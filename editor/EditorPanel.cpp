@@ -3,6 +3,7 @@
 #include "ControlRelay.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
+#include "ParameterMenu.h"
 #include "QuorixImages.h"
 
 namespace
@@ -503,7 +504,7 @@ void EditorPanel::chooseFromValueMenu (PuxCont& control)
     // The menu runs a modal loop: the editor may be closed, and this panel deleted, before it
     // returns.
     juce::Component::SafePointer<PuxCont> stillThere (&control);
-    const int chosen = ParDes::showValueMenu (control);
+    const int chosen = ParameterMenu::showValueMenu (control);
 
     if (chosen < 0 || stillThere == nullptr)
         return;

@@ -1,6 +1,6 @@
 #include "GuardedMenu.h"
 
-#include "ParDes.h"
+#include "MenuLookAndFeel.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ void GuardedMenu::show (const juce::PopupMenu& menu, juce::Component& owner, juc
 {
     // Shared with the callback, which the framework runs after it has deleted the menu's window:
     // the colours outlive every use of them, whenever the owner goes.
-    std::shared_ptr<juce::LookAndFeel> lookAndFeel (ParDes::createMenuLookAndFeel());
+    auto lookAndFeel = std::make_shared<MenuLookAndFeel>();
     auto shown = menu;
     shown.setLookAndFeel (lookAndFeel.get());
 

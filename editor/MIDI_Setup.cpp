@@ -1,6 +1,6 @@
 #include "MIDI_Setup.h"
 
-#include "ParDes.h"
+#include "MenuLookAndFeel.h"
 
 namespace
 {
@@ -223,7 +223,7 @@ void MIDI_Setup::showPortMenu (int which)
 void MIDI_Setup::presentMenuAsync (const juce::PopupMenu& menu, std::function<void (int)> chosen)
 {
     if (menuLookAndFeel == nullptr)
-        menuLookAndFeel = ParDes::createMenuLookAndFeel();
+        menuLookAndFeel = std::make_unique<MenuLookAndFeel>();
 
     auto shown = menu;
     shown.setLookAndFeel (menuLookAndFeel.get());

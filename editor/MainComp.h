@@ -151,7 +151,7 @@ public:
     void bankTransferMenuChosen (int itemId);
     juce::PopupMenu buildPresetsMenu() const;
     void presetsMenuChosen (int itemId);
-    /** Category-menu choice (1 to 26, as ParDes's category menu numbers them) on the program display. */
+    /** Category-menu choice (1 to 26, as ParameterMenu's category menu numbers them) on the program display. */
     void categoryMenuChosen (int itemId);
 
     void showFileMenu();

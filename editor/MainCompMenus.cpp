@@ -3,6 +3,7 @@
 #include "GuardedFileDialog.h"
 #include "GuardedMenu.h"
 #include "ParDes.h"
+#include "ParameterMenu.h"
 
 namespace
 {
@@ -377,5 +378,5 @@ void MainComp::lcdClicked (int clickedRegion)
     if (clickedRegion == 1)
         showProgramMenu();
     else if (clickedRegion == 3)
-        presentMenu (ParDes::buildCategoryMenu(), nullptr, [this] (int itemId) { categoryMenuChosen (itemId); });
+        presentMenu (ParameterMenu::buildCategoryMenu(), nullptr, [this] (int itemId) { categoryMenuChosen (itemId); });
 }

@@ -1,8 +1,10 @@
 #include "SeqPanel.h"
 
 #include "ControlRelay.h"
+#include "MenuLookAndFeel.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
+#include "ParameterMenu.h"
 
 namespace
 {
@@ -241,7 +243,7 @@ void SeqPanel::handleControl (PuxCont& control)
 void SeqPanel::handleValueMenu (PuxCont& control)
 {
     juce::Component::SafePointer<SeqPanel> self (this);
-    const int choice = ParDes::showValueMenu (control);
+    const int choice = ParameterMenu::showValueMenu (control);
 
     // The menu runs its own loop: the editor may have closed meanwhile.
     if (self == nullptr || choice < 0)
@@ -348,9 +350,9 @@ void SeqPanel::showDrawModeMenu()
     const auto& first = *tracks[0];
 
     // Declared before the menu so that it outlives the menu's reference to it.
-    auto lookAndFeel = ParDes::createMenuLookAndFeel();
+    MenuLookAndFeel lookAndFeel;
     juce::PopupMenu menu;
-    menu.setLookAndFeel (lookAndFeel.get());
+    menu.setLookAndFeel (&lookAndFeel);
     menu.addItem (sliders, "Sliders", true, first.drawMode == SeqClass::slidersMode);
     menu.addItem (pen, "Pen", true, first.drawMode != SeqClass::slidersMode);
     menu.addSeparator();

@@ -4,6 +4,7 @@
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
+#include "ParameterMenu.h"
 #include "ProgramPagePanel.h"
 
 namespace
@@ -32,7 +33,7 @@ juce::String cutAndPadded (const juce::String& text)
 }
 
 WriteSnd::WriteSnd (MidiCntrState& controller, int bank, int program, const juce::String& programName, int category)
-    : state (controller), grid (controller), categoryMenu (&ParDes::showCategoryMenu)
+    : state (controller), grid (controller), categoryMenu (&ParameterMenu::showCategoryMenu)
 {
     setBufferedToImage (true);
 

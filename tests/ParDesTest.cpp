@@ -1,5 +1,5 @@
+#include "ExpectedParameterTexts.h"
 #include "ParDes.h"
-#include "XErrorGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +88,7 @@ std::ostream& operator<< (std::ostream& out, const ValueListRow& row)
     return out << "code " << row.displayCode << " (" << row.texts.size() << " entries)";
 }
 
-const std::vector<const char*> modulationDestinations {
-    "OFF", "Osc 1 Freq", "Osc 2 Freq", "Osc All Freq", "Osc Mix", "Noise Level", "Osc 1 Pulse Width",
-    "Osc 2 Pulse Width", "Osc All PW", "Low Pass", "Resonance", "Audio Mod", "VCA Level", "Output Pan",
-    "LFO 1 Freq", "LFO 2 Freq", "LFO 3 Freq", "LFO 4 Freq", "LFO All Freq", "LFO 1 Amt", "LFO 2 Amt",
-    "LFO 3 Amt", "LFO 4 Amt", "LFO All Amt", "Env 1 Amt", "Env 2 Amt", "Env 3 Amt", "Env All Amounts",
-    "Env 1 Attack", "Env 2 Attack", "Env 3 Attack", "Env All Attacks", "Env 1 Decay", "Env 2 Decay",
-    "Env 3 Decay", "Env All Decays", "Env 1 Release", "Env 2 Release", "Env 3 Release", "Env All Releases",
-    "Mod 1 Amt", "Mod 2 Amt", "Mod 3 Amt", "Mod 4 Amt", "Feedback Vol", "Sub Osc 1", "Sub Osc 2",
-    "Feedback Gain"
-};
+const std::vector<const char*>& modulationDestinations = ExpectedParameterTexts::modulationDestinations();
 
 std::vector<const char*> withEntry (std::vector<const char*> texts, const char* entry)
 {
@@ -292,289 +283,18 @@ TEST (ParDesParameterNames, EverySequencerStepIsNamedByTrackAndStep)
 }
 
 //==============================================================================
-const char* const expectedCategories[] = {
-    "- Not Assigned -", "Keys", "Organs", "Strings", "Soft Lead", "Bright Lead", "Res Lead", "Sync",
-    "Soft Bass", "Bright Bass", "Res Bass", "Sub Bass", "Brass", "Instruments", "Evolution", "Motion",
-    "Synth", "Vox", "Bells", "Harmonics", "Sequence", "Percussion", "Noise", "Sound FX", "Pads", "Arpeggiator"
-};
-
 TEST (ParDesCategoryNames, AllTwentySixInOrder)
 {
+    ASSERT_EQ (ParDes::numCategories, 26);
+    const auto& expected = ExpectedParameterTexts::categories();
+
     for (int index = 0; index < 26; ++index)
-        EXPECT_EQ (ParDes::categoryName (index).toStdString(), std::string (expectedCategories[index])) << "index " << index;
+        EXPECT_EQ (ParDes::categoryName (index).toStdString(), std::string (expected[(size_t) index])) << "index " << index;
 }
 
 TEST (ParDesCategoryNames, IndexesOutsideTheTableAreEmpty)
 {
     for (int index : { 26, 27, 127, 255, -1 })
         EXPECT_TRUE (ParDes::categoryName (index).isEmpty()) << "index " << index;
-}
-
-//==============================================================================
-// Menus are inspected item by item without being shown.
-
-struct MenuEntry
-{
-    int id;
-    std::string text;
-};
-
-bool operator== (const MenuEntry& a, const MenuEntry& b) { return a.id == b.id && a.text == b.text; }
-
-std::ostream& operator<< (std::ostream& out, const MenuEntry& entry)
-{
-    return out << entry.id << ":\"" << entry.text << "\"";
-}
-
-/** The menu's items; fails the test if any of them is not a plain enabled, unticked item. */
-std::vector<MenuEntry> plainItemsOf (const juce::PopupMenu& menu)
-{
-    std::vector<MenuEntry> entries;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-    {
-        const auto& item = it.getItem();
-        EXPECT_TRUE (item.isEnabled) << item.text;
-        EXPECT_FALSE (item.isTicked) << item.text;
-        EXPECT_FALSE (item.isSeparator);
-        EXPECT_FALSE (item.isSectionHeader);
-        EXPECT_TRUE (item.subMenu == nullptr);
-        entries.push_back ({ item.itemID, item.text.toStdString() });
-    }
-
-    return entries;
-}
-
-std::vector<MenuEntry> valueMenuItems (int displayCode, int maxValue)
-{
-    return plainItemsOf (ParDes::buildValueMenu (displayCode, maxValue));
-}
-
-TEST (ParDesValueMenu, SequencerTriggerUpToKeyStep)
-{
-    const std::vector<MenuEntry> expected {
-        { 1, "Normal" }, { 2, "No Reset" }, { 3, "No Gate" }, { 4, "No G/R" }, { 5, "Key Step" }
-    };
-    EXPECT_EQ (valueMenuItems (94, 4), expected);
-}
-
-TEST (ParDesValueMenu, GlideModeListsFourItems)
-{
-    const std::vector<MenuEntry> expected {
-        { 1, "Fixed Rate" }, { 2, "Fixed Rate Auto" }, { 3, "Fixed Time" }, { 4, "Fixed Time Auto" }
-    };
-    EXPECT_EQ (valueMenuItems (11, 3), expected);
-}
-
-TEST (ParDesValueMenu, DestinationsListEveryValueWithIdValuePlusOne)
-{
-    const auto items = valueMenuItems (400, 47);
-    ASSERT_EQ (items.size(), 48u);
-
-    for (int value = 0; value <= 47; ++value)
-        EXPECT_EQ (items[(size_t) value], (MenuEntry { value + 1, modulationDestinations[(size_t) value] }));
-}
-
-TEST (ParDesValueMenu, SequencerTwoDestinationsEndWithTheSlew)
-{
-    const auto items = valueMenuItems (4008, 48);
-    ASSERT_EQ (items.size(), 49u);
-    EXPECT_EQ (items.back(), (MenuEntry { 49, "Sequencer 1 Slew" }));
-    EXPECT_EQ (items[47], (MenuEntry { 48, "Feedback Gain" }));
-}
-
-TEST (ParDesValueMenu, OutOfListValuesAreLeftOutAndTheOthersKeepTheirIds)
-{
-    // The modulation sources' range reaches 22 but the list ends at 20.
-    const auto sources = valueMenuItems (65, 22);
-    ASSERT_EQ (sources.size(), 21u);
-    EXPECT_EQ (sources.front(), (MenuEntry { 1, "OFF" }));
-    EXPECT_EQ (sources.back(), (MenuEntry { 21, "Noise" }));
-
-    // The host can set the trigger past the panel's range; a larger maximum lists it too.
-    const auto triggers = valueMenuItems (94, 9);
-    ASSERT_EQ (triggers.size(), 6u);
-    EXPECT_EQ (triggers.back(), (MenuEntry { 6, "Audio In" }));
-}
-
-TEST (ParDesValueMenu, EmptyTextsAreNotLeftOut)
-{
-    // Only the out-of-list text drops a value; a destination beyond its list stays as a blank item.
-    const auto items = valueMenuItems (400, 48);
-    ASSERT_EQ (items.size(), 49u);
-    EXPECT_EQ (items.back(), (MenuEntry { 49, "" }));
-}
-
-TEST (ParDesValueMenu, StartsAtZeroAndFollowsTheValueTexts)
-{
-    const auto shapes = valueMenuItems (2, 103);
-    ASSERT_EQ (shapes.size(), 104u);
-    EXPECT_EQ (shapes.front(), (MenuEntry { 1, "OFF" }));
-    EXPECT_EQ (shapes[4], (MenuEntry { 5, "PW 00" }));
-    EXPECT_EQ (shapes.back(), (MenuEntry { 104, "PW 99" }));
-
-    const auto tempo = valueMenuItems (444, 250);
-    ASSERT_EQ (tempo.size(), 251u);
-    EXPECT_EQ (tempo.front(), (MenuEntry { 1, "0 bpm" }));
-}
-
-TEST (ParDesValueMenu, SmallestRanges)
-{
-    EXPECT_EQ (valueMenuItems (113, 0), (std::vector<MenuEntry> { { 1, "NORMAL" } }));
-    EXPECT_TRUE (valueMenuItems (113, -1).empty());
-}
-
-TEST (ParDesCategoryMenu, ListsTheTwentySixCategoriesWithIdsFromOne)
-{
-    const auto items = plainItemsOf (ParDes::buildCategoryMenu());
-    ASSERT_EQ (items.size(), 26u);
-
-    for (int index = 0; index < 26; ++index)
-        EXPECT_EQ (items[(size_t) index], (MenuEntry { index + 1, expectedCategories[index] }));
-}
-
-//==============================================================================
-struct MenuColourRow
-{
-    int colourId;
-    juce::uint32 argb;
-};
-
-TEST (ParDesMenuLookAndFeel, CarriesTheFiveMenuColours)
-{
-    const MenuColourRow rows[] = {
-        { juce::PopupMenu::backgroundColourId,            0xff000000 },
-        { juce::PopupMenu::textColourId,                  0xffffffff },
-        { juce::PopupMenu::headerTextColourId,            0xffffffff },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0xff808080 },
-        { juce::PopupMenu::highlightedTextColourId,       0xffffffff },
-    };
-
-    const auto lookAndFeel = ParDes::createMenuLookAndFeel();
-    ASSERT_NE (lookAndFeel, nullptr);
-
-    for (const auto& row : rows)
-    {
-        EXPECT_TRUE (lookAndFeel->isColourSpecified (row.colourId)) << std::hex << row.colourId;
-        EXPECT_EQ (lookAndFeel->findColour (row.colourId).getARGB(), row.argb) << std::hex << row.colourId;
-    }
-}
-
-TEST (ParDesMenuLookAndFeel, EveryCallGivesANewStandardInstance)
-{
-    const auto first = ParDes::createMenuLookAndFeel();
-    const auto second = ParDes::createMenuLookAndFeel();
-
-    EXPECT_NE (first.get(), second.get());
-    EXPECT_NE (first.get(), &juce::LookAndFeel::getDefaultLookAndFeel());
-    EXPECT_NE (dynamic_cast<juce::LookAndFeel_V4*> (first.get()), nullptr);
-
-    // Changing one menu's colours must not leak into another's.
-    first->setColour (juce::PopupMenu::backgroundColourId, juce::Colours::red);
-    EXPECT_EQ (second->findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff000000u);
-}
-
-//==============================================================================
-// Shown menus. They need a display; the answer is given by keys sent to the menu window from a
-// message that is already queued when the modal loop starts.
-
-class ParDesShownMenu : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "no display to show a menu on";
-
-        XErrorGuard::install();
-        target.setBounds (10, 10, 200, 18);
-    }
-
-    /** Queues key presses for whichever menu is modal when the message arrives. */
-    static void pressKeysInMenu (std::vector<int> keyCodes)
-    {
-        juce::MessageManager::callAsync ([keyCodes]
-        {
-            auto* menuWindow = juce::Component::getCurrentlyModalComponent();
-
-            if (menuWindow == nullptr)
-                return;
-
-            juce::Component::SafePointer<juce::Component> window (menuWindow);
-
-            for (auto keyCode : keyCodes)
-                if (window != nullptr)
-                    window->keyPressed (juce::KeyPress (keyCode));
-        });
-    }
-
-    static void dismissMenu()
-    {
-        juce::MessageManager::callAsync ([] { juce::PopupMenu::dismissAllActiveMenus(); });
-    }
-
-    juce::Component target;
-};
-
-TEST_F (ParDesShownMenu, ChosenValueIsTheItemValueNotItsId)
-{
-    const auto down = juce::KeyPress::downKey;
-    pressKeysInMenu ({ down, down, down, juce::KeyPress::returnKey });   // "No Gate"
-    EXPECT_EQ (ParDes::showValueMenuFor (94, 4, &target), 2);
-}
-
-TEST_F (ParDesShownMenu, FirstValueIsZero)
-{
-    pressKeysInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey });
-    EXPECT_EQ (ParDes::showValueMenuFor (11, 3, &target), 0);
-}
-
-TEST_F (ParDesShownMenu, DismissedValueMenuGivesMinusOne)
-{
-    dismissMenu();
-    EXPECT_EQ (ParDes::showValueMenuFor (94, 4, &target), -1);
-
-    pressKeysInMenu ({ juce::KeyPress::escapeKey });
-    EXPECT_EQ (ParDes::showValueMenuFor (400, 47, &target), -1);
-}
-
-TEST_F (ParDesShownMenu, ChosenCategoryIsTheIndex)
-{
-    const auto up = juce::KeyPress::upKey;
-    pressKeysInMenu ({ up, juce::KeyPress::returnKey });   // the last one: "Arpeggiator"
-    EXPECT_EQ (ParDes::showCategoryMenu(), 25);
-
-    pressKeysInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey });
-    EXPECT_EQ (ParDes::showCategoryMenu(), 0);
-}
-
-TEST_F (ParDesShownMenu, ShownMenusCarryTheMenuColours)
-{
-    std::vector<juce::uint32> backgrounds;
-
-    const auto recordBackgroundAndClose = [&backgrounds]
-    {
-        juce::MessageManager::callAsync ([&backgrounds]
-        {
-            if (auto* menuWindow = juce::Component::getCurrentlyModalComponent())
-            {
-                backgrounds.push_back (menuWindow->findColour (juce::PopupMenu::backgroundColourId).getARGB());
-                menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-            }
-        });
-    };
-
-    recordBackgroundAndClose();
-    ParDes::showValueMenuFor (94, 4, &target);
-    recordBackgroundAndClose();
-    ParDes::showCategoryMenu();
-
-    EXPECT_EQ (backgrounds, (std::vector<juce::uint32> { 0xff000000, 0xff000000 }));
-}
-
-TEST_F (ParDesShownMenu, DismissedCategoryMenuGivesMinusOne)
-{
-    dismissMenu();
-    EXPECT_EQ (ParDes::showCategoryMenu(), -1);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "ParDes.h"
+#include "MenuLookAndFeel.h"
 #include "QuorixLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +73,9 @@ TEST (QuorixLookAndFeel, OtherFacesAreLeftToTheFramework)
 
 TEST (QuorixLookAndFeel, MenusDrawInTheEmbeddedFaceWithTheirOwnColours)
 {
-    const auto menuLookAndFeel = ParDes::createMenuLookAndFeel();
-    auto* served = dynamic_cast<QuorixLookAndFeel*> (menuLookAndFeel.get());
+    MenuLookAndFeel menuLookAndFeel;
 
-    ASSERT_NE (served, nullptr);
-    EXPECT_EQ (served->getPopupMenuFont().getTypefacePtr(), served->getEmbeddedTypeface (false));
-    EXPECT_EQ (menuLookAndFeel->findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff000000u);
+    EXPECT_EQ (menuLookAndFeel.getPopupMenuFont().getTypefacePtr(), menuLookAndFeel.getEmbeddedTypeface (false));
+    EXPECT_EQ (menuLookAndFeel.findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff000000u);
 }
 }

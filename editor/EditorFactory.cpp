@@ -1,0 +1,8 @@
+#include "EditorFactory.h"
+
+#include "QuorixAudioProcessorEditor.h"
+
+juce::AudioProcessorEditor* createQuorixEditor (QuorixAudioProcessor& processor)
+{
+    return new QuorixAudioProcessorEditor (processor);
+}
