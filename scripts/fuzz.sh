@@ -17,7 +17,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 install_hardening_packages
-configure_clang_build build-fuzz -DQUORIX_FUZZ=ON
+# The fuzzers need the core only; scripts/sanitize.sh --short --asan-in-fuzz-build builds the same.
+configure_clang_build build-fuzz -DQUORIX_FUZZ=ON -DQUORIX_CORE_ONLY=ON
 cmake --build build-fuzz --target quorix_fuzzers -j "$(nproc)"
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs

@@ -5,9 +5,10 @@
 #
 #   scripts/sanitize.sh [asan|tsan|all] [--short] [--asan-in-fuzz-build]
 #
-# --short               build and run only the suites that need no window: program data,
-#                       controller, ports, clock, files, processor, the plug-in in the VST host,
-#                       stress and fault tests (the list is in tests/CMakeLists.txt)
+# --short               build the core alone (QUORIX_CORE_ONLY: no editor source, a blank
+#                       stand-in for the editor) and run its suites: program data, controller,
+#                       ports, clock, files, processor, the plug-in in the VST host, stress and
+#                       fault tests (the list is in tests/CMakeLists.txt)
 # --asan-in-fuzz-build  build and run the ASan tests in build-fuzz/ (scripts/fuzz.sh's build,
 #                       ASan + UBSan as well), so JUCE is compiled once for fuzzing and ASan
 # Suppressions (third-party reports only) live in tests/sanitizers/.
@@ -41,17 +42,12 @@ build_targets() {
 }
 
 run_suite() {
-    local dir="$1"
-    local filter=()
-    # The short build has the test program only, not the picture tool that one test runs.
-    [ "$short" -eq 1 ] && filter=(-E '^quorix_snapshot')
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure -j "$jobs" "${filter[@]}")
+    (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
 }
 
-# The short runs build only the test suites that need no window (tests/CMakeLists.txt).
-core_only=(-DQUORIX_CORE_TESTS_ONLY=OFF)
-[ "$short" -eq 1 ] && core_only=(-DQUORIX_CORE_TESTS_ONLY=ON)
+# The short runs build the core without the editor and only its suites (tests/CMakeLists.txt).
+core_only=(-DQUORIX_CORE_ONLY=OFF)
+[ "$short" -eq 1 ] && core_only=(-DQUORIX_CORE_ONLY=ON)
 
 install_hardening_packages
 failed=0

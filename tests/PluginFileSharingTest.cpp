@@ -222,6 +222,10 @@ void moveOffScreen (unsigned long windowId)
 // and closed after it without an editor, leaves those entries as they are.
 TEST (PluginFileSharingTest, SettingsOneInstanceStoredSurviveAnotherInstancesClose)
 {
+#if defined(QUORIX_HEADLESS_EDITOR)
+    GTEST_SKIP() << "the plug-in was built with the blank stand-in for its editor, which stores no size";
+#endif
+
     const char* display = std::getenv ("DISPLAY");
 
     if (display == nullptr || *display == '\0' || ! X11EditorWindow::displayAvailable())
