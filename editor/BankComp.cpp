@@ -1,9 +1,9 @@
 #include "BankComp.h"
 
 #include "DSI_Program.h"
+#include "GuardedMenu.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
-#include "ParameterMenu.h"
 #include "ProgramPagePanel.h"
 
 namespace
@@ -25,7 +25,7 @@ const char* const bankButtonTexts[] = {
 }
 
 BankComp::BankComp (MidiCntrState& controller)
-    : state (controller), grid (controller), categoryMenu (&ParameterMenu::showCategoryMenu)
+    : state (controller), grid (controller), categoryMenu ([this] (auto chosen) { GuardedMenu::showCategoryMenu (*this, std::move (chosen)); })
 {
     setBufferedToImage (true);
 
@@ -140,8 +140,12 @@ void BankComp::onGridClick()
 
 void BankComp::changeCategory (int bankNumber, int programNumber)
 {
-    const int chosen = categoryMenu != nullptr ? categoryMenu() : -1;
+    if (categoryMenu != nullptr)
+        categoryMenu ([this, bankNumber, programNumber] (int chosen) { setCategory (bankNumber, programNumber, chosen); });
+}
 
+void BankComp::setCategory (int bankNumber, int programNumber, int chosen)
+{
     if (chosen < 0 || chosen >= shownCategoryCount)
         return;
 

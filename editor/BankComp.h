@@ -66,13 +66,15 @@ public:
     int panelWidth = 0;
     int panelHeight = 0;
 
-    /** Shows the category menu and returns the chosen category 0 to 25, or -1 when dismissed.
-        The category menu by default; tests stand in a choice of their own. */
-    std::function<int()> categoryMenu;
+    /** Shows the category menu and returns at once; the chosen category 0 to 25 goes to
+        `chosen` (never, or with -1, when dismissed). The category menu by default, whose choice is
+        dropped once this page is gone; tests stand in a choice of their own. */
+    std::function<void (std::function<void (int category)> chosen)> categoryMenu;
 
 private:
     void report (int kind);
     void changeCategory (int bankNumber, int programNumber);
+    void setCategory (int bankNumber, int programNumber, int category);
     void loadProgram (int bankNumber, int programNumber);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankComp)

@@ -1,6 +1,7 @@
 #include "GuardedMenu.h"
 
 #include "MenuLookAndFeel.h"
+#include "ParameterMenu.h"
 
 #include <memory>
 
@@ -13,6 +14,12 @@ GuardedMenu::Chosen GuardedMenu::guard (juce::Component& owner, Chosen chosen)
         if (itemId != 0 && stillThere != nullptr && chosen)
             chosen (itemId);
     };
+}
+
+void GuardedMenu::showCategoryMenu (juce::Component& owner, std::function<void (int category)> chosen)
+{
+    // The menu's item ids are the categories + 1: 0 is a dismissed menu.
+    show (ParameterMenu::buildCategoryMenu(), owner, nullptr, [chosen = std::move (chosen)] (int itemId) { chosen (itemId - 1); });
 }
 
 void GuardedMenu::show (const juce::PopupMenu& menu, juce::Component& owner, juce::Component* target, Chosen chosen)

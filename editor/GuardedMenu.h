@@ -22,4 +22,8 @@ public:
     /** Shows `menu` below `target`, or at the mouse when `target` is null, and returns at once;
         the choice goes to `chosen` through guard. */
     static void show (const juce::PopupMenu& menu, juce::Component& owner, juce::Component* target, Chosen chosen);
+
+    /** The program-category menu at the mouse; the chosen category, 0 to 25, goes to `chosen`
+        through guard. */
+    static void showCategoryMenu (juce::Component& owner, std::function<void (int category)> chosen);
 };

@@ -1,7 +1,7 @@
 #include "SeqPanel.h"
 
 #include "ControlRelay.h"
-#include "MenuLookAndFeel.h"
+#include "GuardedMenu.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "ParameterMenu.h"
@@ -349,20 +349,13 @@ void SeqPanel::showDrawModeMenu()
 {
     const auto& first = *tracks[0];
 
-    // Declared before the menu so that it outlives the menu's reference to it.
-    MenuLookAndFeel lookAndFeel;
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&lookAndFeel);
     menu.addItem (sliders, "Sliders", true, first.drawMode == SeqClass::slidersMode);
     menu.addItem (pen, "Pen", true, first.drawMode != SeqClass::slidersMode);
     menu.addSeparator();
     menu.addItem (quantizeItem, "Quantize", true, first.quantize);
 
-    juce::Component::SafePointer<SeqPanel> self (this);
-    const int choice = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (drawModeButton.get()));
-
-    if (self != nullptr)
-        applyDrawModeChoice (choice);
+    GuardedMenu::show (menu, *this, drawModeButton.get(), [this] (int choice) { applyDrawModeChoice (choice); });
 }
 
 void SeqPanel::applyDrawModeChoice (int choice)

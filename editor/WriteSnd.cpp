@@ -1,10 +1,10 @@
 #include "WriteSnd.h"
 
 #include "DSI_Program.h"
+#include "GuardedMenu.h"
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
-#include "ParameterMenu.h"
 #include "ProgramPagePanel.h"
 
 namespace
@@ -33,7 +33,7 @@ juce::String cutAndPadded (const juce::String& text)
 }
 
 WriteSnd::WriteSnd (MidiCntrState& controller, int bank, int program, const juce::String& programName, int category)
-    : state (controller), grid (controller), categoryMenu (&ParameterMenu::showCategoryMenu)
+    : state (controller), grid (controller), categoryMenu ([this] (auto chosen) { GuardedMenu::showCategoryMenu (*this, std::move (chosen)); })
 {
     setBufferedToImage (true);
 
@@ -94,10 +94,14 @@ void WriteSnd::onDisplayClick()
 
     if (display.clickedRegion == LCD_Comp::categoryRegion)
     {
-        const int chosen = categoryMenu != nullptr ? categoryMenu() : -1;
+        if (categoryMenu == nullptr)
+            return;
 
-        if (chosen >= 0 && chosen <= 25)
-            display.setCategory (chosen, ParDes::categoryName (chosen));
+        categoryMenu ([this] (int chosen)
+        {
+            if (chosen >= 0 && chosen <= 25)
+                display.setCategory (chosen, ParDes::categoryName (chosen));
+        });
     }
 }
 

@@ -55,7 +55,11 @@ protected:
         XErrorGuard::install();
         page = std::make_unique<BankComp> (state);
         page->layout (1191, 656);
-        page->categoryMenu = [this] { ++menusShown; return menuChoice; };
+        page->categoryMenu = [this] (auto chosen)
+        {
+            ++menusShown;
+            chosen (menuChoice);
+        };
         recorder = std::make_unique<ChangeRecorder> (*page, [this] { return page->changeKind; });
         rig.synth.clearReceived();
         rig.takeEvents();

@@ -167,7 +167,27 @@ INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
     MenuRow { "slot", [] (MainComp& m) { m.showSlotMenu (0, 5); }, { down, down, enter } },
     MenuRow { "bank file", [] (MainComp& m) { m.setBankPageVisible (true); m.showBankFileMenu(); }, { down, enter } },
     MenuRow { "bank transfer", [] (MainComp& m) { m.setBankPageVisible (true); m.showBankTransferMenu(); }, { down, right, enter } },
-    MenuRow { "presets", [] (MainComp& m) { m.setBankPageVisible (true); m.showPresetsMenu(); }, { down, right, enter } }));
+    MenuRow { "presets", [] (MainComp& m) { m.setBankPageVisible (true); m.showPresetsMenu(); }, { down, right, enter } },
+    MenuRow { "bank page category", [] (MainComp& m)
+    {
+        m.setBankPageVisible (true);
+        auto& grid = m.bankPage->grid;
+        grid.bank = 0;
+        grid.program = 5;
+        grid.changeKind = PuxGrid::categoryColumnRightPressed;
+        m.bankPage->changeListenerCallback (&grid);
+    }, { down, down, down, enter } },
+    MenuRow { "write page category", [] (MainComp& m)
+    {
+        m.runCommand (AppBar::writeCommand);
+        m.writePage->display.clickedRegion = LCD_Comp::categoryRegion;
+        m.writePage->changeListenerCallback (&m.writePage->display);
+    }, { down, down, down, enter } },
+    MenuRow { "sequencer draw mode", [] (MainComp& m)
+    {
+        m.runCommand (MainComp::sequencerView);
+        m.seqPage->changeListenerCallback (m.seqPage->drawModeButton.get());
+    }, { down, down, enter } }));
 
 TEST_F (EditorCloseGuardTest, WithTheEditorOpenTheSameKeysDoChooseFromTheMenu)
 {

@@ -610,6 +610,9 @@ TEST_F (SeqPanelTest, DrawModeMenuSetsAllFourTracksFromTheFirst)
     {
         pressKeysInMenu (keys);
         page->changeListenerCallback (page->drawModeButton.get());
+        // The menu waits for no loop: its choice arrives once it has closed.
+        pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        pumpMessagesFor (50);
     };
 
     choose ({ down, down, juce::KeyPress::returnKey });        // Pen

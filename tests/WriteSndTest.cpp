@@ -58,7 +58,11 @@ protected:
         page->grid.selectedRow = 16;
         page->grid.setFirstVisibleRow (16);
         page->layout (1191, 657);
-        page->categoryMenu = [this] { ++menusShown; return menuChoice; };
+        page->categoryMenu = [this] (auto chosen)
+        {
+            ++menusShown;
+            chosen (menuChoice);
+        };
         rig.synth.clearReceived();
         rig.takeEvents();
     }
