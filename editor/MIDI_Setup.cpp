@@ -1,6 +1,6 @@
 #include "MIDI_Setup.h"
 
-#include "MenuLookAndFeel.h"
+#include "GuardedMenu.h"
 
 namespace
 {
@@ -222,13 +222,8 @@ void MIDI_Setup::showPortMenu (int which)
 
 void MIDI_Setup::presentMenuAsync (const juce::PopupMenu& menu, std::function<void (int)> chosen)
 {
-    if (menuLookAndFeel == nullptr)
-        menuLookAndFeel = std::make_unique<MenuLookAndFeel>();
-
-    auto shown = menu;
-    shown.setLookAndFeel (menuLookAndFeel.get());
-    shown.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (*this),
-                         std::move (chosen));
+    // The menu's colours live as long as the menu, not as long as this page.
+    GuardedMenu::show (menu, *this, nullptr, std::move (chosen));
 }
 
 void MIDI_Setup::menuChosen (int which, int result)

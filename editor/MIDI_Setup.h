@@ -126,7 +126,5 @@ private:
     void paintPortBox (juce::Graphics& g, int which, const juce::String& name, bool open) const;
     static juce::String nameAt (const juce::StringArray& names, int index);
 
-    std::unique_ptr<juce::LookAndFeel> menuLookAndFeel;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_Setup)
 };

@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
     {
         m.runCommand (MainComp::sequencerView);
         m.seqPage->changeListenerCallback (m.seqPage->drawModeButton.get());
+    }, { down, down, enter } },
+    MenuRow { "clock mode on the MIDI page", [] (MainComp& m)
+    {
+        m.runCommand (AppBar::midiCommand);
+        auto& box = m.setupPage->clockModeBox;
+        box.changeKind = PuxCont::valueMenuWanted;
+        m.setupPage->changeListenerCallback (&box);
     }, { down, down, enter } }));
 
 TEST_F (EditorCloseGuardTest, WithTheEditorOpenTheSameKeysDoChooseFromTheMenu)
