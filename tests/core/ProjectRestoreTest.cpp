@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HostProject.h"
+#include "ProcessorProject.h"
 #include "QuorixAudioProcessor.h"
 #include "RecordFixtures.h"
 #include "TestHome.h"
@@ -12,7 +13,6 @@
 namespace
 {
 using Bytes = juce::Array<juce::uint8>;
-using Order = HostProject::Order;
 
 Bytes bytesOf (const juce::MemoryBlock& block)
 {
@@ -36,8 +36,7 @@ std::vector<float> valuesOf (QuorixAudioProcessor& processor)
 
 struct Saved
 {
-    int program = 0;
-    juce::MemoryBlock bankChunk, programChunk;
+    ProcessorProject project;
     Bytes editBuffer;
     std::vector<float> values;
     juce::String name;   // the edits reach the name's first character, parameter 184
@@ -49,61 +48,31 @@ Saved saveWithUnstoredEdits (int program)
 {
     useTemporaryHome();
     QuorixAudioProcessor processor;
-    processor.changeProgramName (program, "Saved Sound");
-
-    for (int i = 0; i < QuorixAudioProcessor::numHostParameters; ++i)
-        processor.getParameters()[i]->setValue ((float) ((i * 37 + 11) % 97 + 1) / 100.0f);
+    ProcessorProject::editWithoutStoring (processor, program);
 
     Saved saved;
-    saved.program = program;
     saved.editBuffer = processor.state.workingBank->getEditBuffer();
     saved.values = valuesOf (processor);
-    processor.getStateInformation (saved.bankChunk);
-    processor.getCurrentProgramStateInformation (saved.programChunk);
+    saved.project = ProcessorProject::save (processor, program);
     saved.name = processor.getProgramName (program);
     return saved;
-}
-
-void restore (QuorixAudioProcessor& processor, const Saved& saved, Order order)
-{
-    switch (order)
-    {
-        case Order::programThenBankChunk:
-            processor.setCurrentProgram (saved.program);
-            processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize());
-            break;
-        case Order::bankChunkThenProgram:
-            processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize());
-            processor.setCurrentProgram (saved.program);
-            break;
-        case Order::bankChunkOnly:
-            processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize());
-            break;
-        case Order::programChunkOnly:
-            processor.setCurrentProgramStateInformation (saved.programChunk.getData(), (int) saved.programChunk.getSize());
-            break;
-    }
 }
 }
 
 TEST (ProjectRestoreTest, EveryHostOrderBringsTheSavedEditsBackAndTellsTheEditor)
 {
-    struct Case { Order order; int savedProgram; };
-    const Case cases[] = { { Order::programThenBankChunk, 5 }, { Order::bankChunkThenProgram, 5 },
-                           { Order::bankChunkOnly, 0 }, { Order::programChunkOnly, 5 } };
-
-    for (const auto& c : cases)
+    for (const auto& c : HostProject::orderCases())
     {
         SCOPED_TRACE (HostProject::describe (c.order));
         const auto saved = saveWithUnstoredEdits (c.savedProgram);
-        EXPECT_EQ (recordInBankChunk (saved.bankChunk, c.savedProgram), saved.editBuffer) << "the bank chunk holds the edits";
+        EXPECT_EQ (recordInBankChunk (saved.project.bankChunk, c.savedProgram), saved.editBuffer) << "the bank chunk holds the edits";
 
         useTemporaryHome();
         QuorixAudioProcessor processor;
         ASSERT_NE (processor.state.workingBank->getEditBuffer(), saved.editBuffer);
         processor.state.takeEvents();
 
-        restore (processor, saved, c.order);
+        saved.project.restoreInto (processor, c.order);
 
         EXPECT_EQ (processor.state.workingBank->getEditBuffer(), saved.editBuffer);
         EXPECT_EQ (valuesOf (processor), saved.values);

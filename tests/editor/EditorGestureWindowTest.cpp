@@ -3,14 +3,11 @@
 // succession.
 
 #include "EditorPanel.h"
+#include "EditorWindowRig.h"
 #include "Envel.h"
 #include "MainComp.h"
 #include "MessagePump.h"
-#include "PeerMouse.h"
 #include "PuxCont.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +38,6 @@ struct HostGestureLog : juce::AudioProcessorListener
 
     std::map<int, std::string> edges;
 };
-
-bool hasDisplay()
-{
-    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-}
 
 /** Where the presses go: a point of the editor's window and the parameters it belongs to. */
 struct Target
@@ -118,7 +110,7 @@ struct PressRow
 
 std::ostream& operator<< (std::ostream& out, const PressRow& row) { return out << row.name; }
 
-class EditorPresses : public ::testing::TestWithParam<PressRow>
+class EditorPresses : public ::testing::TestWithParam<PressRow>, protected EditorWindowRig
 {
 protected:
     void SetUp() override
@@ -126,13 +118,7 @@ protected:
         if (! hasDisplay())
             GTEST_SKIP() << "no display for the editor's window";
 
-        useTemporaryHome();
-        processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.firstOpenDone = true;
-        processor->editorWidth = 1191;
-        processor->editorHeight = 700;
-        editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
-        mouse = std::make_unique<PeerMouse> (*editor);
+        open();
         processor->addListener (&log);
         pumpMessagesFor (100);
     }
@@ -142,15 +128,10 @@ protected:
         if (processor != nullptr)
             processor->removeListener (&log);
 
-        mouse.reset();
-        editor.reset();
-        processor.reset();
+        close();
     }
 
     HostGestureLog log;
-    std::unique_ptr<QuorixAudioProcessor> processor;
-    std::unique_ptr<QuorixAudioProcessorEditor> editor;
-    std::unique_ptr<PeerMouse> mouse;
 };
 
 TEST_P (EditorPresses, EveryBeginHasOneEndAndNoEndComesWithoutABegin)

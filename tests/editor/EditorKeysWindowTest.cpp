@@ -1,12 +1,9 @@
 // The keyboard after clicks in the real editor's window: no button, knob or page keeps it, so
 // Return fires nothing and goes on to the host; only the rename field takes it.
 
+#include "EditorWindowRig.h"
 #include "MainComp.h"
 #include "MessagePump.h"
-#include "PeerMouse.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +11,7 @@
 
 namespace
 {
-bool hasDisplay()
-{
-    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-}
-
-class EditorKeys : public ::testing::TestWithParam<int>
+class EditorKeys : public ::testing::TestWithParam<int>, protected EditorWindowRig
 {
 protected:
     void SetUp() override
@@ -27,22 +19,14 @@ protected:
         if (! hasDisplay())
             GTEST_SKIP() << "no display for the editor's window";
 
-        useTemporaryHome();
-        processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.firstOpenDone = true;
-        processor->editorWidth = 1191;
-        processor->editorHeight = 700;
-        editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
-        mouse = std::make_unique<PeerMouse> (*editor);
+        open();
         pumpMessagesFor (100);
     }
 
     void TearDown() override
     {
         closeMenus();
-        mouse.reset();
-        editor.reset();
-        processor.reset();
+        close();
     }
 
     static void closeMenus()
@@ -72,10 +56,6 @@ protected:
     {
         return editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     }
-
-    std::unique_ptr<QuorixAudioProcessor> processor;
-    std::unique_ptr<QuorixAudioProcessorEditor> editor;
-    std::unique_ptr<PeerMouse> mouse;
 };
 
 TEST_P (EditorKeys, AfterAClickOnABarButtonReturnReachesNoButton)

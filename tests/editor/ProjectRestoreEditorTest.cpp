@@ -7,6 +7,7 @@
 #include "HostProject.h"
 #include "MainComp.h"
 #include "MessagePump.h"
+#include "ProcessorProject.h"
 #include "PuxCont.h"
 #include "QuorixAudioProcessor.h"
 #include "QuorixAudioProcessorEditor.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-using Order = HostProject::Order;
 
 /** The values the panel's controls and the sequencer's steps show. */
 std::vector<int> shownBy (MainComp& main)
@@ -40,8 +40,7 @@ std::unique_ptr<QuorixAudioProcessorEditor> openEditor (QuorixAudioProcessor& pr
 
 struct Saved
 {
-    int program = 0;
-    juce::MemoryBlock bankChunk, programChunk;
+    ProcessorProject project;
     std::vector<int> shown;
 };
 
@@ -49,42 +48,18 @@ Saved saveWithUnstoredEdits (int program)
 {
     useTemporaryHome();
     QuorixAudioProcessor processor;
-    processor.changeProgramName (program, "Saved Sound");
-
-    for (int i = 0; i < QuorixAudioProcessor::numHostParameters; ++i)
-        processor.getParameters()[i]->setValue ((float) ((i * 37 + 11) % 97 + 1) / 100.0f);
+    ProcessorProject::editWithoutStoring (processor, program);
 
     Saved saved;
-    saved.program = program;
     saved.shown = shownBy (*openEditor (processor)->mainComp);
-    processor.getStateInformation (saved.bankChunk);
-    processor.getCurrentProgramStateInformation (saved.programChunk);
+    saved.project = ProcessorProject::save (processor, program);
     return saved;
-}
-
-void restore (QuorixAudioProcessor& processor, const Saved& saved, Order order)
-{
-    const auto bank = [&] { processor.setStateInformation (saved.bankChunk.getData(), (int) saved.bankChunk.getSize()); };
-
-    switch (order)
-    {
-        case Order::programThenBankChunk: processor.setCurrentProgram (saved.program); bank(); break;
-        case Order::bankChunkThenProgram: bank(); processor.setCurrentProgram (saved.program); break;
-        case Order::bankChunkOnly:        bank(); break;
-        case Order::programChunkOnly:
-            processor.setCurrentProgramStateInformation (saved.programChunk.getData(), (int) saved.programChunk.getSize());
-            break;
-    }
 }
 }
 
 TEST (ProjectRestoreEditorTest, TheOpenEditorShowsTheSavedSoundInEveryHostOrder)
 {
-    struct Case { Order order; int savedProgram; };
-    const Case cases[] = { { Order::programThenBankChunk, 5 }, { Order::bankChunkThenProgram, 5 },
-                           { Order::bankChunkOnly, 0 }, { Order::programChunkOnly, 5 } };
-
-    for (const auto& c : cases)
+    for (const auto& c : HostProject::orderCases())
     {
         SCOPED_TRACE (HostProject::describe (c.order));
         const auto saved = saveWithUnstoredEdits (c.savedProgram);
@@ -96,7 +71,7 @@ TEST (ProjectRestoreEditorTest, TheOpenEditorShowsTheSavedSoundInEveryHostOrder)
         pumpMessagesFor (50);
         ASSERT_NE (shownBy (main), saved.shown);
 
-        restore (processor, saved, c.order);
+        saved.project.restoreInto (processor, c.order);
 
         EXPECT_TRUE (pumpMessagesUntil ([&] { return shownBy (main) == saved.shown; }));
         EXPECT_EQ (shownBy (main), saved.shown);

@@ -4,18 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "EditorScreen.h"
+#include "HostedEditorWindow.h"
 #include "PictureProbe.h"
 #include "QuorixImages.h"
-#include "TestHome.h"
 #include "VstHost.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
-
-#if defined(__linux__)
- #include "X11EditorWindow.h"
-#endif
 
 namespace
 {
@@ -83,23 +78,15 @@ bool aboutPageSeenInTime (VstHost& host, X11EditorWindow& window, int width, int
 
 TEST (EditorHostTest, OpensAndClosesRepeatedlyShowingTheAboutPageOnlyTheFirstTime)
 {
-    const char* display = std::getenv ("DISPLAY");
-
-    if (display == nullptr || *display == '\0')
+    if (! HostedEditorWindow::displayNamed())
         GTEST_SKIP() << "no X display; run under xvfb-run";
 
-    useTemporaryHome();
-    X11EditorWindow::prepareXlib();
-    ASSERT_TRUE (X11EditorWindow::displayAvailable());
-
-    VstHost host;
-    ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
-    host.open();
-
-    EditorSize size;
-    ASSERT_TRUE (host.editorRect (size));
-    X11EditorWindow window;
-    ASSERT_TRUE (window.create (size.width, size.height, "editor host test"));
+    ASSERT_TRUE (HostedEditorWindow::prepareDisplay());
+    HostedEditorWindow hosted;
+    ASSERT_TRUE (hosted.open ("editor host test"));
+    auto& host = *hosted.host;
+    auto& window = hosted.window;
+    const auto size = hosted.size;
     EditorScreen::keepContentsWhenCovered (window.windowId());
 
     for (int opening = 1; opening <= 4; ++opening)
@@ -151,23 +138,15 @@ bool askedFor (VstHost& host, X11EditorWindow& window, EditorSize wanted)
 
 TEST (EditorHostTest, AHostThatSizesTheEditorGetsTheNearestSizeOfTheDesignsProportions)
 {
-    const char* display = std::getenv ("DISPLAY");
-
-    if (display == nullptr || *display == '\0')
+    if (! HostedEditorWindow::displayNamed())
         GTEST_SKIP() << "no X display; run under xvfb-run";
 
-    useTemporaryHome();
-    X11EditorWindow::prepareXlib();
-    ASSERT_TRUE (X11EditorWindow::displayAvailable());
-
-    VstHost host;
-    ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
-    host.open();
-
-    EditorSize size;
-    ASSERT_TRUE (host.editorRect (size));
-    X11EditorWindow window;
-    ASSERT_TRUE (window.create (1600, 1200, "editor size test"));
+    ASSERT_TRUE (HostedEditorWindow::prepareDisplay());
+    HostedEditorWindow hosted;
+    ASSERT_TRUE (hosted.open ("editor size test", 1600, 1200));
+    auto& host = *hosted.host;
+    auto& window = hosted.window;
+    auto& size = hosted.size;
     ASSERT_TRUE (host.openEditor (window.nativeHandle()));
     EditorScreen::idle (host, window, 5);
 

@@ -8,6 +8,7 @@
 #include "HostileHostValues.h"
 #include "MessagePump.h"
 #include "NrpnWire.h"
+#include "OpenPlugin.h"
 #include "VstHost.h"
 
 #include <memory>
@@ -63,20 +64,6 @@ Bytes recordOfProgramChunk (const Bytes& chunk)
     return chunk.size() == programHeader + recordSize ? Bytes (chunk.begin() + (std::ptrdiff_t) programHeader, chunk.end()) : Bytes();
 }
 
-std::unique_ptr<VstHost> openHost()
-{
-    auto host = std::make_unique<VstHost>();
-
-    if (! host->load (QUORIX_PLUGIN_PATH))
-    {
-        ADD_FAILURE() << host->lastError();
-        return nullptr;
-    }
-
-    host->open();
-    return host;
-}
-
 /** Every host value within 0..1; the slots whose byte lies above the maximum read exactly 1. */
 void expectValuesInRange (VstHost& host, const Bytes& record)
 {
@@ -99,7 +86,7 @@ TEST (PluginHostValueRangeTest, HostileValuesAreLimitedOrIgnoredOnTheWireToo)
     HostedSynthRig rig;
     ASSERT_TRUE (rig.ready);
     auto& synth = rig.synth;
-    auto host = openHost();
+    auto host = openPlugin();
     ASSERT_NE (host, nullptr);
     int marker = 0;
 
@@ -151,7 +138,7 @@ TEST (PluginHostValueRangeTest, ABankChunkWithBytesAboveTheMaximaReadsWithinTheR
         records.push_back (recordWith (above));
 
     const auto bank = bankChunkOf (records);
-    auto host = openHost();
+    auto host = openPlugin();
     ASSERT_NE (host, nullptr);
     host->setChunk (0, bank);
 
@@ -171,7 +158,7 @@ TEST (PluginHostValueRangeTest, ABankChunkWithBytesAboveTheMaximaReadsWithinTheR
 
     EXPECT_EQ (host->getChunk (0), bank) << "reading changed the stored bytes";
 
-    auto other = openHost();
+    auto other = openPlugin();
     ASSERT_NE (other, nullptr);
     other->setChunk (0, bank);
     EXPECT_EQ (other->getChunk (0), bank);
@@ -193,7 +180,7 @@ TEST (PluginHostValueRangeTest, DumpsWithBytesAboveTheMaximaReadWithinTheRangeAn
 {
     HostedSynthRig rig;
     ASSERT_TRUE (rig.ready);
-    auto host = openHost();
+    auto host = openPlugin();
     ASSERT_NE (host, nullptr);
 
     struct DumpCase { const char* what; Bytes dump; Bytes record; };
@@ -212,7 +199,7 @@ TEST (PluginHostValueRangeTest, DumpsWithBytesAboveTheMaximaReadWithinTheRangeAn
         expectValuesInRange (*host, c.record);
         EXPECT_EQ (recordOfProgramChunk (host->getChunk (1)), c.record);
 
-        auto other = openHost();
+        auto other = openPlugin();
         ASSERT_NE (other, nullptr);
         const auto programChunk = host->getChunk (1);
         other->setChunk (1, programChunk);

@@ -7,68 +7,37 @@
 
 #include "EditorScreen.h"
 #include "HostProject.h"
-#include "TestHome.h"
+#include "HostedEditorWindow.h"
 #include "VstHost.h"
 
-#include <cstdlib>
-
 #if defined(__linux__)
- #include "X11EditorWindow.h"
 
 namespace
 {
 using Order = HostProject::Order;
 
-struct OrderCase
-{
-    Order order;
-    int savedProgram;
-};
+using OrderCase = HostProject::OrderCase;
 
 class PluginProjectRestoreEditorTest : public ::testing::TestWithParam<OrderCase>
 {
 };
 
-HostProject saveInItsOwnHost (int program)
-{
-    VstHost host;
-
-    if (! host.load (QUORIX_PLUGIN_PATH))
-    {
-        ADD_FAILURE() << host.lastError();
-        return {};
-    }
-
-    host.open();
-    HostProject::editWithoutStoring (host, program, 5, "Shown Sound");
-    auto project = HostProject::save (host);
-    host.unload();
-    return project;
-}
-
 TEST_P (PluginProjectRestoreEditorTest, TheOpenEditorShowsTheRestoredSound)
 {
-    const char* display = std::getenv ("DISPLAY");
-
-    if (display == nullptr || *display == '\0')
+    if (! HostedEditorWindow::displayNamed())
         GTEST_SKIP() << "no X display; run under xvfb-run";
 
     const auto& c = GetParam();
-    useTemporaryHome();
-    X11EditorWindow::prepareXlib();
-    ASSERT_TRUE (X11EditorWindow::displayAvailable());
+    ASSERT_TRUE (HostedEditorWindow::prepareDisplay());
 
-    const auto project = saveInItsOwnHost (c.savedProgram);
+    const auto project = HostProject::saveInItsOwnHost (c.savedProgram, 5, "Shown Sound");
     ASSERT_EQ (project.values.size(), 185u);
 
-    VstHost host;
-    ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
-    host.open();
-
-    EditorSize size;
-    ASSERT_TRUE (host.editorRect (size));
-    X11EditorWindow window;
-    ASSERT_TRUE (window.create (size.width, size.height, "project restore test"));
+    HostedEditorWindow hosted;
+    ASSERT_TRUE (hosted.open ("project restore test"));
+    auto& host = *hosted.host;
+    auto& window = hosted.window;
+    const auto size = hosted.size;
     EditorScreen::keepContentsWhenCovered (window.windowId());
     ASSERT_TRUE (host.openEditor (window.nativeHandle()));
 
@@ -102,10 +71,7 @@ TEST_P (PluginProjectRestoreEditorTest, TheOpenEditorShowsTheRestoredSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostOrders, PluginProjectRestoreEditorTest,
-                          ::testing::Values (OrderCase { Order::programThenBankChunk, 5 },
-                                             OrderCase { Order::bankChunkThenProgram, 5 },
-                                             OrderCase { Order::bankChunkOnly, 0 },
-                                             OrderCase { Order::programChunkOnly, 5 }),
+                          ::testing::ValuesIn (HostProject::orderCases()),
                           [] (const ::testing::TestParamInfo<OrderCase>& info) {
                               switch (info.param.order)
                               {

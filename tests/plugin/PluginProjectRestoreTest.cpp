@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HostProject.h"
+#include "OpenPlugin.h"
 #include "TestHome.h"
 #include "VstHost.h"
 
@@ -13,48 +14,6 @@
 namespace
 {
 using Order = HostProject::Order;
-
-struct OrderCase
-{
-    Order order;
-    int savedProgram;
-};
-
-// A host that hands back only the bank chunk keeps no program number; its projects live on
-// program 0, where a fresh instance starts.
-const OrderCase orderCases[] = {
-    { Order::programThenBankChunk, 5 },
-    { Order::bankChunkThenProgram, 5 },
-    { Order::bankChunkOnly, 0 },
-    { Order::programChunkOnly, 5 },
-};
-
-std::unique_ptr<VstHost> openHost()
-{
-    auto host = std::make_unique<VstHost>();
-
-    if (! host->load (QUORIX_PLUGIN_PATH))
-    {
-        ADD_FAILURE() << host->lastError();
-        return nullptr;
-    }
-
-    host->open();
-    return host;
-}
-
-HostProject saveInItsOwnHost (int program, int seed, const std::string& name)
-{
-    auto host = openHost();
-
-    if (host == nullptr)
-        return {};
-
-    HostProject::editWithoutStoring (*host, program, seed, name);
-    auto project = HostProject::save (*host);
-    host->unload();
-    return project;
-}
 
 int countDifferent (const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -68,7 +27,7 @@ int countDifferent (const std::vector<float>& a, const std::vector<float>& b)
 
 std::vector<float> freshValues()
 {
-    auto host = openHost();
+    auto host = openPlugin();
     return host != nullptr ? HostProject::parameterValues (*host) : std::vector<float>();
 }
 }
@@ -79,15 +38,15 @@ TEST (PluginProjectRestoreTest, EveryHostOrderBringsBackTheSoundOfTheSavedProjec
     const auto untouched = freshValues();
     ASSERT_EQ (untouched.size(), 185u);
 
-    for (const auto& c : orderCases)
+    for (const auto& c : HostProject::orderCases())
     {
         SCOPED_TRACE (HostProject::describe (c.order));
-        const auto project = saveInItsOwnHost (c.savedProgram, 3, "Saved Sound");
+        const auto project = HostProject::saveInItsOwnHost (c.savedProgram, 3, "Saved Sound");
         ASSERT_EQ (project.values.size(), 185u);
         ASSERT_EQ (project.program, c.savedProgram);
         ASSERT_GT (countDifferent (project.values, untouched), 150) << "the edits did not take";
 
-        auto host = openHost();
+        auto host = openPlugin();
         ASSERT_NE (host, nullptr);
         project.restoreInto (*host, c.order);
 
@@ -108,7 +67,7 @@ TEST (PluginProjectRestoreTest, EveryHostOrderBringsBackTheSoundOfTheSavedProjec
 TEST (PluginProjectRestoreTest, TheBankChunkHoldsTheEditsOfTheCurrentProgramOnly)
 {
     useTemporaryHome();
-    auto host = openHost();
+    auto host = openPlugin();
     ASSERT_NE (host, nullptr);
     const auto before = host->getChunk (0);
 
@@ -146,7 +105,7 @@ TEST (PluginProjectRestoreTest, SeveralInstancesOpenedTogetherEachGetTheirOwnSou
         std::array<std::unique_ptr<VstHost>, count> hosts;
 
         for (auto& host : hosts)
-            ASSERT_NE (host = openHost(), nullptr);
+            ASSERT_NE (host = openPlugin(), nullptr);
 
         for (int i = 0; i < count; ++i)
             HostProject::editWithoutStoring (*hosts[(size_t) i], programs[(size_t) i], i + 1, names[(size_t) i]);
@@ -164,7 +123,7 @@ TEST (PluginProjectRestoreTest, SeveralInstancesOpenedTogetherEachGetTheirOwnSou
     std::array<std::unique_ptr<VstHost>, count> hosts;
 
     for (auto& host : hosts)
-        ASSERT_NE (host = openHost(), nullptr);
+        ASSERT_NE (host = openPlugin(), nullptr);
 
     for (int i = 0; i < count; ++i)
         hosts[(size_t) i]->setProgram (projects[(size_t) i].program);

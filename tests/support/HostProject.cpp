@@ -1,6 +1,19 @@
 #include "HostProject.h"
 
+#include "OpenPlugin.h"
 #include "VstHost.h"
+
+const std::vector<HostProject::OrderCase>& HostProject::orderCases()
+{
+    static const std::vector<OrderCase> cases {
+        { Order::programThenBankChunk, 5 },
+        { Order::bankChunkThenProgram, 5 },
+        { Order::bankChunkOnly, 0 },
+        { Order::programChunkOnly, 5 },
+    };
+
+    return cases;
+}
 
 const char* HostProject::describe (Order order)
 {
@@ -22,6 +35,19 @@ void HostProject::editWithoutStoring (VstHost& host, int program, int seed, cons
 
     for (int i = 0; i < host.numParams(); ++i)
         host.setParameter (i, (float) ((i * 37 + seed * 11) % 97 + 1) / 100.0f);
+}
+
+HostProject HostProject::saveInItsOwnHost (int program, int seed, const std::string& name)
+{
+    auto host = openPlugin();
+
+    if (host == nullptr)
+        return {};
+
+    editWithoutStoring (*host, program, seed, name);
+    auto project = save (*host);
+    host->unload();
+    return project;
 }
 
 HostProject HostProject::save (VstHost& host)

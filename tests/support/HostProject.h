@@ -18,6 +18,17 @@ public:
         programChunkOnly
     };
 
+    /** An order and the program a project in it is saved on. */
+    struct OrderCase
+    {
+        Order order;
+        int savedProgram;
+    };
+
+    /** Every order once. A host that hands back only the bank chunk keeps no program number; its
+        projects live on program 0, where a fresh instance starts. */
+    static const std::vector<OrderCase>& orderCases();
+
     static const char* describe (Order order);
 
     /** Selects `program`, gives it a name, then moves every parameter to a pattern of `seed`:
@@ -27,6 +38,10 @@ public:
     /** Saves as hosts do: the bank chunk, the program chunk and the program number, and keeps
         what the host read of every parameter at that moment. */
     static HostProject save (VstHost& host);
+
+    /** Edits `program` without storing it (editWithoutStoring) in an instance of its own, saves
+        and unloads it; empty, with a failure added, when the plug-in does not load. */
+    static HostProject saveInItsOwnHost (int program, int seed, const std::string& name);
 
     /** Hands the project back in `order`. */
     void restoreInto (VstHost& host, Order order) const;
