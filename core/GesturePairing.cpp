@@ -1,5 +1,7 @@
 #include "GesturePairing.h"
 
+#include <algorithm>
+
 GesturePairing::GesturePairing (int parameterCount)
     : open ((std::size_t) (parameterCount > 0 ? parameterCount : 0), false)
 {
@@ -26,4 +28,16 @@ bool GesturePairing::end (int index)
 
     open[(std::size_t) index] = false;
     return true;
+}
+
+std::vector<int> GesturePairing::endAll()
+{
+    std::vector<int> ended;
+
+    for (std::size_t i = 0; i < open.size(); ++i)
+        if (open[i])
+            ended.push_back ((int) i);
+
+    std::fill (open.begin(), open.end(), false);
+    return ended;
 }

@@ -18,6 +18,8 @@ public:
     bool end (int index);
 
     bool isOpen (int index) const;
+    /** Closes every open gesture; returns the parameters whose end the host is to see. */
+    std::vector<int> endAll();
 
 private:
     std::vector<bool> open;

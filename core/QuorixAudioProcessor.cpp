@@ -194,6 +194,13 @@ juce::AudioProcessorEditor* QuorixAudioProcessor::createEditor()
     return createQuorixEditor (*this);
 }
 
+void QuorixAudioProcessor::endOpenGestures()
+{
+    for (const int index : hostGestures.endAll())
+        if (auto* param = hostParameter (index))
+            param->endChangeGesture();
+}
+
 juce::Rectangle<int> QuorixAudioProcessor::editorSizeForDisplayWidth (int displayWidth)
 {
     return displayWidth >= 1191 ? juce::Rectangle<int> (1191, 700) : juce::Rectangle<int> (1012, 595);

@@ -34,6 +34,10 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+    /** Ends for the host the gestures left open. The editor calls it as it closes: closed in
+        the middle of a drag, it never sends the end of the drag's gesture, and the host would
+        wait for it. Message thread. */
+    void endOpenGestures();
 
     int getNumPrograms() override { return numHostPrograms; }
     int getCurrentProgram() override;

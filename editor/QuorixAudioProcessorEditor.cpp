@@ -35,6 +35,7 @@ QuorixAudioProcessorEditor::~QuorixAudioProcessorEditor()
     processor.removeChangeListener (this);
     mainComp.reset();
     resizeCorner.reset();
+    processor.endOpenGestures();
 
     // Pictures nobody holds now are dropped here, on the message thread, and not later on
     // whichever thread the host unloads the plug-in from.

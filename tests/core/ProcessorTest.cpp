@@ -253,6 +253,33 @@ TEST_F (ProcessorFixture, RelayedValuesAndGesturesReachTheHostInOrder)
     processor->removeListener (&log);
 }
 
+TEST_F (ProcessorFixture, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
+{
+    HostLog log;
+    processor->addListener (&log);
+
+    processor->state.beginGesture (20);
+    processor->state.beginGesture (136);
+    pumpMessages();
+    processor->state.changeParameter (20, 63, false, true, false);
+    pumpMessages();
+
+    processor->endOpenGestures();
+
+    // The drag's own end, should it still arrive, finds nothing open.
+    processor->state.endGesture (20);
+    pumpMessages();
+
+    const std::vector<std::string> expected { "begin 20", "begin 136", "value 20 " + std::to_string (63.0f / 164.0f),
+                                              "end 20", "end 136" };
+    EXPECT_EQ (log.entries, expected);
+
+    // Closing with nothing open tells the host nothing.
+    processor->endOpenGestures();
+    EXPECT_EQ (log.entries.size(), expected.size());
+    processor->removeListener (&log);
+}
+
 TEST_F (ProcessorFixture, SeveralRelayedValuesAreDrainedInOrder)
 {
     HostLog log;

@@ -110,7 +110,7 @@ struct PressRow
 
 std::ostream& operator<< (std::ostream& out, const PressRow& row) { return out << row.name; }
 
-class EditorPresses : public ::testing::TestWithParam<PressRow>, protected EditorWindowRig
+class EditorPressesFixture : public ::testing::Test, protected EditorWindowRig
 {
 protected:
     void SetUp() override
@@ -132,6 +132,10 @@ protected:
     }
 
     HostGestureLog log;
+};
+
+class EditorPresses : public EditorPressesFixture, public ::testing::WithParamInterface<PressRow>
+{
 };
 
 TEST_P (EditorPresses, EveryBeginHasOneEndAndNoEndComesWithoutABegin)
@@ -184,4 +188,21 @@ INSTANTIATE_TEST_SUITE_P (Table, EditorPresses, ::testing::Values (
     PressRow { "envelope, twice beside the handles", [] (auto& e) { return besideEveryHandle (e); }, 2, "" },
     PressRow { "envelope, on a handle", [] (auto& e) { return onHandle (e); }, 1, "be;be;be;be;" },
     PressRow { "envelope, twice quickly on a handle", [] (auto& e) { return onHandle (e); }, 2, "bebe;bebe;bebe;bebe;" }));
+
+TEST_F (EditorPressesFixture, AnEditorClosedInTheMiddleOfADragEndsItsGesture)
+{
+    const auto target = onControl (*editor, PuxCont::knobStyle, 0.5f);
+    ASSERT_FALSE (target.point.isOrigin()) << "no knob on the panel";
+
+    mouse->press (target.point.x, target.point.y);
+    mouse->drag (target.point.x, target.point.y - 20.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! log.edges.empty(); }, 3000)) << "the press began nothing";
+
+    mouse.reset();
+    editor.reset();
+    pumpMessagesFor (300);
+
+    ASSERT_EQ (log.edges.size(), 1u);
+    EXPECT_EQ (log.edges.begin()->second, "be");
+}
 }
