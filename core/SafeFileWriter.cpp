@@ -1,14 +1,8 @@
 #include "SafeFileWriter.h"
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#else
+#include "WindowsApi.h"
+
+#if ! JUCE_WINDOWS
  #include <fcntl.h>
  #include <unistd.h>
 #endif
