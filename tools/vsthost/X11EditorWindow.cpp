@@ -144,28 +144,19 @@ void X11EditorWindow::pumpEvents()
 
 int X11EditorWindow::childCount() const
 {
-    if (display == nullptr)
-        return 0;
-
-    XSync (asDisplay (display), False);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-
-    if (XQueryTree (asDisplay (display), window, &root, &parent, &children, &count) == 0)
-        return 0;
-
-    if (children != nullptr)
-        XFree (children);
-
-    return (int) count;
+    return (int) childWindows().size();
 }
 
 unsigned long X11EditorWindow::firstChild() const
 {
+    const auto children = childWindows();
+    return children.empty() ? 0 : children.front();
+}
+
+std::vector<unsigned long> X11EditorWindow::childWindows() const
+{
     if (display == nullptr)
-        return 0;
+        return {};
 
     XSync (asDisplay (display), False);
     Window root = 0;
@@ -174,14 +165,17 @@ unsigned long X11EditorWindow::firstChild() const
     unsigned int count = 0;
 
     if (XQueryTree (asDisplay (display), window, &root, &parent, &children, &count) == 0)
-        return 0;
+        return {};
 
-    const Window child = count > 0 && children != nullptr ? children[0] : 0;
+    std::vector<unsigned long> found;
 
     if (children != nullptr)
+    {
+        found.assign (children, children + count);
         XFree (children);
+    }
 
-    return child;
+    return found;
 }
 
 bool X11EditorWindow::resizeEmbedded (int width, int height)

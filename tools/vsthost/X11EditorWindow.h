@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /** The host-side X11 window that a plug-in editor is embedded into. Linux only. */
 class X11EditorWindow
@@ -50,6 +51,7 @@ public:
 
 private:
     unsigned long firstChild() const;
+    std::vector<unsigned long> childWindows() const;
 
     void* display = nullptr;
     unsigned long window = 0;
