@@ -16,6 +16,12 @@ JuceMidiOutputDevice::~JuceMidiOutputDevice()
 
 void JuceMidiOutputDevice::sendMessageNow (const juce::MidiMessage& message)
 {
+    // The system's send of a SysEx can return only once the cable has carried it (a program
+    // dump: about a tenth of a second), and the output port holds its lock around this call,
+    // which the audio thread takes for its clock: so the sending thread sends it, due now.
+    if (push (message.getRawData(), message.getRawDataSize(), juce::Time::getMillisecondCounterHiRes()))
+        return;
+
     const juce::ScopedLock sl (outputLock);
     output->sendMessageNow (message);
 }

@@ -9,7 +9,8 @@ class MidiOutputDevice
 public:
     virtual ~MidiOutputDevice() = default;
 
-    /** Sends at once, on the caller's thread (SysEx goes this way). */
+    /** Sends at once, ahead of anything queued for later (SysEx goes this way); returns without
+        waiting for the cable. */
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
 
     /** Queues the buffer: an event at position p leaves at startMs + p * 1000 / samplesPerSecond,
