@@ -249,6 +249,26 @@ juce::Array<juce::uint8> Bank_Program::getBankData() const
     return copy;
 }
 
+juce::Array<juce::uint8> Bank_Program::getBankDataWithEditBuffer (int program) const
+{
+    juce::uint8 edit[recordSize];
+    const juce::ScopedLock sl (bankLock);
+    auto copy = data;
+    copy.resize (bankSize);
+
+    if (copyEditBuffer (edit) && isProgramNumber (program))
+        std::memcpy (copy.getRawDataPointer() + program * recordSize, edit, (size_t) recordSize);
+
+    return copy;
+}
+
+void Bank_Program::setBankData (const juce::uint8* bytes)
+{
+    const juce::ScopedLock sl (bankLock);
+    data.clearQuick();
+    data.addArray (bytes, bankSize);
+}
+
 void Bank_Program::setProgramAndEditBuffer (int program, const juce::Array<juce::uint8>& bytes)
 {
     if (! isProgramNumber (program))

@@ -46,8 +46,15 @@ public:
     int getEditBufferByte (int index) const;
     void setEditBufferByte (int index, int value);
 
-    /** The whole bank, 32768 bytes (the host's bank chunk). */
+    /** The whole bank, 32768 bytes. */
     juce::Array<juce::uint8> getBankData() const;
+
+    /** The whole bank with the edit buffer in the place of program `program`, as one step; the
+        bank itself stays as it is (the host's bank chunk). */
+    juce::Array<juce::uint8> getBankDataWithEditBuffer (int program) const;
+
+    /** Every program := the 32768 bytes at `bytes`, as one step. */
+    void setBankData (const juce::uint8* bytes);
 
     /** Program `program` := `bytes` and the edit buffer := the same bytes, as one step. */
     void setProgramAndEditBuffer (int program, const juce::Array<juce::uint8>& bytes);

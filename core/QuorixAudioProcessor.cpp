@@ -379,18 +379,21 @@ bool QuorixAudioProcessor::chunkHasTag (const void* data, int sizeInBytes, const
 
 void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Hosts save only this chunk and the program number: edits not yet stored in a host program
-    // would otherwise be lost with the project.
-    state.workingBank->storeEditBuffer (state.currentProgram);
+    const juce::ScopedLock sl (stateChunkLock);
+
+    // Hosts save only this chunk and the program number, so it carries the edits not yet stored
+    // in a host program. It is taken for every save, autosave and undo step, so it leaves the
+    // programs alone: selecting the program again still brings back its stored sound.
+    const auto bank = state.workingBank->getBankDataWithEditBuffer (state.currentProgram);
 
     destData.append (bankChunkTag().toRawUTF8(), (size_t) bankChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
-    const auto bank = state.workingBank->getBankData();
     destData.append (bank.getRawDataPointer(), (size_t) bank.size());
 }
 
 void QuorixAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock sl (stateChunkLock);
     const auto record = state.workingBank->storeEditBuffer (state.currentProgram);
     destData.append (programChunkTag().toRawUTF8(), (size_t) programChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
@@ -402,11 +405,8 @@ void QuorixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! chunkHasTag (data, sizeInBytes, bankChunkTag(), bankChunkSize))
         return;
 
-    const auto* bytes = static_cast<const juce::uint8*> (data) + 25;
-
-    for (int p = 0; p < numHostPrograms; ++p)
-        state.workingBank->setProgramData (p, juce::Array<juce::uint8> (bytes + p * Bank_Program::recordSize,
-                                                                        Bank_Program::recordSize));
+    const juce::ScopedLock sl (stateChunkLock);
+    state.workingBank->setBankData (static_cast<const juce::uint8*> (data) + 25);
 
     // Hosts select the saved program before or after handing back this chunk, or not at all:
     // reloading here brings the saved sound back in every order.
@@ -418,6 +418,7 @@ void QuorixAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     if (! chunkHasTag (data, sizeInBytes, programChunkTag(), programChunkSize))
         return;
 
+    const juce::ScopedLock sl (stateChunkLock);
     const auto* bytes = static_cast<const juce::uint8*> (data) + 29;
     state.workingBank->setProgramAndEditBuffer (state.currentProgram,
                                                 juce::Array<juce::uint8> (bytes, Bank_Program::recordSize));

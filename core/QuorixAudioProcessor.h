@@ -85,6 +85,11 @@ public:
     juce::CriticalSection clockLock;
 
 private:
+    /** Hosts take and hand back chunks on any threads at once: each of the four chunk operations
+        runs whole, reload of the edit buffer and event included, before another begins. Never
+        taken on the audio thread. */
+    juce::CriticalSection stateChunkLock;
+
     static juce::AudioPlayHead::CurrentPositionInfo stoppedPosition();
     void runClock (int numSamples);
     void readPlayHead();

@@ -84,7 +84,7 @@ TEST (ProjectRestoreTest, EveryHostOrderBringsTheSavedEditsBackAndTellsTheEditor
     }
 }
 
-TEST (ProjectRestoreTest, TheBankChunkStoresTheEditBufferIntoTheCurrentProgramOnly)
+TEST (ProjectRestoreTest, TheBankChunkHoldsTheEditBufferInPlaceOfTheCurrentProgramAndStoresNothing)
 {
     useTemporaryHome();
     QuorixAudioProcessor processor;
@@ -97,13 +97,55 @@ TEST (ProjectRestoreTest, TheBankChunkStoresTheEditBufferIntoTheCurrentProgramOn
     processor.getStateInformation (chunk);
 
     ASSERT_EQ (chunk.getSize(), 32793u);
-    EXPECT_EQ (processor.state.workingBank->getProgramData (7), processor.state.workingBank->getEditBuffer());
     EXPECT_EQ (recordInBankChunk (chunk, 7), processor.state.workingBank->getEditBuffer());
     EXPECT_EQ (recordInBankChunk (chunk, 7)[20], 164);
 
     for (int p = 0; p < 128; ++p)
+    {
         if (p != 7)
             EXPECT_EQ (recordInBankChunk (chunk, p), recordInBankChunk (before, p)) << "program " << p;
+
+        // Every save, autosave and undo step of the host takes this chunk: it commits no edit.
+        EXPECT_EQ (processor.state.workingBank->getProgramData (p), recordInBankChunk (before, p)) << "program " << p;
+    }
+}
+
+// Saved (or snapshotted for undo) with an edit, then the program selected again: the stored
+// sound comes back, and the chunk still brings the edit back in a new instance.
+TEST (ProjectRestoreTest, ASavedEditStaysAnEditUntilTheUserStoresIt)
+{
+    for (const auto& c : HostProject::orderCases())
+    {
+        if (c.order == HostProject::Order::programChunkOnly)
+            continue;   // taking the program chunk stores the edit, as it always has
+
+        SCOPED_TRACE (HostProject::describe (c.order));
+        useTemporaryHome();
+        QuorixAudioProcessor processor;
+        ProcessorProject::editWithoutStoring (processor, c.savedProgram);
+        const auto stored = processor.state.workingBank->getProgramData (c.savedProgram);
+        const auto edited = processor.state.workingBank->getEditBuffer();
+        ASSERT_NE (stored, edited);
+
+        ProcessorProject project;
+        project.program = c.savedProgram;
+
+        for (int save = 0; save < 3; ++save)
+        {
+            project.bankChunk.reset();
+            processor.getStateInformation (project.bankChunk);
+        }
+
+        EXPECT_EQ (recordInBankChunk (project.bankChunk, c.savedProgram), edited);
+        processor.setCurrentProgram ((c.savedProgram + 1) % 128);
+        processor.setCurrentProgram (c.savedProgram);
+        EXPECT_EQ (processor.state.workingBank->getEditBuffer(), stored);
+
+        useTemporaryHome();
+        QuorixAudioProcessor reopened;
+        project.restoreInto (reopened, c.order);
+        EXPECT_EQ (reopened.state.workingBank->getEditBuffer(), edited);
+    }
 }
 
 // While the host-slot dialog is open, the edit buffer is what the user is about to store: a

@@ -91,6 +91,48 @@ TEST (PluginProjectRestoreTest, TheBankChunkHoldsTheEditsOfTheCurrentProgramOnly
                              project.bankChunk.begin() + (std::ptrdiff_t) (header + 5 * record)));
 }
 
+// The host saves (or keeps an undo step) while the current program holds an edit that was never
+// stored: selecting the program again brings back its stored sound, and the saved chunk still
+// brings the edit back in a new instance, whatever the host's order.
+TEST (PluginProjectRestoreTest, SavingStoresNoEditYetTheProjectKeepsIt)
+{
+    useTemporaryHome();
+
+    for (const auto& c : HostProject::orderCases())
+    {
+        if (c.order == Order::programChunkOnly)
+            continue;   // taking the program chunk stores the edit, as it always has
+
+        SCOPED_TRACE (HostProject::describe (c.order));
+        auto host = openPlugin();
+        ASSERT_NE (host, nullptr);
+        host->setProgram (c.savedProgram);
+        host->renameProgram ("Stored Sound");
+        const auto stored = HostProject::parameterValues (*host);
+
+        HostProject::editWithoutStoring (*host, c.savedProgram, 4, "Stored Sound");
+        HostProject project;
+        project.program = c.savedProgram;
+        project.values = HostProject::parameterValues (*host);
+        ASSERT_GT (countDifferent (project.values, stored), 150) << "the edits did not take";
+
+        for (int save = 0; save < 3; ++save)
+            project.bankChunk = host->getChunk (0);
+
+        host->setProgram ((c.savedProgram + 1) % 128);
+        host->setProgram (c.savedProgram);
+        EXPECT_EQ (HostProject::parameterValues (*host), stored);
+        EXPECT_EQ (host->programName(), "Stored Sound    ");
+        host->unload();
+
+        auto reopened = openPlugin();
+        ASSERT_NE (reopened, nullptr);
+        project.restoreInto (*reopened, c.order);
+        EXPECT_EQ (HostProject::parameterValues (*reopened), project.values);
+        reopened->unload();
+    }
+}
+
 // Several instances in one host, saved together and opened together, each handed back its own
 // state in the order Ardour and Carla use, the calls of the instances interleaved.
 TEST (PluginProjectRestoreTest, SeveralInstancesOpenedTogetherEachGetTheirOwnSound)
