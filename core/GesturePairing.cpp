@@ -1,7 +1,5 @@
 #include "GesturePairing.h"
 
-#include <algorithm>
-
 GesturePairing::GesturePairing (int parameterCount)
     : open ((std::size_t) (parameterCount > 0 ? parameterCount : 0), false)
 {
@@ -32,12 +30,21 @@ bool GesturePairing::end (int index)
 
 std::vector<int> GesturePairing::endAll()
 {
+    return endAllBut ([] (int) { return false; });
+}
+
+std::vector<int> GesturePairing::endAllBut (const std::function<bool (int index)>& keepOpen)
+{
     std::vector<int> ended;
 
     for (std::size_t i = 0; i < open.size(); ++i)
-        if (open[i])
+    {
+        if (open[i] && ! keepOpen ((int) i))
+        {
+            open[i] = false;
             ended.push_back ((int) i);
+        }
+    }
 
-    std::fill (open.begin(), open.end(), false);
     return ended;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 /** Keeps the edit gestures the host sees paired, parameter by parameter: a begin for a parameter
@@ -20,6 +21,8 @@ public:
     bool isOpen (int index) const;
     /** Closes every open gesture; returns the parameters whose end the host is to see. */
     std::vector<int> endAll();
+    /** The same, except for the parameters `keepOpen` names. */
+    std::vector<int> endAllBut (const std::function<bool (int index)>& keepOpen);
 
 private:
     std::vector<bool> open;

@@ -196,7 +196,11 @@ juce::AudioProcessorEditor* QuorixAudioProcessor::createEditor()
 
 void QuorixAudioProcessor::endOpenGestures()
 {
-    for (const int index : hostGestures.endAll())
+    // The synthesizer's gestures are not the editor's: they end a second after its last value,
+    // as ever, so the values it still sends meanwhile stay inside a gesture.
+    const auto heldBySynth = [this] (int index) { return state.synthGestures.isOpen (index); };
+
+    for (const int index : hostGestures.endAllBut (heldBySynth))
         if (auto* param = hostParameter (index))
             param->endChangeGesture();
 }

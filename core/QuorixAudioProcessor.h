@@ -34,9 +34,10 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    /** Ends for the host the gestures left open. The editor calls it as it closes: closed in
-        the middle of a drag, it never sends the end of the drag's gesture, and the host would
-        wait for it. Message thread. */
+    /** Ends for the host the gestures the editor left open. The editor calls it as it closes:
+        closed in the middle of a drag, it never sends the end of the drag's gesture, and the host
+        would wait for it. Gestures the synthesizer's knobs hold stay open until they end on
+        their own. Message thread. */
     void endOpenGestures();
 
     int getNumPrograms() override { return numHostPrograms; }

@@ -60,4 +60,18 @@ TEST (GesturePairingTest, TellsWhichGesturesAreOpen)
     pairing.end (3);
     EXPECT_FALSE (pairing.isOpen (3));
 }
+
+TEST (GesturePairingTest, EndingAllLeavesTheNamedGesturesOpen)
+{
+    GesturePairing pairing (10);
+
+    for (const int index : { 2, 5, 7 })
+        pairing.begin (index);
+
+    EXPECT_EQ (pairing.endAllBut ([] (int index) { return index == 5; }), (std::vector<int> { 2, 7 }));
+    EXPECT_TRUE (pairing.isOpen (5));
+    EXPECT_FALSE (pairing.isOpen (2) || pairing.isOpen (7));
+    EXPECT_EQ (pairing.endAll(), (std::vector<int> { 5 }));
+    EXPECT_TRUE (pairing.endAll().empty());
+}
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DSI_Program.h"
+#include "MessagePump.h"
 #include "QuorixAudioProcessor.h"
 #include "RecordFixtures.h"
 #include "TestHome.h"
@@ -277,6 +278,30 @@ TEST_F (ProcessorFixture, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
     // Closing with nothing open tells the host nothing.
     processor->endOpenGestures();
     EXPECT_EQ (log.entries.size(), expected.size());
+    processor->removeListener (&log);
+}
+
+// A knob turned on the synthesizer while the editor closes: its gesture is no drag of the
+// editor's, so it keeps running and its later values reach the host inside it.
+TEST_F (ProcessorFixture, AnEditorClosingLeavesTheSynthesizersGesturesRunning)
+{
+    HostLog log;
+    processor->addListener (&log);
+    const auto valueOf20 = [] (int value) { return "value 20 " + std::to_string ((float) value / 164.0f); };
+
+    processor->state.beginGesture (136);   // a drag on the editor
+    processor->state.beginSynthGesture (20);
+    processor->state.changeParameter (20, 40, false, true, false);
+    pumpMessages();
+
+    processor->endOpenGestures();
+
+    processor->state.beginSynthGesture (20);
+    processor->state.changeParameter (20, 41, false, true, false);
+    ASSERT_TRUE (pumpMessagesUntil ([&log] { return log.entries.back() == "end 20"; }));
+
+    const std::vector<std::string> expected { "begin 136", "begin 20", valueOf20 (40), "end 136", valueOf20 (41), "end 20" };
+    EXPECT_EQ (log.entries, expected);
     processor->removeListener (&log);
 }
 
