@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PendingChanges.h"
 #include "SharedFile.h"
 
 /** A file of numbered entries that every instance of the plug-in shares (the user banks'
@@ -18,12 +19,20 @@
     - when another instance wrote the file meanwhile, every other entry keeps the file's value;
     - otherwise every other entry gets this instance's value (which may be its tidied-up form of
       the file's), except one where an earlier write of this instance took the file's value.
-    A file that is there but is not a whole file of this kind is renamed beside itself before
-    the first write; one that cannot be renamed is left alone and nothing is written. An instance
-    that changed nothing writes nothing (unless asked to create a missing file or to save).
+    What is there but is not a whole file of this kind is renamed beside itself before the first
+    write. A plain file is first read again a few times over a fifth of a second, as another
+    program may be writing it in place: one that keeps changing meanwhile is left to be written
+    later. What cannot be renamed is left alone and nothing is written. An instance that changed
+    nothing writes nothing (unless asked to create a missing file or to save).
 
-    Used on the message thread and by the destroying thread; the file work runs under
-    FileStoreLock. */
+    Nothing is ever written without the folder's lock (FileStoreLock), and the lock is only tried
+    briefly while the instance runs: a change that finds it held elsewhere waits for the next try.
+    At close the wait is longer but bounded; changes that still cannot be written are left beside
+    the file (PendingChanges), and whoever holds the lock next (a write, or a start that gets the
+    lock) puts them into the file. The same holder removes temporary files that killed writers
+    left behind.
+
+    Used on the message thread and by the destroying thread; never on the audio thread. */
 class EntryFileStore
 {
 public:
@@ -44,17 +53,32 @@ public:
         always              // a save the user asked for
     };
 
+    enum class Outcome
+    {
+        done,       // the file holds this instance's changes (also when there was nothing to write)
+        waiting,    // the lock is held elsewhere, or another program is writing the file: later
+        failed      // it could not be written (a full disk, a place that takes no file, nothing
+                    // could be set aside)
+    };
+
     EntryFileStore (juce::File place, size_t readLimit, Format format);
 
-    /** The file as it is now, read under the lock. */
+    /** The start-up read, which never waits long: with the lock (when it can be had at once) a
+        missing file is first made from `whenMissing` (when given), leftovers of killed writers
+        are removed and changes waiting beside the file are put into it; without the lock the
+        file is only read, and the changes waiting beside it are applied by track(). */
+    SharedFile::Snapshot open (const juce::MemoryBlock* whenMissing = nullptr);
+
+    /** The file as it is now, read without the lock (writes replace it whole). */
     SharedFile::Snapshot read() const;
 
     /** The file's entries when the snapshot is a whole file of this kind. */
     std::optional<Entries> decode (const SharedFile::Snapshot& snapshot) const;
 
-    /** Start of tracking: what the file held (nothing usable: no value) and what this instance
-        made of it. */
-    void track (const std::optional<Entries>& fromFile, const Entries& held);
+    /** Start of tracking: what the file held (nothing usable: no value) and what this instance made
+        of it. Changes that open() found waiting beside the file are applied to both first: the
+        instance starts with them. Returns what the instance holds then. */
+    Entries track (std::optional<Entries> fromFile, Entries held);
 
     /** What this instance holds now is its starting point, not a change of its own (the
         tidying-up done while it starts). */
@@ -62,12 +86,22 @@ public:
 
     bool hasChanges (const Entries& held) const;
 
-    /** Writes as `when` says; true when the file holds this instance's changes afterwards (also
-        when there was nothing to write). */
+    /** Writes as `when` says, trying the lock briefly; true when the file holds this instance's
+        changes afterwards (also when there was nothing to write). A save the user asked for that
+        finds the lock held elsewhere is done by the next settled write. */
     bool write (const Entries& held, Write when);
 
+    /** The same, trying the lock until `giveUpAtMs` (see FileStoreLock). */
+    Outcome writeBefore (const Entries& held, Write when, double giveUpAtMs);
+
+    /** The last write of an instance: tries the lock until `giveUpAtMs`, and leaves the changes
+        beside the file when the lock cannot be had or the file is being written by another
+        program. True when the changes are in the file or wait beside it. */
+    bool writeAtClose (const Entries& held, Write when, double giveUpAtMs);
+
     /** For a timer: writes the changes once they have stayed the same for one call, or once
-        they have been waiting for `longestWaitMs`; returns whether it wrote. */
+        they have been waiting for `longestWaitMs`; returns whether it wrote. Changes that find
+        the lock held elsewhere are tried again at the next call. */
     bool writeWhenSettled (const Entries& held, juce::uint32 nowMs);
 
     /** The entries a write would put in the file, given the file's current entries. */
@@ -76,14 +110,32 @@ public:
     static constexpr juce::uint32 longestWaitMs = 10000;
     /** After a failed write the timer tries again only this much later. */
     static constexpr juce::uint32 retryAfterFailureMs = 30000;
+    /** A file that is no whole file of this kind is read this many times in all, this far apart,
+        before it counts as what it is. */
+    static constexpr int readsOfAnIncompleteFile = 5;
+    static constexpr int msBetweenReads = 50;
 
     const SharedFile& file() const { return shared; }
+    const PendingChanges& pending() const { return waitingBeside; }
 
 private:
+    struct Settled
+    {
+        SharedFile::Snapshot snapshot;
+        bool changing = false;   // it is no whole file and changed while it was read again
+    };
+
+    Settled readSettled() const;
+    Outcome writeHoldingTheLock (const Entries& held, Write when);
+    void removeLeftovers() const;
+    PendingChanges::Changes ownChanges (const Entries& held) const;
     void written (const Entries& held, const Entries& result);
 
     SharedFile shared;
     Format format;
+    PendingChanges waitingBeside;
+    /** What open() found waiting beside the file without putting it into the file. */
+    std::vector<PendingChanges::Found> waitingAtOpen;
 
     /** What this instance held when it last read or wrote the file. */
     Entries baseline;
@@ -95,4 +147,6 @@ private:
     Entries lastSeen;
     std::optional<juce::uint32> waitingSince;
     std::optional<juce::uint32> noRetryBefore;
+    /** A save the user asked for found the lock held elsewhere. */
+    bool saveWanted = false;
 };

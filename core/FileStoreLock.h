@@ -4,39 +4,50 @@
 
 #include <memory>
 
-/** Keeps the read-change-write of one folder's shared files in one piece while it lives.
+/** Keeps the read-change-write of one folder's shared files in one piece while it is held.
 
-    Every instance of the plug-in in this process waits for the others (one lock for the whole
-    process: two names may lead to one file), and other processes that use the same folder are
-    held off too: an advisory lock on the folder itself where the system has one, a named mutex
-    on Windows. Another process that keeps the folder locked for long is waited for a little
-    while only; after that the work goes ahead, with the atomic rename as the last guard.
+    Every instance of the plug-in in this process is held off (one lock for the whole process: two
+    names may lead to one file), and so are other processes that use the same folder: an advisory
+    lock on the folder itself where the system has one, a named mutex on Windows. The lock is
+    only ever tried until a given time: whoever does not get it writes nothing to the shared
+    files (their changes wait, see EntryFileStore). The folder is made when it is missing.
 
     Taken on the message thread and on the thread that destroys an instance, never on the audio
     thread. */
 class FileStoreLock
 {
 public:
-    explicit FileStoreLock (const juce::File& folder);
+    /** Tries until `giveUpAtMs` (on juce::Time::getMillisecondCounterHiRes) has come, at least
+        once. Inside a lock this thread already holds it is held exactly when that one is. */
+    FileStoreLock (const juce::File& folder, double giveUpAtMs);
     ~FileStoreLock();
 
     FileStoreLock (const FileStoreLock&) = delete;
     FileStoreLock& operator= (const FileStoreLock&) = delete;
 
-    /** Whether this lock holds other processes off (false when the folder does not exist yet,
-        when the wait for another process ran out, or inside another FileStoreLock of this
-        thread, which holds them off already). */
-    bool holdsOtherProcesses() const { return otherProcessesHeld; }
+    /** Whether this process may write the folder's shared files now: no other thread of it and no
+        other process holds the lock. */
+    bool isHeld() const { return held; }
 
-    /** How long another process's lock is waited for before going ahead without it. */
-    static constexpr int otherProcessWaitMs = 2000;
+    /** Whether this lock took the folder itself (and is no lock inside another of this thread). */
+    bool tookTheFolder() const { return outermost && held; }
+
+    /** The time `waitMs` from now, for the constructor. */
+    static double giveUpIn (int waitMs);
+
+    /** What start-up and the timer wait at most: a lock held elsewhere never stalls them. */
+    static constexpr int briefWaitMs = 20;
+    /** What closing waits at most, for both files together. */
+    static constexpr int closingWaitMs = 1000;
 
 private:
-    bool lockAgainstOtherProcesses (const juce::File& folder);
+    bool enterProcessLock (double giveUpAtMs);
+    bool lockAgainstOtherProcesses (const juce::File& folder, double giveUpAtMs);
     void unlockOtherProcesses();
 
-    const juce::ScopedLock processLock;
-    bool otherProcessesHeld = false;
+    bool inProcessLock = false;
+    bool outermost = false;
+    bool held = false;
    #if JUCE_WINDOWS
     std::unique_ptr<juce::InterProcessLock> namedMutex;
    #else
@@ -44,5 +55,7 @@ private:
    #endif
 
     static juce::CriticalSection& lockOfThisProcess();
+    /** Only ever touched while this process's lock is held. */
     static int& nesting();
+    static bool& folderHeld();
 };

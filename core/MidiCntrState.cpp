@@ -1,5 +1,6 @@
 #include "MidiCntrState.h"
 
+#include "FileStoreLock.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
@@ -21,9 +22,11 @@ MidiCntrState::~MidiCntrState()
     autosave.stop();
 
     // Written here, on whatever thread destroys the instance: only what this instance changed,
-    // on top of what other instances wrote meanwhile.
-    settingsStore.write (settings, EntryFileStore::Write::changesOrCreate);
-    writeUserBankFile();
+    // on top of what other instances wrote meanwhile. Both files share one bounded wait for the
+    // folder's lock; what still cannot be written then waits beside them for the next instance.
+    const auto giveUpAt = FileStoreLock::giveUpIn (FileStoreLock::closingWaitMs);
+    settingsStore.writeAtClose (settings, EntryFileStore::Write::changesOrCreate, giveUpAt);
+    userBankStore.writeAtClose (buildBankFileImage(), EntryFileStore::Write::changesOrCreate, giveUpAt);
 
     midiIn.reset();
     kbcIn.reset();

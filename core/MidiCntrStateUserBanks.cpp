@@ -58,7 +58,13 @@ void MidiCntrState::loadUserBanks()
             banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
     }
 
-    userBankStore.track (buildBankFileImage());
+    // Programs that instances closing without the folder's lock left waiting beside the file.
+    const auto built = buildBankFileImage();
+    const auto held = userBankStore.track (built);
+
+    if (held != built)
+        for (int b = 0; b < userBankCount; ++b)
+            banks[(size_t) b]->loadBankFromFileImage (b, held);
 }
 
 bool MidiCntrState::writeUserBankFile()

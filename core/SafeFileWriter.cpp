@@ -3,66 +3,194 @@
 #include "WindowsApi.h"
 
 #if ! JUCE_WINDOWS
+ #include <cerrno>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
+
+namespace
+{
+// A temporary name is random; one already taken is skipped, but not without end.
+constexpr int mostNameAttempts = 64;
+
+enum class Written { whole, nameTaken, failed };
+
+bool isHexDigit (juce::juce_wchar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+/** A plain file itself, not through a link: the only kind a write ever leaves behind. */
+bool isPlainFileItself (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile() && ! file.isSymbolicLink();
+   #else
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+#if JUCE_WINDOWS
+Written writeNew (const juce::File& file, const void* data, size_t size)
+{
+    const auto handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_EXISTS ? Written::nameTaken : Written::failed;
+
+    auto* bytes = static_cast<const char*> (data);
+    bool ok = true;
+
+    for (size_t done = 0; ok && done < size;)
+    {
+        DWORD wrote = 0;
+        const auto chunk = (DWORD) juce::jmin (size - done, (size_t) (1 << 30));
+        ok = ::WriteFile (handle, bytes + done, chunk, &wrote, nullptr) && wrote > 0;
+        done += wrote;
+    }
+
+    // Without the flush the rename can reach the disk before the data does, and a power cut
+    // would leave an empty or partial file under the real name.
+    ok = ok && ::FlushFileBuffers (handle);
+    ok = ::CloseHandle (handle) && ok;
+    return ok ? Written::whole : Written::failed;
+}
+#else
+Written writeNew (const juce::File& file, const void* data, size_t size)
+{
+    // Made new here, never opened through a link or over anything already there.
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+    if (descriptor < 0)
+        return errno == EEXIST ? Written::nameTaken : Written::failed;
+
+    auto* bytes = static_cast<const char*> (data);
+    bool ok = true;
+
+    // A full disk or a size limit ends the loop with an error, not with a short file.
+    for (size_t done = 0; ok && done < size;)
+    {
+        const auto n = ::write (descriptor, bytes + done, size - done);
+
+        if (n > 0)
+            done += (size_t) n;
+        else
+            ok = n < 0 && errno == EINTR;
+    }
+
+    // Without this the rename can reach the disk before the data does, and a power cut would
+    // leave an empty or partial file under the real name.
+    ok = ok && ::fsync (descriptor) == 0;
+    ok = ::close (descriptor) == 0 && ok;
+    return ok ? Written::whole : Written::failed;
+}
+#endif
+}
 
 bool SafeFileWriter::replaceContents (const juce::File& target, const void* data, size_t size)
 {
     if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
         return false;
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::Random random;
 
-    if (! writeWhole (temporary.getFile(), data, size))
-        return false;
-
-    // A rename within one folder: readers see either the old file or the new one.
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool SafeFileWriter::writeWhole (const juce::File& file, const void* data, size_t size)
-{
+    for (int attempt = 0; attempt < mostNameAttempts; ++attempt)
     {
-        juce::FileOutputStream out (file);
+        const auto temporary = temporaryFor (target, (juce::uint32) random.nextInt());
+        const auto written = writeNew (temporary, data, size);
 
-        if (! out.openedOk())
-            return false;
+        if (written == Written::nameTaken)
+            continue;
 
-        if (size > 0 && ! out.write (data, size))
-            return false;
+        // A rename within one folder: readers see either the old file or the new one.
+        if (written == Written::whole && moveOver (temporary, target))
+            return true;
 
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
+        temporary.deleteFile();
+        return false;
     }
 
-    // A short write (a full disk, a size limit) does not always leave an error status behind.
-    return file.getSize() == (juce::int64) size && syncToDisk (file);
+    return false;
 }
 
-bool SafeFileWriter::syncToDisk (const juce::File& file)
+bool SafeFileWriter::moveOver (const juce::File& from, const juce::File& to)
 {
-    // Without this the rename can reach the disk before the data does, and a power cut would
-    // leave an empty or partial file under the real name.
    #if JUCE_WINDOWS
-    const auto handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
+    // A reader that shares no deletion holds the old file for a moment: try again shortly.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
 
-    const bool synced = ::FlushFileBuffers (handle) != 0;
-    ::CloseHandle (handle);
-    return synced;
+        juce::Thread::sleep (20);
+    }
+
+    return false;
    #else
-    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-
-    const bool synced = ::fsync (descriptor) == 0;
-    ::close (descriptor);
-    return synced;
+    return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
    #endif
+}
+
+juce::File SafeFileWriter::temporaryFor (const juce::File& target, juce::uint32 number)
+{
+    return target.getSiblingFile ("." + target.getFileNameWithoutExtension() + "_temp"
+                                  + juce::String::toHexString ((juce::int64) number) + target.getFileExtension());
+}
+
+std::optional<juce::String> SafeFileWriter::targetNameOf (const juce::String& name)
+{
+    const int marker = name.lastIndexOf ("_temp");
+
+    if (! name.startsWithChar ('.') || marker < 2)
+        return std::nullopt;
+
+    const auto rest = name.substring (marker + 5);
+    int end = 0;
+
+    while (end < rest.length() && isHexDigit (rest[end]))
+        ++end;
+
+    if (end == 0)
+        return std::nullopt;
+
+    // A name that was taken got a counter, after an underscore when the number ends in a digit.
+    if (end + 1 < rest.length() && rest[end] == '_' && juce::CharacterFunctions::isDigit (rest[end + 1]))
+        for (++end; end < rest.length() && juce::CharacterFunctions::isDigit (rest[end]);)
+            ++end;
+
+    const auto extension = rest.substring (end);
+
+    if (extension.isNotEmpty() && (extension[0] != '.' || extension.length() < 2 || extension.lastIndexOfChar ('.') != 0))
+        return std::nullopt;
+
+    return name.substring (1, marker) + extension;
+}
+
+int SafeFileWriter::removeLeftovers (const juce::File& folder,
+                                     const std::function<bool (const juce::String& targetName)>& meantFor,
+                                     std::optional<juce::Time> olderThan)
+{
+    int removed = 0;
+
+    // Only hidden names with the marker are looked at: a folder may hold thousands of backups.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*"))
+    {
+        const auto meant = targetNameOf (file.getFileName());
+
+        if (! meant.has_value() || ! meantFor (*meant) || ! isPlainFileItself (file))
+            continue;
+
+        if (olderThan.has_value() && file.getLastModificationTime() >= *olderThan)
+            continue;
+
+        if (file.deleteFile())
+            ++removed;
+    }
+
+    return removed;
 }

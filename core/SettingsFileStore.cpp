@@ -1,7 +1,5 @@
 #include "SettingsFileStore.h"
 
-#include "FileStoreLock.h"
-
 namespace
 {
 constexpr int shortestText = 6;
@@ -38,20 +36,8 @@ juce::StringArray SettingsFileStore::defaults (const juce::String& version)
 SettingsFileStore::Loaded SettingsFileStore::load (const juce::String& version)
 {
     Loaded loaded;
-    SharedFile::Snapshot snapshot;
-
-    {
-        const FileStoreLock lock (place().getParentDirectory());
-
-        if (! SharedFile::isPresent (place()))
-        {
-            const auto bytes = bytesOf (format (defaults (version)));
-            store.file().replace (bytes.getData(), bytes.getSize());
-        }
-
-        snapshot = store.file().read();
-    }
-
+    const auto defaultBytes = bytesOf (format (defaults (version)));
+    const auto snapshot = store.open (&defaultBytes);
     const auto entries = parse (textOf (snapshot));
 
     // An empty or unreadable file parses to nothing; two entries are not a file we wrote either.
@@ -69,7 +55,7 @@ SettingsFileStore::Loaded SettingsFileStore::load (const juce::String& version)
     while (loaded.entries.size() < loadedCount)
         loaded.entries.add ("0");
 
-    store.track (store.decode (snapshot), entriesOf (loaded.entries));
+    loaded.entries = stringsOf (store.track (store.decode (snapshot), entriesOf (loaded.entries)));
     return loaded;
 }
 
@@ -91,6 +77,11 @@ bool SettingsFileStore::write (const juce::StringArray& settings, EntryFileStore
 bool SettingsFileStore::writeWhenSettled (const juce::StringArray& settings, juce::uint32 nowMs)
 {
     return store.writeWhenSettled (entriesOf (settings), nowMs);
+}
+
+bool SettingsFileStore::writeAtClose (const juce::StringArray& settings, EntryFileStore::Write when, double giveUpAtMs)
+{
+    return store.writeAtClose (entriesOf (settings), when, giveUpAtMs);
 }
 
 juce::String SettingsFileStore::format (const juce::StringArray& entries)
@@ -181,6 +172,16 @@ EntryFileStore::Entries SettingsFileStore::entriesOf (const juce::StringArray& e
         const auto bytes = bytesOf (entry);
         result.emplace_back (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
+
+    return result;
+}
+
+juce::StringArray SettingsFileStore::stringsOf (const EntryFileStore::Entries& entries)
+{
+    juce::StringArray result;
+
+    for (const auto& entry : entries)
+        result.add (textOfBytes (juce::MemoryBlock (entry.data(), entry.size())));
 
     return result;
 }

@@ -28,7 +28,9 @@ public:
         bool invalid = false;        // the file was there but unusable
     };
 
-    /** The start-up read; a missing file is first written with the defaults. */
+    /** The start-up read (EntryFileStore::open); a missing file is first written with the
+        defaults when the lock can be had at once. Entries that instances closed without the lock
+        left waiting beside the file are in the result. */
     Loaded load (const juce::String& version);
 
     /** What the instance holds at the end of its start-up is its starting point. */
@@ -37,6 +39,8 @@ public:
     bool hasChanges (const juce::StringArray& settings) const;
     bool write (const juce::StringArray& settings, EntryFileStore::Write when);
     bool writeWhenSettled (const juce::StringArray& settings, juce::uint32 nowMs);
+    /** The last write of an instance (EntryFileStore::writeAtClose). */
+    bool writeAtClose (const juce::StringArray& settings, EntryFileStore::Write when, double giveUpAtMs);
 
     /** The 50 entries a new file holds; the first is `version`. */
     static juce::StringArray defaults (const juce::String& version);
@@ -51,10 +55,12 @@ public:
     static juce::MemoryBlock bytesOf (const juce::String& text);
 
     const juce::File& place() const { return store.file().place(); }
+    const EntryFileStore& entries() const { return store; }
 
 private:
     static juce::String textOf (const SharedFile::Snapshot& snapshot);
     static EntryFileStore::Entries entriesOf (const juce::StringArray& entries);
+    static juce::StringArray stringsOf (const EntryFileStore::Entries& entries);
     static bool decode (const juce::MemoryBlock& bytes, EntryFileStore::Entries& entries);
     static juce::MemoryBlock encode (const EntryFileStore::Entries& entries);
 

@@ -17,6 +17,161 @@ namespace
 constexpr int mostLinksFollowed = 16;
 // Backups made within one second get a counter; past this many something else is wrong.
 constexpr int mostBackupAttempts = 1000;
+
+/** A file opened for reading only when it is a plain file. The open never waits: a pipe or a
+    device put in the file's place (even between a look and the open) is opened without blocking,
+    found out by what was opened, and closed again unread. */
+class PlainFileReader
+{
+public:
+    explicit PlainFileReader (const juce::File& file)
+    {
+       #if JUCE_WINDOWS
+        // Named pipes live outside the file system; a folder cannot be opened this way.
+        handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+        if (handle != INVALID_HANDLE_VALUE && (::GetFileType (handle) != FILE_TYPE_DISK || ! describe()))
+            close();
+       #else
+        descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+        if (descriptor >= 0 && ! describe())
+            close();
+       #endif
+    }
+
+    ~PlainFileReader() { close(); }
+
+    PlainFileReader (const PlainFileReader&) = delete;
+    PlainFileReader& operator= (const PlainFileReader&) = delete;
+
+    bool isOpen() const
+    {
+       #if JUCE_WINDOWS
+        return handle != INVALID_HANDLE_VALUE;
+       #else
+        return descriptor >= 0;
+       #endif
+    }
+
+    /** Reads from the start up to `limit` bytes; `ended` tells whether the file ended within
+        them. */
+    juce::MemoryBlock readUpTo (size_t limit, bool& ended)
+    {
+        ended = false;
+        juce::MemoryBlock bytes (juce::jmin (limit, (size_t) juce::jmax ((juce::int64) 0, stamp.size)));
+        size_t got = 0;
+
+        for (;;)
+        {
+            if (got == bytes.getSize())
+            {
+                if (got >= limit)
+                {
+                    // One byte more tells a file of exactly the bound from a longer one.
+                    char extra;
+                    ended = readSome (&extra, 1) == 0;
+                    break;
+                }
+
+                bytes.setSize (juce::jmin (limit, juce::jmax ((size_t) 4096, got * 2)));
+            }
+
+            const auto n = readSome (static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+
+            if (n <= 0)
+            {
+                ended = n == 0;
+                break;
+            }
+
+            got += (size_t) n;
+        }
+
+        bytes.setSize (got);
+        describe();   // as it stands after the read
+        return bytes;
+    }
+
+    SharedFile::Stamp stamp;
+
+private:
+   #if JUCE_WINDOWS
+    bool describe()
+    {
+        BY_HANDLE_FILE_INFORMATION info {};
+
+        if (! ::GetFileInformationByHandle (handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return false;
+
+        stamp.device = info.dwVolumeSerialNumber;
+        stamp.identity = ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow;
+        stamp.size = (juce::int64) (((juce::uint64) info.nFileSizeHigh << 32) | info.nFileSizeLow);
+        stamp.modifiedNs = (juce::int64) ((((juce::uint64) info.ftLastWriteTime.dwHighDateTime << 32)
+                                           | info.ftLastWriteTime.dwLowDateTime) * 100);
+        return true;
+    }
+
+    juce::int64 readSome (char* destination, size_t count)
+    {
+        DWORD got = 0;
+        const auto wanted = (DWORD) juce::jmin (count, (size_t) (1 << 30));
+        return ::ReadFile (handle, destination, wanted, &got, nullptr) ? (juce::int64) got : -1;
+    }
+
+    void close()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle (handle);
+
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+   #else
+    bool describe()
+    {
+        struct stat info {};
+
+        if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+            return false;
+
+        stamp.device = (juce::uint64) info.st_dev;
+        stamp.identity = (juce::uint64) info.st_ino;
+        stamp.size = (juce::int64) info.st_size;
+        stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+        return true;
+    }
+
+    juce::int64 readSome (char* destination, size_t count)
+    {
+        for (;;)
+        {
+            const auto n = ::read (descriptor, destination, count);
+
+            if (n >= 0 || errno != EINTR)
+                return (juce::int64) n;
+        }
+    }
+
+    void close()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+
+        descriptor = -1;
+    }
+
+    int descriptor = -1;
+   #endif
+};
+}
+
+bool SharedFile::Stamp::operator== (const Stamp& other) const
+{
+    return device == other.device && identity == other.identity && size == other.size && modifiedNs == other.modifiedNs;
 }
 
 SharedFile::SharedFile (juce::File place, size_t readLimit)
@@ -39,48 +194,25 @@ bool SharedFile::isPresent (const juce::File& file)
     return file.exists() || file.isSymbolicLink();
 }
 
-bool SharedFile::isPlainFile (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.existsAsFile();
-   #else
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
-}
-
 SharedFile::Snapshot SharedFile::read() const
 {
     Snapshot snapshot;
     snapshot.present = isPresent (where);
 
-    const auto file = target();
-
-    if (! snapshot.present || ! isPlainFile (file))
+    if (! snapshot.present)
         return snapshot;
 
-    juce::FileInputStream in (file);
+    // Opened through its links by the system itself: nothing can be swapped in between.
+    PlainFileReader reader (where);
 
-    if (! in.openedOk())
+    if (! reader.isOpen())
         return snapshot;
 
-    const auto total = in.getTotalLength();
-    const auto wanted = (size_t) juce::jlimit ((juce::int64) 0, (juce::int64) limit, total);
-    snapshot.bytes.setSize (wanted);
-    size_t got = 0;
-
-    while (got < wanted)
-    {
-        const int n = in.read (static_cast<char*> (snapshot.bytes.getData()) + got, (int) (wanted - got));
-
-        if (n <= 0)
-            break;
-
-        got += (size_t) n;
-    }
-
-    snapshot.bytes.setSize (got);
-    snapshot.whole = got == wanted && total >= 0 && (juce::uint64) total <= (juce::uint64) limit;
+    bool ended = false;
+    snapshot.plain = true;
+    snapshot.bytes = reader.readUpTo (limit, ended);
+    snapshot.whole = ended;
+    snapshot.stamp = reader.stamp;
     return snapshot;
 }
 

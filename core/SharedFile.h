@@ -3,23 +3,39 @@
 #include <juce_core/juce_core.h>
 
 /** One of the plug-in's own files, which the user may have put anything in its place: a file of
-    another kind, a folder, a pipe, a link. Reads are bounded and never block; what cannot be
-    read is never written over but renamed beside itself first; writes replace the file whole
-    and go through a link to its target, so the link stays a link.
+    another kind, a folder, a pipe, a link. Reads are bounded and never block: the place is
+    opened without waiting and what was opened is checked, never what was there a moment before.
+    What cannot be read is never written over but renamed beside itself first; writes replace the
+    file whole and go through a link to its target, so the link stays a link.
 
     Holds no lock: the caller keeps other instances out (FileStoreLock). */
 class SharedFile
 {
 public:
+    /** Which file was read and how it stood: another writer that changes it between two reads
+        changes its stamp. */
+    struct Stamp
+    {
+        juce::uint64 device = 0, identity = 0;
+        juce::int64 size = -1, modifiedNs = 0;
+
+        bool operator== (const Stamp& other) const;
+        bool operator!= (const Stamp& other) const { return ! operator== (other); }
+    };
+
     /** What was found at the file's place. */
     struct Snapshot
     {
         /** Something is there: a file, a folder, a pipe, a link (even one that leads nowhere). */
         bool present = false;
-        /** It is (or a link leads to) a plain file that was read to its end within the bound. */
+        /** It is (or a link leads to) a plain file, which was opened. */
+        bool plain = false;
+        /** That plain file was read to its end within the bound. */
         bool whole = false;
         /** Its first bytes, at most the bound; empty when it is no plain file or cannot be opened. */
         juce::MemoryBlock bytes;
+        /** The plain file that was read; the default stamp when none was. */
+        Stamp stamp;
     };
 
     SharedFile (juce::File place, size_t readLimit);
@@ -42,9 +58,6 @@ public:
     /** The backup name of `file` for a time and an attempt (0 first): "<name>.<yyyymmdd-hhmmss>.bak",
         then "<name>.<yyyymmdd-hhmmss>-2.bak" and so on, beside the file. */
     static juce::File backupName (const juce::File& file, juce::Time when, int attempt);
-
-    /** A plain file (after links): no folder, pipe, device or socket, which could block a read. */
-    static bool isPlainFile (const juce::File& file);
 
     /** Something is at the place, a link that leads nowhere included. */
     static bool isPresent (const juce::File& file);

@@ -17,14 +17,14 @@ juce::Array<juce::uint8> UserBankFileStore::read() const
 
 juce::Array<juce::uint8> UserBankFileStore::load()
 {
-    const auto snapshot = store.read();
+    const auto snapshot = store.open();
     slotsInFile = store.decode (snapshot);
     return toArray (snapshot.bytes);
 }
 
-void UserBankFileStore::track (const juce::Array<juce::uint8>& image)
+juce::Array<juce::uint8> UserBankFileStore::track (const juce::Array<juce::uint8>& image)
 {
-    store.track (slotsInFile, slotsOf (image));
+    return toArray (encode (store.track (slotsInFile, slotsOf (image))));
 }
 
 bool UserBankFileStore::hasChanges (const juce::Array<juce::uint8>& image) const
@@ -40,6 +40,11 @@ bool UserBankFileStore::write (const juce::Array<juce::uint8>& image, EntryFileS
 bool UserBankFileStore::writeWhenSettled (const juce::Array<juce::uint8>& image, juce::uint32 nowMs)
 {
     return store.writeWhenSettled (slotsOf (image), nowMs);
+}
+
+bool UserBankFileStore::writeAtClose (const juce::Array<juce::uint8>& image, EntryFileStore::Write when, double giveUpAtMs)
+{
+    return store.writeAtClose (slotsOf (image), when, giveUpAtMs);
 }
 
 EntryFileStore::Entries UserBankFileStore::slotsOf (const juce::uint8* image, int size)

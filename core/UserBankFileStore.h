@@ -30,15 +30,19 @@ public:
     /** The file's first bytes (at most the layout's length); empty when there is no plain file. */
     juce::Array<juce::uint8> read() const;
 
-    /** The start-up read: as read(), and the file's slots are remembered when it is whole. */
+    /** The start-up read (EntryFileStore::open): as read(), and the file's slots are remembered
+        when it is whole. */
     juce::Array<juce::uint8> load();
 
-    /** The image of what the user banks hold once loaded: this instance's starting point. */
-    void track (const juce::Array<juce::uint8>& image);
+    /** The image of what the user banks hold once loaded: this instance's starting point. Returns
+        it with the programs that instances closed without the lock left waiting beside the file. */
+    juce::Array<juce::uint8> track (const juce::Array<juce::uint8>& image);
 
     bool hasChanges (const juce::Array<juce::uint8>& image) const;
     bool write (const juce::Array<juce::uint8>& image, EntryFileStore::Write when);
     bool writeWhenSettled (const juce::Array<juce::uint8>& image, juce::uint32 nowMs);
+    /** The last write of an instance (EntryFileStore::writeAtClose). */
+    bool writeAtClose (const juce::Array<juce::uint8>& image, EntryFileStore::Write when, double giveUpAtMs);
 
     /** The file's layout around the four banks' bytes (each 32768 bytes). */
     static juce::Array<juce::uint8> imageOf (const std::array<juce::Array<juce::uint8>, bankCount>& banks);
@@ -47,6 +51,7 @@ public:
     static const char* closingText() { return "< Mopho  Data"; }
 
     const juce::File& place() const { return store.file().place(); }
+    const EntryFileStore& entries() const { return store; }
 
 private:
     static EntryFileStore::Entries slotsOf (const juce::uint8* image, int size);

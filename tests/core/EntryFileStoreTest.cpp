@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "EntryFileStore.h"
+#include "FileStoreLock.h"
+#include "LockingProcess.h"
+#include "SafeFileWriter.h"
 #include "ScopedFileSizeLimit.h"
 #include "TestHome.h"
 
@@ -79,6 +82,15 @@ protected:
         return EntryFileStore (place, 4096, { &decodeToy, &encodeToy });
     }
 
+    /** A store started on a file holding `letters`. */
+    EntryFileStore storeOnFile (const std::string& letters) const
+    {
+        putFile ("E:" + juce::String (letters));
+        auto store = makeStore();
+        store.track (store.decode (store.read()), entries (letters));
+        return store;
+    }
+
     void putFile (const juce::String& text) const
     {
         ASSERT_TRUE (place.replaceWithText (text));
@@ -133,9 +145,7 @@ TEST_F (EntryFileStoreTest, AWriteTakesOwnChangesTheirChangesAndOwnFormOfTheRest
 
 TEST_F (EntryFileStoreTest, AValueTakenFromAnotherInstanceIsNotOverwrittenByALaterWrite)
 {
-    putFile ("E:abcd");
-    auto store = makeStore();
-    store.track (store.decode (store.read()), entries ("abcd"));
+    auto store = storeOnFile ("abcd");
 
     putFile ("E:aYcd");   // another instance changed entry 1
     ASSERT_TRUE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
@@ -244,9 +254,7 @@ TEST_F (EntryFileStoreTest, WhatCannotBeSetAsideIsNotWrittenOver)
 
 TEST_F (EntryFileStoreTest, TheTimersWriteWaitsUntilTheChangesSettle)
 {
-    putFile ("E:abcd");
-    auto store = makeStore();
-    store.track (store.decode (store.read()), entries ("abcd"));
+    auto store = storeOnFile ("abcd");
 
     EXPECT_FALSE (store.writeWhenSettled (entries ("abcd"), 1000));   // nothing changed
     EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 2000));   // just changed
@@ -269,9 +277,7 @@ TEST_F (EntryFileStoreTest, TheTimersWriteWaitsUntilTheChangesSettle)
 
 TEST_F (EntryFileStoreTest, AFailedTimedWriteIsTriedAgainOnlyMuchLater)
 {
-    putFile ("E:abcd");
-    auto store = makeStore();
-    store.track (store.decode (store.read()), entries ("abcd"));
+    auto store = storeOnFile ("abcd");
     EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 1000));
 
     {
@@ -284,4 +290,109 @@ TEST_F (EntryFileStoreTest, AFailedTimedWriteIsTriedAgainOnlyMuchLater)
     EXPECT_EQ (juce::String ("E:abcd"), contents());
     EXPECT_TRUE (store.writeWhenSettled (entries ("Xbcd"), 2000 + EntryFileStore::retryAfterFailureMs));
     EXPECT_EQ (juce::String ("E:Xbcd"), contents());
+}
+
+//==================================================================================================
+// Another process holding the folder's lock, as another host's instance does while its disk is
+// slow: nothing is written without the lock, and nothing is lost for it.
+
+TEST_F (EntryFileStoreTest, ALockHeldElsewhereKeepsChangesWaitingAndTheNextTryMergesTheNewestFile)
+{
+    auto store = storeOnFile ("abcd");
+    const auto before = identityOf (place);
+
+    {
+        LockingProcess other (folder);
+        ASSERT_TRUE (other.holds());
+
+        EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+        EXPECT_EQ (EntryFileStore::Outcome::waiting,
+                   store.writeBefore (entries ("Xbcd"), EntryFileStore::Write::changes, FileStoreLock::giveUpIn (100)));
+        EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 1000));
+        EXPECT_FALSE (store.writeWhenSettled (entries ("Xbcd"), 2000));   // settled, but not written
+        EXPECT_EQ (before, identityOf (place));
+
+        // What the other process writes under its lock meanwhile.
+        putFile ("E:aYcd");
+    }
+
+    // No back-off as after a failure: the very next try writes, on top of the newest file.
+    EXPECT_TRUE (store.writeWhenSettled (entries ("Xbcd"), 3000));
+    EXPECT_EQ (juce::String ("E:XYcd"), contents());
+}
+
+TEST_F (EntryFileStoreTest, ASaveAskedForWhileTheLockIsHeldElsewhereIsDoneByTheNextTimedWrite)
+{
+    auto store = storeOnFile ("abcd");
+    const auto before = identityOf (place);
+
+    {
+        LockingProcess other (folder);
+        EXPECT_FALSE (store.write (entries ("abcd"), EntryFileStore::Write::always));
+    }
+
+    EXPECT_FALSE (store.writeWhenSettled (entries ("abcd"), 1000));
+    EXPECT_TRUE (store.writeWhenSettled (entries ("abcd"), 2000));
+    EXPECT_NE (before, identityOf (place));
+    EXPECT_FALSE (store.writeWhenSettled (entries ("abcd"), 3000));
+}
+
+TEST_F (EntryFileStoreTest, ChangesThatCannotBeWrittenAtCloseWaitBesideTheFileForTheNextHolder)
+{
+    auto closing = storeOnFile ("abcd");
+    auto running = storeOnFile ("abcd");
+
+    {
+        LockingProcess other (folder);
+        ASSERT_TRUE (other.holds());
+
+        EXPECT_TRUE (closing.writeAtClose (entries ("Xbcd"), EntryFileStore::Write::changesOrCreate, FileStoreLock::giveUpIn (100)));
+        EXPECT_EQ (juce::String ("E:abcd"), contents());
+        EXPECT_EQ (1u, closing.pending().find().size());
+
+        // A start meanwhile neither waits nor writes, and starts with the change.
+        auto starting = makeStore();
+        const auto snapshot = starting.open();
+        EXPECT_EQ (entries ("Xbcd"), starting.track (starting.decode (snapshot), entries ("abcd")));
+        EXPECT_EQ (juce::String ("E:abcd"), contents());
+    }
+
+    // The next write of a running instance takes the waiting change in with its own.
+    ASSERT_TRUE (running.write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XbcW"), contents());
+    EXPECT_TRUE (running.pending().find().empty());
+}
+
+TEST_F (EntryFileStoreTest, AStartThatGetsTheLockPutsWaitingChangesIntoTheFileAndRemovesLeftovers)
+{
+    putFile ("E:abcd");
+    const auto temporary = SafeFileWriter::temporaryFor (place, 0x5eed);
+    ASSERT_TRUE (temporary.replaceWithText ("E:cut sho"));
+    const auto someoneElses = folder.getChildFile (".entries_temp.dat");
+    ASSERT_TRUE (someoneElses.replaceWithText ("kept"));
+    ASSERT_TRUE (makeStore().pending().leave ({ { 2, "Y" } }));
+    ASSERT_TRUE (makeStore().pending().leave ({ { 0, "X" } }));
+
+    auto store = makeStore();
+    const auto snapshot = store.open();
+
+    EXPECT_EQ (juce::String ("E:XbYd"), contents());
+    EXPECT_EQ (entries ("XbYd"), store.track (store.decode (snapshot), entries ("XbYd")));
+    EXPECT_TRUE (store.pending().find().empty());
+    EXPECT_FALSE (temporary.exists());
+    EXPECT_TRUE (someoneElses.exists());
+}
+
+TEST_F (EntryFileStoreTest, AMissingFileIsMadeOnlyWithTheLock)
+{
+    const juce::MemoryBlock defaults ("E:0000", 6);
+
+    {
+        LockingProcess other (folder);
+        makeStore().open (&defaults);
+        EXPECT_FALSE (place.exists());
+    }
+
+    makeStore().open (&defaults);
+    EXPECT_EQ (juce::String ("E:0000"), contents());
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LockingProcess.h"
 #include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "SafeFileWriter.h"
@@ -629,4 +630,31 @@ TEST_F (SettingsFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 
     EXPECT_TRUE (pumpMessagesUntil ([this] { return MidiCntrState::parseSettings (file.loadFileAsString())[6] == "1500"; }));
     EXPECT_EQ (82, MidiCntrState::parseSettings (file.loadFileAsString()).size());
+}
+
+// The MIDI setup saved, and the instance closed, while another host process holds the folder's
+// lock: nothing is written past the lock, and the next start has the entries.
+TEST_F (SettingsFileTest, EntriesSavedWhileAnotherProcessHoldsTheLockReachTheNextStart)
+{
+    writeSettingsFile (wrapped (defaultsWith ({ { 42, "3" } })));
+    const auto untouched = identityOf (file);
+
+    {
+        LockingProcess other (file.getParentDirectory());
+        ASSERT_TRUE (other.holds());
+        MidiCntrState state;
+        state.settings.set (44, "1");
+        state.settings.set (6, "1500");
+        state.readWriteSettings (1);
+    }
+
+    EXPECT_EQ (untouched, identityOf (file));
+
+    MidiCntrState next;
+    EXPECT_EQ (juce::String ("1"), next.settings[44]);
+    EXPECT_EQ (juce::String ("1500"), next.settings[6]);
+    EXPECT_EQ (juce::String ("3"), next.settings[42]);
+    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+    EXPECT_EQ (juce::String ("1"), saved[44]);
+    EXPECT_EQ (juce::String ("1500"), saved[6]);
 }

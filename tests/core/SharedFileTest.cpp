@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include "FileStoreLock.h"
+#include "MessagePump.h"
+#include "PlaceSwapper.h"
 #include "SharedFile.h"
 #include "TestHome.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -109,6 +114,40 @@ TEST_F (SharedFileTest, ReadsOnlyPlainFilesAndNoMoreThanTheBound)
         if (c.bytes > 0)
             EXPECT_EQ (0, memcmp (bytesOfLength (c.bytes).getData(), snapshot.bytes.getData(), c.bytes));
     }
+}
+
+// A pipe put into the place between any look at it and the open: a read never waits for a writer
+// to come, and finds either the plain file, whole, or no plain file at all.
+TEST_F (SharedFileTest, AReadNeverWaitsOnAPipeSwappedIntoThePlace)
+{
+    PlaceSwapper swapper (place);
+    std::atomic<bool> done { false };
+    int reads = 0, strange = 0;
+
+    std::thread reader ([&]
+    {
+        for (; reads < 3000; ++reads)
+        {
+            const auto snapshot = SharedFile (place, limit).read();
+            const bool plainFile = snapshot.plain && snapshot.whole && snapshot.bytes.toString() == "a plain file";
+            const bool nothingRead = ! snapshot.plain && snapshot.bytes.isEmpty();
+            strange += plainFile || nothingRead ? 0 : 1;
+        }
+
+        done = true;
+    });
+
+    const bool finished = waitUntil ([&done] { return done.load(); }, 30000);
+    const auto swaps = swapper.stop();
+
+    // A read stuck in its open is let go, so the test can end and tell.
+    while (! done)
+        PlaceSwapper::releaseBlockedReaders (place);
+
+    reader.join();
+    EXPECT_TRUE (finished) << "a read waited for a writer";
+    EXPECT_EQ (0, strange);
+    EXPECT_GT (swaps, 100);
 }
 
 TEST_F (SharedFileTest, SettingAsideNeverReplacesAnEarlierBackup)
@@ -220,8 +259,8 @@ TEST_F (SharedFileTest, TheLockHoldsOtherProcessesOff)
     if (child == 0)
     {
         {
-            const FileStoreLock lock (folder);
-            char c = lock.holdsOtherProcesses() ? 'y' : 'n';
+            const FileStoreLock lock (folder, FileStoreLock::giveUpIn (0));
+            char c = lock.isHeld() ? 'y' : 'n';
             (void) ::write (toParent[1], &c, 1);
             (void) ::read (toChild[0], &c, 1);   // until the parent is waiting for the lock
             usleep (200 * 1000);
@@ -238,13 +277,15 @@ TEST_F (SharedFileTest, TheLockHoldsOtherProcessesOff)
     ASSERT_EQ (1, ::write (toChild[1], &go, 1));
 
     {
-        const FileStoreLock lock (folder);
-        EXPECT_TRUE (lock.holdsOtherProcesses());
+        const FileStoreLock lock (folder, FileStoreLock::giveUpIn (10000));
+        EXPECT_TRUE (lock.isHeld());
         EXPECT_EQ (juce::String ("done"), marker.loadFileAsString());
 
-        // Inside it, this thread's own second lock does not wait for the first one.
-        const FileStoreLock inner (folder);
-        EXPECT_FALSE (inner.holdsOtherProcesses());
+        // Inside it, this thread's own second lock does not wait for the first one: it is held
+        // with it, without taking the folder again.
+        const FileStoreLock inner (folder, FileStoreLock::giveUpIn (0));
+        EXPECT_TRUE (inner.isHeld());
+        EXPECT_FALSE (inner.tookTheFolder());
     }
 
     int status = 0;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <map>
 #include <numeric>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "LockingProcess.h"
 #include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "ScopedFileSizeLimit.h"
@@ -561,4 +564,87 @@ TEST_F (UserBankFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 
     EXPECT_TRUE (pumpMessagesUntil (holdsChange));
     EXPECT_FALSE (state.userBankStore.hasChanges (state.buildBankFileImage()));
+}
+
+//==================================================================================================
+// Another host process holding the folder's lock while this instance starts, runs and closes:
+// the start does not wait for it, the change is never written without it, and the change reaches
+// the file all the same.
+TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWrittenPast)
+{
+    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    const auto untouched = identityOf (file);
+    const auto change = distinctRecord (4711);
+    auto other = std::make_unique<LockingProcess> (file.getParentDirectory());
+    ASSERT_TRUE (other->holds());
+
+    {
+        MidiCntrState closing;
+        closing.bankList[1]->setProgramData (33, change);
+        EXPECT_FALSE (closing.writeUserBankFile());
+    }
+
+    EXPECT_EQ (untouched, identityOf (file));
+
+    {
+        // A start while the change waits beside the file begins with it.
+        MidiCntrState starting;
+        EXPECT_EQ (change, starting.bankList[1]->getProgramData (33));
+        EXPECT_EQ (untouched, identityOf (file));
+        other.reset();
+    }
+
+    MidiCntrState next;
+    EXPECT_EQ (change, next.bankList[1]->getProgramData (33));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (change, slice (written, slotOffset (1) + 33 * 256, 256));
+    EXPECT_TRUE (next.userBankStore.entries().pending().find().empty());
+}
+
+// Another program copies a restored user-bank file over this one, in place and slowly, while a
+// change waits: the copy is waited for and the change goes on top of it; nothing is set aside.
+TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
+{
+    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    MidiCntrState state;
+    const auto change = distinctRecord (5150);
+    state.bankList[2]->setProgramData (77, change);
+
+    juce::MemoryBlock restored ((size_t) MidiCntrState::bankFileSize);
+    juce::Random (77).fillBitsRandomly (restored.getData(), restored.getSize());
+    restored.copyFrom (UserBankFileStore::openingText(), 0, UserBankFileStore::openingSize);
+    restored.copyFrom (UserBankFileStore::closingText(), (int) restored.getSize() - UserBankFileStore::closingSize,
+                       UserBankFileStore::closingSize);
+
+    std::atomic<bool> copying { true };
+    std::thread copy ([&]
+    {
+        const int out = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC);
+
+        for (size_t done = 0; out >= 0 && done < restored.getSize(); done += 2048)
+        {
+            const auto n = std::min ((size_t) 2048, restored.getSize() - done);
+            (void) ::write (out, static_cast<const char*> (restored.getData()) + done, n);
+            std::this_thread::sleep_for (std::chrono::milliseconds (8));
+        }
+
+        ::close (out);
+        copying = false;
+    });
+
+    while (copying && file.getSize() == 0)
+        std::this_thread::yield();
+
+    EXPECT_FALSE (state.writeUserBankFile()) << "written during the copy";
+    copy.join();
+    EXPECT_TRUE (state.writeUserBankFile());
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    ASSERT_EQ (restored.getSize(), written.getSize());
+    EXPECT_EQ (change, slice (written, slotOffset (2) + 77 * 256, 256));
+    std::memcpy (static_cast<char*> (restored.getData()) + slotOffset (2) + 77 * 256, change.getRawDataPointer(), 256);
+    EXPECT_EQ (restored, written);
+    EXPECT_EQ (0, file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.bak"));
 }

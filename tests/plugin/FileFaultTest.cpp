@@ -8,10 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "MessagePump.h"
 #include "MidiCntrState.h"
+#include "PlaceSwapper.h"
 #include "ScopedFileSizeLimit.h"
 #include "TestHome.h"
 #include "VstHost.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -155,11 +160,14 @@ TEST (FileFaultTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         // Which versions the kills happened to leave depends on timing; only whole ones count.
         std::printf ("[ %s ] kills left version 1 %d times, version 2 %d times\n", saved.name, sawFirst, sawSecond);
 
-        // And the next start reads what is there.
+        // And the next start reads what is there, and removes what the killed saves left behind.
         MidiCntrState next;
         EXPECT_FALSE (next.settingsInvalid);
         const auto lastRecord = next.bankList[3]->getProgramData (127);
         EXPECT_TRUE (saved.file() != MidiCntrState::bankFile() || lastRecord == patternedRecord (3) || lastRecord == patternedRecord (13));
+
+        for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*"))
+            ADD_FAILURE() << "left behind: " << entry.getFileName();
     }
 }
 
@@ -231,4 +239,50 @@ TEST (FileFaultTest, AnUnwritableSettingsFolderGivesTheBinaryItsDefaultsAndNoCra
 
     EXPECT_TRUE (folder.existsAsFile());
     EXPECT_EQ (juce::String ("not a folder"), folder.loadFileAsString());
+}
+
+// Pipes put into the places of both files, again and again, while a host opens and closes the
+// plug-in: opening never waits for a writer to come to a pipe.
+TEST (FileFaultTest, OpeningThePlugInNeverWaitsOnAPipeSwappedIntoAFilesPlace)
+{
+    useTemporaryHome();
+    ASSERT_TRUE (settingsFolderUnderHome().createDirectory().wasOk());
+    const auto bankFile = MidiCntrState::bankFile();
+    const auto settingsFile = MidiCntrState::settingsFile();
+    PlaceSwapper banks (bankFile);
+    PlaceSwapper settings (settingsFile);
+    constexpr int opens = 6;
+    std::atomic<int> opened { 0 };
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < opens; ++i)
+        {
+            VstHost plugin;
+
+            if (plugin.load (QUORIX_PLUGIN_PATH))
+            {
+                plugin.open();
+                ++opened;
+            }
+        }
+
+        done = true;
+    });
+
+    const bool finished = waitUntil ([&done] { return done.load(); }, 60000);
+    const auto swaps = banks.stop() + settings.stop();
+
+    // An open stuck on a pipe is let go, so the test can end and tell.
+    while (! done)
+    {
+        PlaceSwapper::releaseBlockedReaders (bankFile);
+        PlaceSwapper::releaseBlockedReaders (settingsFile);
+    }
+
+    host.join();
+    EXPECT_TRUE (finished) << "an open waited for a writer";
+    EXPECT_EQ (opens, opened.load());
+    EXPECT_GT (swaps, 0);
 }
