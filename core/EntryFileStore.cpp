@@ -17,6 +17,8 @@ double briefly()
 }
 }
 
+std::atomic<int> EntryFileStore::readsOfAnIncompleteFile { 5 };
+
 EntryFileStore::EntryFileStore (juce::File place, size_t readLimit, Format fileFormat)
     : shared (place, readLimit), format (fileFormat), waitingBeside (place, setLimitFor (readLimit))
 {
@@ -44,7 +46,7 @@ EntryFileStore::Settled EntryFileStore::readSettled() const
     // Another program may be writing the file in place (a restore copied over it): what it
     // leaves a moment later is read again before the file counts as incomplete. A pipe, a folder
     // or a link that leads nowhere is what it is.
-    for (int reads = 1; reads < readsOfAnIncompleteFile && settled.snapshot.plain
+    for (int reads = 1; reads < readsOfAnIncompleteFile.load() && settled.snapshot.plain
                         && ! decode (settled.snapshot).has_value(); ++reads)
     {
         juce::Thread::sleep (msBetweenReads);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,9 +111,10 @@ public:
     static constexpr juce::uint32 longestWaitMs = 10000;
     /** After a failed write the timer tries again only this much later. */
     static constexpr juce::uint32 retryAfterFailureMs = 30000;
-    /** A file that is no whole file of this kind is read this many times in all, this far apart,
-        before it counts as what it is. */
-    static constexpr int readsOfAnIncompleteFile = 5;
+    /** A plain file that is no whole file of this kind is read this many times in all, this far
+        apart, before it counts as what it is. Process-wide: the fuzzers, which write every file
+        whole themselves and read thousands, read each once. */
+    static std::atomic<int> readsOfAnIncompleteFile;
     static constexpr int msBetweenReads = 50;
 
     const SharedFile& file() const { return shared; }

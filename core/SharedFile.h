@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "PlainFileReader.h"
+
 /** One of the plug-in's own files, which the user may have put anything in its place: a file of
     another kind, a folder, a pipe, a link. Reads are bounded and never block: the place is
     opened without waiting and what was opened is checked, never what was there a moment before.
@@ -12,16 +14,8 @@
 class SharedFile
 {
 public:
-    /** Which file was read and how it stood: another writer that changes it between two reads
-        changes its stamp. */
-    struct Stamp
-    {
-        juce::uint64 device = 0, identity = 0;
-        juce::int64 size = -1, modifiedNs = 0;
-
-        bool operator== (const Stamp& other) const;
-        bool operator!= (const Stamp& other) const { return ! operator== (other); }
-    };
+    /** Which file was read and how it stood (PlainFileReader). */
+    using Stamp = PlainFileReader::Stamp;
 
     /** What was found at the file's place. */
     struct Snapshot

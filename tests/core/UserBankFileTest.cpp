@@ -617,7 +617,7 @@ TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
     restored.copyFrom (UserBankFileStore::closingText(), (int) restored.getSize() - UserBankFileStore::closingSize,
                        UserBankFileStore::closingSize);
 
-    std::atomic<bool> copying { true };
+    std::atomic<bool> started { false };
     std::thread copy ([&]
     {
         const int out = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC);
@@ -626,14 +626,15 @@ TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
         {
             const auto n = std::min ((size_t) 2048, restored.getSize() - done);
             (void) ::write (out, static_cast<const char*> (restored.getData()) + done, n);
+            started = true;
             std::this_thread::sleep_for (std::chrono::milliseconds (8));
         }
 
         ::close (out);
-        copying = false;
+        started = true;
     });
 
-    while (copying && file.getSize() == 0)
+    while (! started)
         std::this_thread::yield();
 
     EXPECT_FALSE (state.writeUserBankFile()) << "written during the copy";

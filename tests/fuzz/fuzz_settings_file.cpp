@@ -161,6 +161,9 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // Every file here is written whole before it is read: waiting for another writer to finish
+    // it would only slow the runs down.
+    EntryFileStore::readsOfAnIncompleteFile = 1;
     sharedController();
     return 0;
 }
