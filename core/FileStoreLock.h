@@ -29,9 +29,6 @@ public:
         other process holds the lock. */
     bool isHeld() const { return held; }
 
-    /** Whether this lock took the folder itself (and is no lock inside another of this thread). */
-    bool tookTheFolder() const { return outermost && held; }
-
     /** The time `waitMs` from now, for the constructor. */
     static double giveUpIn (int waitMs);
 

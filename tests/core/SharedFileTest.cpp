@@ -282,10 +282,9 @@ TEST_F (SharedFileTest, TheLockHoldsOtherProcessesOff)
         EXPECT_EQ (juce::String ("done"), marker.loadFileAsString());
 
         // Inside it, this thread's own second lock does not wait for the first one: it is held
-        // with it, without taking the folder again.
+        // with it.
         const FileStoreLock inner (folder, FileStoreLock::giveUpIn (0));
         EXPECT_TRUE (inner.isHeld());
-        EXPECT_FALSE (inner.tookTheFolder());
     }
 
     int status = 0;
