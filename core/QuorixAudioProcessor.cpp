@@ -335,6 +335,8 @@ void QuorixAudioProcessor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, numHostPrograms))
         return;
 
+    // A bank chunk taken meanwhile must put the edit buffer in the place of its own program.
+    const juce::ScopedLock sl (stateChunkLock);
     state.currentProgram = index;
     followHostProgram();
 }
@@ -367,6 +369,7 @@ void QuorixAudioProcessor::changeProgramName (int index, const juce::String& new
     if (state.hostSlotDialogOpen || ! juce::isPositiveAndBelow (index, numHostPrograms))
         return;
 
+    const juce::ScopedLock sl (stateChunkLock);
     state.workingBank->setProgramName (index, newName);
     state.currentProgram = index;
     state.loadHostProgram();

@@ -87,8 +87,8 @@ public:
 
 private:
     /** Hosts take and hand back chunks on any threads at once: each of the four chunk operations
-        runs whole, reload of the edit buffer and event included, before another begins. Never
-        taken on the audio thread. */
+        and each change of the host's program runs whole, reload of the edit buffer and event
+        included, before another begins. Never taken on the audio thread. */
     juce::CriticalSection stateChunkLock;
 
     static juce::AudioPlayHead::CurrentPositionInfo stoppedPosition();

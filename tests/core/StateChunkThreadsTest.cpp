@@ -149,3 +149,35 @@ TEST (StateChunkThreadsTest, LoadsEndWholeAndEveryChunkTakenIsOneState)
     EXPECT_EQ (0, strangeRecords) << "of " << takes << " program chunks taken";
     EXPECT_GT (takes, 0);
 }
+
+TEST (StateChunkThreadsTest, AProgramSelectedWhileTheBankIsTakenPutsNoRecordInAnotherPlace)
+{
+    useTemporaryHome();
+    QuorixAudioProcessor processor;
+    const States states;
+    processor.setStateInformation (states.bankChunks[0].getData(), (int) states.bankChunks[0].getSize());
+
+    // Nothing is edited, so every chunk taken is the bank itself, whichever program is current.
+    std::atomic<bool> selecting { true };
+
+    std::thread selector ([&]
+    {
+        for (int i = 0; i < loads * 5; ++i)
+            processor.setCurrentProgram (program + i % 2);
+
+        selecting = false;
+    });
+
+    int takes = 0, misplaced = 0;
+
+    while (selecting)
+    {
+        misplaced += takeBank (processor) == states.banks[0] ? 0 : 1;
+        ++takes;
+    }
+
+    selector.join();
+
+    EXPECT_EQ (0, misplaced) << "of " << takes << " bank chunks taken";
+    EXPECT_GT (takes, 0);
+}
