@@ -1,5 +1,6 @@
 #include "QuorixAudioProcessorEditor.h"
 
+#include "HostKeyboard.h"
 #include "KeyboardFocusPolicy.h"
 #include "MainComp.h"
 #include "QuorixAudioProcessor.h"
@@ -69,6 +70,11 @@ void QuorixAudioProcessorEditor::resized()
 
     processor.editorWidth = width;
     processor.editorHeight = height;
+}
+
+void QuorixAudioProcessorEditor::parentHierarchyChanged()
+{
+    HostKeyboard::leaveToHost (*this);
 }
 
 void QuorixAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

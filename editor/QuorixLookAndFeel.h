@@ -18,6 +18,8 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
     juce::Font getPopupMenuFont() override;
+    /** A menu's window leaves the keyboard to the host, as the editor's own does. */
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
 
     /** Makes this the default look-and-feel and forgets the faces that fonts found under the
         previous one. The destructor undoes it when this is still the default. */
