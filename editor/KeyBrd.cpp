@@ -77,7 +77,7 @@ int KeyBrd::openTop() const
 
 int KeyBrd::highestTop() const
 {
-    return (int) ((float) highestTopUnscaled * scale);
+    return highestTopUnscaled;
 }
 
 void KeyBrd::bringInFront()

@@ -23,7 +23,7 @@ public:
     static constexpr int titleHeight = 20;
     static constexpr int closedTopUnscaled = 680;
     static constexpr int openTopUnscaled = 528;
-    /** The command bar's height at scale 1: pulled up, the drawer stops below the bar. */
+    /** The command bar's height, which does not scale: pulled up, the drawer stops below the bar. */
     static constexpr int highestTopUnscaled = 23;
 
     explicit KeyBrd (MidiCntrState& controller);
@@ -34,7 +34,7 @@ public:
 
     int closedTop() const;
     int openTop() const;
-    /** The highest the drawer's top may be pulled: the command bar's bottom at this scale. */
+    /** The highest the drawer's top may be pulled: the command bar's bottom. */
     int highestTop() const;
     /** Brings the drawer in front of the other always-on-top pages. */
     void bringInFront();
