@@ -49,6 +49,11 @@ void QuorixLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
     HostKeyboard::leaveToHost (newWindow);
 }
 
+bool QuorixLookAndFeel::shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&)
+{
+    return false;
+}
+
 void QuorixLookAndFeel::makeDefault()
 {
     juce::LookAndFeel::setDefaultLookAndFeel (this);
