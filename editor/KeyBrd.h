@@ -29,8 +29,13 @@ public:
     explicit KeyBrd (MidiCntrState& controller);
     ~KeyBrd() override;
 
-    /** Scales the drawer and its children and puts it in the closed position, in front. */
+    /** Scales the drawer and its children and puts it in the closed position, in front. Closed,
+        the drawer's title bar reaches down to its parent's bottom edge: the window's height and
+        the drawer's closed top are rounded apart, and the keys must not show below the bar. */
     void setScale (float newScale);
+
+    /** The title bar's height in pixels, and the top of the keys below it. */
+    int titleBarHeight() const { return titleBottom; }
 
     int closedTop() const;
     int openTop() const;
@@ -61,6 +66,8 @@ public:
     std::unique_ptr<WheelCnt> modWheel;
 
 private:
+    int titleBottom = titleHeight;
+
     bool onTitleBar (int y) const;
     int snappedTop (int top) const;
     juce::Rectangle<int> scaled (int x, int y, int width, int height) const;
