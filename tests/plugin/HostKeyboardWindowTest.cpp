@@ -8,6 +8,7 @@
 #if defined(__linux__)
 
 #include "EditorScreen.h"
+#include "EditorSpots.h"
 #include "HostedEditorWindow.h"
 #include "MessagePump.h"
 #include "PrivateXServer.h"
@@ -27,31 +28,7 @@
 
 namespace
 {
-/** Where things are in the editor at its design size (1191 x 700), in the host window's pixels. */
-struct Spot
-{
-    int x;
-    int y;
-};
-
-constexpr Spot oscFrequencyKnob { 73, 66 };
-constexpr Spot keyboardSwitch { 400, 86 };
-constexpr Spot glideModeBox { 470, 66 };
-constexpr Spot panelLogo { 780, 70 };
-constexpr Spot oscillatorSection { 300, 40 };
-constexpr Spot zoomVeil { 60, 600 };
-constexpr Spot bankButton { 61, 11 };
-constexpr Spot editButton { 166, 11 };
-constexpr Spot recvButton { 376, 11 };
-constexpr Spot writeButton { 430, 11 };
-constexpr Spot channelLabel { 552, 11 };
-constexpr Spot fourthGridRow { 420, 319 };
-constexpr Spot drawerTitle { 600, 690 };
-constexpr Spot drawerPulledUp { 600, 540 };
-constexpr Spot lowestKey { 254, 685 };
-constexpr Spot writeDisplayName { 500, 70 };
-constexpr Spot renameOk { 575, 80 };
-constexpr Spot writePageWrite { 835, 647 };
+using namespace EditorSpots;
 
 constexpr int settleRounds = 30;
 
