@@ -129,6 +129,11 @@ void HostKeyboard::leaveToHost (juce::Component& windowComponent)
    #endif
 }
 
+void HostKeyboard::keepModalDialogInFront()
+{
+    juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+}
+
 bool HostKeyboard::catchesKeys (juce::Component& windowComponent)
 {
    #if JUCE_LINUX || JUCE_BSD

@@ -28,6 +28,11 @@ public:
         does nothing when the component has no window. */
     static void leaveToHost (juce::Component& windowComponent);
 
+    /** What a dialog that holds the editor modal does with a click elsewhere in the editor: it
+        stays in front, but unlike the framework's default it takes no keyboard focus for that
+        (and makes no sound). */
+    static void keepModalDialogInFront();
+
     /** Whether the native window of `windowComponent` would take the keyboard at a click or catch
         keys typed over it. */
     static bool catchesKeys (juce::Component& windowComponent);

@@ -31,6 +31,7 @@ namespace
 using namespace EditorSpots;
 
 constexpr int settleRounds = 30;
+constexpr int minimumMenuSide = 20;
 
 class HostKeepsKeyboard : public ::testing::Test
 {
@@ -120,18 +121,31 @@ protected:
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (15);
             unsigned long menu = 0;
 
-            while (menu == 0 && std::chrono::steady_clock::now() < until)
-            {
-                for (auto w : input->shownTopLevelWindows())
-                    if (w != hostWindow() && std::find (before.begin(), before.end(), w) == before.end())
-                        menu = w;
-
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
-
             int x = 0, y = 0, width = 0, height = 0;
 
-            if (menu != 0 && input->windowBounds (menu, x, y, width, height))
+            // A menu's shadow may come in windows of its own, thin strips around it: the menu is
+            // the largest new window with room for a row.
+            while (menu == 0 && std::chrono::steady_clock::now() < until)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+                int largest = 0;
+
+                for (auto w : input->shownTopLevelWindows())
+                {
+                    int wx = 0, wy = 0, ww = 0, wh = 0;
+
+                    if (w != hostWindow() && std::find (before.begin(), before.end(), w) == before.end()
+                        && input->windowBounds (w, wx, wy, ww, wh) && ww >= minimumMenuSide && wh >= minimumMenuSide
+                        && ww * wh > largest)
+                    {
+                        largest = ww * wh;
+                        menu = w;
+                        x = wx, y = wy, width = ww, height = wh;
+                    }
+                }
+            }
+
+            if (menu != 0)
             {
                 opened = true;
                 // Let the menu see the pointer arrive on its first item before the click.
@@ -208,6 +222,9 @@ TEST_F (HostKeepsKeyboard, AClickOnAnyKindOfControlLeavesTheKeysWithTheHost)
         { "the command button that closes the bank page", [&] { clickAt (bankButton); } },
         { "the drawer's title bar, pulled up", [&] { dragFrom (drawerTitle, drawerPulledUp); } },
         { "a key of the drawer's keyboard", [&] { clickAt (lowestKey); } },
+        { "the command button of the host-program dialog", [&] { clickAt (hostButton); } },
+        { "the resize corner, which the open dialog blocks", [&] { clickAt (resizeCorner); } },
+        { "the dialog's CANCEL", [&] { clickAt (hostDialogCancel); } },
     };
 
     for (const auto& step : steps)

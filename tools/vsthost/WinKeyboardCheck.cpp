@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 using namespace EditorSpots;
 
+constexpr int minimumMenuSide = 20;
+
 class KeyboardCheck
 {
 public:
@@ -153,8 +155,9 @@ public:
             const auto end = Clock::now() + std::chrono::seconds (10);
             HWND menu = nullptr;
 
-            // The menu's shadow comes in windows of its own, thin strips around it: the menu
-            // is the largest new window.
+            // The menu's shadow comes in windows of its own, thin strips around it, and the
+            // framework may show a window of a pixel: the menu is the largest new window with
+            // room for a row.
             while (menu == nullptr && Clock::now() < end)
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -165,6 +168,7 @@ public:
                     RECT r {};
 
                     if (std::find (before.begin(), before.end(), w) == before.end() && GetWindowRect (w, &r)
+                        && r.right - r.left >= minimumMenuSide && r.bottom - r.top >= minimumMenuSide
                         && (long) (r.right - r.left) * (r.bottom - r.top) > largest)
                     {
                         largest = (long) (r.right - r.left) * (r.bottom - r.top);
@@ -240,6 +244,9 @@ void checkClicks (KeyboardCheck& check)
         { "the command button that closes the bank page", [&] { check.clickAt (bankButton); } },
         { "the drawer's title bar, pulled up", [&] { check.dragFrom (drawerTitle, drawerPulledUp); } },
         { "a key of the drawer's keyboard", [&] { check.clickAt (lowestKey); } },
+        { "the command button of the host-program dialog", [&] { check.clickAt (hostButton); } },
+        { "the resize corner, which the open dialog blocks", [&] { check.clickAt (resizeCorner); } },
+        { "the dialog's CANCEL", [&] { check.clickAt (hostDialogCancel); } },
     };
 
     for (const auto& step : steps)
