@@ -152,12 +152,13 @@ HostKeyboard::Loan::Loan (juce::Component& textField)
     if (peer == nullptr || ! textField.isShowing())
         return;
 
-   #if JUCE_LINUX || JUCE_BSD
+   #if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
     previousFocus = focusedWindow();
+   #endif
+
+   #if JUCE_LINUX || JUCE_BSD
     listenForKeys (windowOf (*peer), true);
     stampFocusRequests (windowOf (*peer), false);
-   #elif JUCE_WINDOWS
-    previousFocus = focusedWindow();
    #endif
 
     textField.grabKeyboardFocus();

@@ -18,7 +18,8 @@
       last change of focus and the server drops it. The window also stops listening for key
       events, so that keys typed while the pointer is over it travel on to the host's window.
     - On Windows a click on a child window does not move the focus; only a component that asks
-      for the keyboard does, and none but the text field asks.
+      for the keyboard does (none but the text field asks), and the framework's answer to a click
+      past a modal dialog, which keepModalDialogInFront replaces.
     Message thread only. */
 class HostKeyboard
 {
