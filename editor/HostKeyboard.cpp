@@ -102,10 +102,32 @@ std::uintptr_t focusedWindow()
     return (std::uintptr_t) focus;
 }
 
-void focusWindow (std::uintptr_t window)
+/** Gives the focus back to `previous` when that is sure to exist (PointerRoot, or a window that
+    holds the editor's); else to the window the editor lies in. A request naming a window that
+    has gone would end in an X error, which a host without an error handler of its own dies of. */
+void returnFocus (::Window editorWindow, std::uintptr_t previous)
 {
+    auto* system = juce::XWindowSystem::getInstance();
+    ::Window target = (::Window) previous;
+
+    if (target != PointerRoot && (target == editorWindow || ! system->isParentWindowOf (target, editorWindow)))
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        const XLock lock;
+
+        if (X11Symbols::getInstance()->xQueryTree (display(), editorWindow, &root, &parent, &children, &count) == 0)
+            return;
+
+        if (children != nullptr)
+            X11Symbols::getInstance()->xFree (children);
+
+        target = parent;
+    }
+
     const XLock lock;
-    X11Symbols::getInstance()->xSetInputFocus (display(), (::Window) window, RevertToParent, CurrentTime);
+    X11Symbols::getInstance()->xSetInputFocus (display(), target, RevertToParent, CurrentTime);
     X11Symbols::getInstance()->xFlush (display());
 }
 #elif JUCE_WINDOWS
@@ -179,8 +201,8 @@ HostKeyboard::Loan::~Loan()
    #if JUCE_LINUX || JUCE_BSD
     leaveToHost (peer->getComponent());
 
-    if (stillHeld && previousFocus != 0)
-        focusWindow (previousFocus);
+    if (stillHeld)
+        returnFocus (windowOf (*peer), previousFocus);
    #elif JUCE_WINDOWS
     const auto previous = (HWND) previousFocus;
 
