@@ -1,5 +1,6 @@
 #include "AboutPanel.h"
 
+#include "HostKeyboard.h"
 #include "QuorixImages.h"
 
 namespace
@@ -57,4 +58,9 @@ void AboutPanel::paint (juce::Graphics& g)
 
     // Partly below the box, on the dimmed editor.
     g.drawImage (logoImage, x + 34, y + 300, 389, 162, 0, 0, logoImage.getWidth(), logoImage.getHeight());
+}
+
+void AboutPanel::inputAttemptWhenModal()
+{
+    HostKeyboard::keepModalDialogInFront();
 }

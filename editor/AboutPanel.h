@@ -18,6 +18,8 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    /** A click elsewhere in the editor while this is modal leaves the keyboard with the host. */
+    void inputAttemptWhenModal() override;
 
     static constexpr const char* creditLine = "Mopho x4 Quorix  -  sound editor and librarian by Tolvane";
 

@@ -10,9 +10,9 @@
 
     The bar decides nothing: its owner listens to each button and to the label, identifies the
     sender by pointer, reads the button's `buttonId` and sets the label and the status text.
-    It is laid out for the editor's design width, 23 high; its owner draws it at the editor's
-    scale, so that at every window size it fits the window's width as it does at 1191.
-    Message thread only. */
+    It is not scaled with the editor: always 23 pixels high, its buttons, label and status text
+    keep their pixel places at every window size; only its width follows the window, so on a
+    narrow window the status text lies beyond the right edge. Message thread only. */
 class AppBar : public juce::Component,
                public juce::ChangeBroadcaster
 {

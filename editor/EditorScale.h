@@ -3,14 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The editor is drawn for a window of 1191 x 700 pixels, its design size; a window of any other
-    size shows the same drawing at scale = width / 1191, command bar included.
+    size shows the drawing at scale = width / 1191, except for the command bar, which keeps its
+    design pixels, and the pages below it, which take the page scale of PageArea.
 
     The synthesizer panel, the sequencer page and the keyboard drawer work out their own geometry
-    for a scale. Everything else (the command bar, the bank, write and MIDI pages, the dialogs
-    and the zoomed section) is laid out in design units and drawn through a scale transform, so
-    that at every size it sits where it sits at the design size and the framework maps the
-    mouse back into design units. This class holds the scale and the rules between the two
-    kinds of units. */
+    for a scale. Everything else (the bank, write and MIDI pages, the dialogs and the zoomed
+    section) is laid out in design units and drawn through a scale transform, so that at every
+    size it sits where it sits at the design size and the framework maps the mouse back into
+    design units. This class holds a scale and the rules between the two kinds of units. */
 class EditorScale
 {
 public:

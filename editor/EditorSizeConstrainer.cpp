@@ -2,6 +2,8 @@
 
 #include "EditorScale.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr double aspectWidth = EditorScale::designWidth;
@@ -26,6 +28,19 @@ juce::Rectangle<int> EditorSizeConstrainer::allowedSize (int width, int height)
     const double t = ((double) width * aspectWidth + (double) height * aspectHeight)
                    / (aspectWidth * aspectWidth + aspectHeight * aspectHeight);
     return sizeForWidth (juce::roundToInt (t * aspectWidth));
+}
+
+juce::Rectangle<int> EditorSizeConstrainer::largestWithin (int width, int height)
+{
+    // The widest width whose rounded height can still fit (a height h covers the widths up to
+    // (h + 0.5) times the proportions), then down past any that rounds over the offer.
+    const int widestForHeight = (int) std::ceil (((double) height + 0.5) * aspectWidth / aspectHeight) - 1;
+    int allowedWidth = juce::jlimit (minimumWidth, maximumWidth, juce::jmin (width, widestForHeight));
+
+    while (allowedWidth > minimumWidth && EditorScale::heightForWidth (allowedWidth) > height)
+        --allowedWidth;
+
+    return sizeForWidth (allowedWidth);
 }
 
 void EditorSizeConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,

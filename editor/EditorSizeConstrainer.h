@@ -7,7 +7,9 @@
     bounded a free aspect ratio lie outside that range and no longer bind).
 
     A drag of the resize corner goes to the allowed size nearest to where the pointer is, so
-    that moving it along either axis alone still resizes; a drag of one edge follows that edge. */
+    that moving it along either axis alone still resizes; a drag of one edge follows that edge.
+    A size the host imposes goes to the largest allowed size inside it, since the host's window
+    shows no more than that. */
 class EditorSizeConstrainer : public juce::ComponentBoundsConstrainer
 {
 public:
@@ -18,6 +20,10 @@ public:
 
     /** The allowed size nearest to width x height. */
     static juce::Rectangle<int> allowedSize (int width, int height);
+
+    /** The largest allowed size that fits inside width x height; the smallest allowed size when
+        none does. */
+    static juce::Rectangle<int> largestWithin (int width, int height);
 
     /** The allowed size for a width: within the limits, its height from the aspect ratio. */
     static juce::Rectangle<int> sizeForWidth (int width);

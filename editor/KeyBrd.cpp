@@ -56,9 +56,13 @@ void KeyBrd::setScale (float newScale)
     scale = newScale;
     setBounds (0, closedTop(), (int) ((float) drawerWidth * scale), (int) ((float) drawerHeight * scale));
 
+    const int parentBottom = getParentComponent() != nullptr ? getParentHeight() : 0;
+    titleBottom = juce::jmax (scaled (0, 0, 0, titleHeight).getHeight(), parentBottom - closedTop());
+
     pitchWheel->setScale (scale);
     modWheel->setScale (scale);
     pianoPad->setScale (scale);
+    pianoPad->setTopLeftPosition (pianoPad->getX(), titleBottom);
     velocityBar->scale = scale;
     velocityBar->setBounds (scaled (35, 38, 70, 120));
 
@@ -77,7 +81,7 @@ int KeyBrd::openTop() const
 
 int KeyBrd::highestTop() const
 {
-    return (int) ((float) highestTopUnscaled * scale);
+    return highestTopUnscaled;
 }
 
 void KeyBrd::bringInFront()
@@ -93,7 +97,7 @@ void KeyBrd::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (drawerColour));
     g.setOpacity (1.0f);
 
-    const auto title = scaled (0, 0, drawerWidth, titleHeight);
+    const auto title = scaled (0, 0, drawerWidth, 0).withHeight (titleBottom);
     g.drawImage (titlePicture, title.getX(), title.getY(), title.getWidth(), title.getHeight(),
                  0, 0, titlePicture.getWidth(), titlePicture.getHeight());
 
@@ -116,7 +120,7 @@ void KeyBrd::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 bool KeyBrd::onTitleBar (int y) const
 {
-    return (float) y < (float) titleHeight * scale;
+    return y < titleBottom;
 }
 
 void KeyBrd::mouseMove (const juce::MouseEvent& event)

@@ -23,18 +23,23 @@ public:
     static constexpr int titleHeight = 20;
     static constexpr int closedTopUnscaled = 680;
     static constexpr int openTopUnscaled = 528;
-    /** The command bar's height at scale 1: pulled up, the drawer stops below the bar. */
+    /** The command bar's height, which does not scale: pulled up, the drawer stops below the bar. */
     static constexpr int highestTopUnscaled = 23;
 
     explicit KeyBrd (MidiCntrState& controller);
     ~KeyBrd() override;
 
-    /** Scales the drawer and its children and puts it in the closed position, in front. */
+    /** Scales the drawer and its children and puts it in the closed position, in front. Closed,
+        the drawer's title bar reaches down to its parent's bottom edge: the window's height and
+        the drawer's closed top are rounded apart, and the keys must not show below the bar. */
     void setScale (float newScale);
+
+    /** The title bar's height in pixels, and the top of the keys below it. */
+    int titleBarHeight() const { return titleBottom; }
 
     int closedTop() const;
     int openTop() const;
-    /** The highest the drawer's top may be pulled: the command bar's bottom at this scale. */
+    /** The highest the drawer's top may be pulled: the command bar's bottom. */
     int highestTop() const;
     /** Brings the drawer in front of the other always-on-top pages. */
     void bringInFront();
@@ -61,6 +66,8 @@ public:
     std::unique_ptr<WheelCnt> modWheel;
 
 private:
+    int titleBottom = titleHeight;
+
     bool onTitleBar (int y) const;
     int snappedTop (int top) const;
     juce::Rectangle<int> scaled (int x, int y, int width, int height) const;

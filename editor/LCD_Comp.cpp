@@ -73,9 +73,9 @@ juce::Rectangle<int> LCD_Comp::scaled (int x, int y, int width, int height) cons
 
 void LCD_Comp::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::white);
-
-    const auto face = scaled (0, 0, 180, 43);
+    // The face covers the whole display, so nothing lighter lies beneath it: drawn at a scale
+    // that puts the display's edges between pixels, an underlay would show there as thin lines.
+    const auto face = getLocalBounds();
     g.drawImage (displayFaceImage, face.getX(), face.getY(), face.getWidth(), face.getHeight(), 0, 0, 164, 43);
 
     g.setColour (juce::Colour (smallTextColour));

@@ -190,9 +190,9 @@ int MainComp::keyboardTop() const
     return keyboard->getY();
 }
 
-int MainComp::pageTop() const
+PageArea MainComp::pageArea() const
 {
-    return editorScale().toPixels (barHeight);
+    return PageArea (getWidth(), keyboardTop());
 }
 
 int MainComp::designHeightOfWindow() const
@@ -200,21 +200,15 @@ int MainComp::designHeightOfWindow() const
     return juce::jmax ((int) designHeight, editorScale().toDesignCovering (getHeight()));
 }
 
-int MainComp::designPageHeight() const
-{
-    return editorScale().toDesignWithin (keyboardTop()) - barHeight;
-}
-
 void MainComp::layoutPages()
 {
     const int width = getWidth();
     state.scale = (float) width / (float) designWidth;
-    const float s = state.scale;
 
-    appBar->setBounds (appBar->getX(), appBar->getY(), designWidth, barHeight);
-    editorScale().apply (*appBar);
-    keyboard->setScale (s);
-    const int pageHeight = keyboardTop() - pageTop();
+    // The bar keeps its design pixels at every size; only its width follows the window.
+    appBar->setBounds (appBar->getX(), appBar->getY(), width, barHeight);
+    keyboard->setScale (state.scale);
+    const auto pages = pageArea();
 
     if (writeShown && writePage != nullptr)
         layoutWritePage();
@@ -222,12 +216,12 @@ void MainComp::layoutPages()
     layoutOverlays();
 
     if (bankPageShown)
-        layoutBankPage (width);
+        layoutBankPage (pages);
     else if (viewMode == synthView)
-        layoutSynthView (width, pageHeight);
+        layoutSynthView (pages);
 
     if (viewMode == sequencerView)
-        layoutSequencerView (width, pageHeight);
+        layoutSequencerView (pages);
 }
 
 void MainComp::placeOverlay (juce::Component& overlay) const
@@ -236,17 +230,25 @@ void MainComp::placeOverlay (juce::Component& overlay) const
     editorScale().apply (overlay);
 }
 
+void MainComp::placeZoom()
+{
+    const auto pages = pageArea();
+    zoomPanel->setBounds (0, barHeight, designWidth, pages.designHeightWithin());
+    pages.apply (*zoomPanel);
+}
+
 void MainComp::layoutOverlays()
 {
-    const auto scale = editorScale();
+    const auto pages = pageArea();
 
     if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
         placeOverlay (*hostProgramDialog);
 
+    // The setup page reaches from the bar to the window's bottom, over the drawer.
     if (setupShown && setupPage != nullptr)
     {
-        setupPage->setBounds (setupPage->getX(), setupPage->getY(), designWidth, designHeightOfWindow());
-        scale.apply (*setupPage);
+        setupPage->setBounds (setupPage->getX(), setupPage->getY(), designWidth, pages.designHeightDownTo (getHeight()));
+        pages.apply (*setupPage);
     }
 
     if (aboutPage != nullptr)
@@ -256,45 +258,45 @@ void MainComp::layoutOverlays()
         placeOverlay (*progressBar);
 
     if (scanPage != nullptr)
-        scale.apply (*scanPage);
+        pages.apply (*scanPage);
 
     // Shown or not: a zoom opened later, or still open, covers the page area at this scale.
-    zoomPanel->setBounds (0, barHeight, designWidth, designPageHeight());
-    scale.apply (*zoomPanel);
+    placeZoom();
 }
 
 void MainComp::layoutWritePage()
 {
-    writePage->layout (designWidth, designPageHeight());
-    editorScale().apply (*writePage);
+    const auto pages = pageArea();
+    writePage->layout (designWidth, pages.designHeightWithin());
+    pages.apply (*writePage);
 }
 
-void MainComp::layoutBankPage (int width)
+void MainComp::layoutBankPage (const PageArea& pages)
 {
     // The panel's top strip stays in sight, dimmed, behind the upper part of the bank page.
-    synthPanel->setBounds (0, pageTop(), width, editorScale().toPixels (164));
-    bankPage->layout (designWidth, designPageHeight() - 1);
-    editorScale().apply (*bankPage);
+    synthPanel->setBounds (pages.bounds.withHeight (pages.scale.toPixels (164)));
+    synthPanel->setScale (pages.scale.scale);
+    bankPage->layout (designWidth, pages.designHeightWithin() - 1);
+    pages.apply (*bankPage);
     bankPage->setAlwaysOnTop (false);
     bankPage->setAlwaysOnTop (true);
 }
 
-void MainComp::layoutSynthView (int width, int pageHeight)
+void MainComp::layoutSynthView (const PageArea& pages)
 {
     seqPage->setVisible (false);
-    synthPanel->setBounds (0, pageTop(), width, pageHeight);
-    synthPanel->setScale (state.scale);
+    synthPanel->setBounds (pages.bounds);
+    synthPanel->setScale (pages.scale.scale);
     // Only the miniature beside the sequencer page floats above the others; left floating, the
     // full panel would cover the zoomed section for good.
     synthPanel->setAlwaysOnTop (false);
     synthPanel->setVisible (true);
 }
 
-void MainComp::layoutSequencerView (int width, int pageHeight)
+void MainComp::layoutSequencerView (const PageArea& pages)
 {
-    const float s = state.scale;
-    const auto scale = editorScale();
-    seqPage->setBounds (0, pageTop(), width, pageHeight);
+    const float s = pages.scale.scale;
+    seqPage->setBounds (pages.bounds);
 
     if (seqPage->trackView)
         seqPage->setEditScale (s);
@@ -302,8 +304,7 @@ void MainComp::layoutSequencerView (int width, int pageHeight)
         seqPage->setScale (s);
 
     seqPage->setVisible (true);
-    synthPanel->setBounds (scale.toPixels (700), pageTop() + scale.toPixels (200),
-                           scale.toPixels (456), scale.toPixels (264));
+    synthPanel->setBounds (pages.toPixels ({ 700, 200, 456, 264 }));
 
     if (seqPage->trackView)
         return;

@@ -19,6 +19,7 @@
 #include "MIDI_scan.h"
 #include "MidiCntrState.h"
 #include "MidiCntrStateListener.h"
+#include "PageArea.h"
 #include "ProgBar.h"
 #include "SeqPanel.h"
 #include "UpdHostCont.h"
@@ -28,13 +29,14 @@
     size, draws the edge strips over them, follows the controller's events and carries out
     every command of the bar, the pages and the dialogs.
 
-    The editor is drawn for 1191 x 700 pixels; each layout stores the scale width / 1191 in the
-    controller, where the pages read it. The synthesizer panel, the sequencer page and the
-    keyboard drawer scale their own geometry; the command bar and every other page and dialog
-    are laid out in design units and drawn at the scale through a transform (EditorScale), so
-    that the whole window is the design drawing at one scale. Several of these are made one after the other within a
-    plug-in instance (one per opening of the editor); the flags they share live in the
-    controller. Everything here runs on the message thread. Events posted there arrive through
+    The editor is drawn for 1191 x 700 pixels; each layout stores the window's scale width / 1191
+    in the controller. The command bar keeps its design pixels at every size. The keyboard
+    drawer and the dialogs over the whole window follow the window's scale; the pages between
+    the bar and the drawer follow the page scale (PageArea), which is the window's from the
+    design size up and a little less below it. The synthesizer panel, the sequencer page and the
+    drawer scale their own geometry; every other page and dialog is laid out in design units and
+    drawn through a transform. Several of these are made one after the other within a plug-in
+    instance (one per opening of the editor); the flags they share live in the controller. Everything here runs on the message thread. Events posted there arrive through
     midiCntrStateChanged; events posted on the audio thread or a host thread are found by a
     watcher that looks at the controller's queue every `eventWatchMs`.
 
@@ -97,14 +99,13 @@ public:
     /** A page or dialog just added takes no keys either. */
     void childrenChanged() override;
 
+    /** The window's scale: the keyboard drawer, the edge strips and the dialogs over the whole
+        window follow it. */
     EditorScale editorScale() const { return EditorScale (state.scale); }
-    /** Where the pages begin, in pixels: below the command bar at the editor's scale. */
-    int pageTop() const;
+    /** Where the pages lie, between the command bar and the closed keyboard drawer, and their scale. */
+    PageArea pageArea() const;
     /** The window's height in design units, at least the design height. */
     int designHeightOfWindow() const;
-    /** The page area between the command bar and the keyboard drawer, in design units (657 at
-        the design size): pages that high end above the drawer at every scale. */
-    int designPageHeight() const;
 
     /** The edge strips' rectangles for the current width and scale. */
     juce::Rectangle<int> leftStripBounds() const;
@@ -275,13 +276,14 @@ private:
     void refillBankGrid();
     void write();
     bool dispatchKeyboardMessage (juce::ChangeBroadcaster* source);
-    void layoutBankPage (int width);
+    void layoutBankPage (const PageArea& pages);
     void layoutWritePage();
     void layoutOverlays();
     /** A dialog laid over the whole window, in design units, at the editor's scale. */
     void placeOverlay (juce::Component& overlay) const;
-    void layoutSynthView (int width, int pageHeight);
-    void layoutSequencerView (int width, int pageHeight);
+    void placeZoom();
+    void layoutSynthView (const PageArea& pages);
+    void layoutSequencerView (const PageArea& pages);
     void closeProgressBar();
     void closeHostProgramDialog();
     void showSequencerStep (int index, int value);

@@ -94,8 +94,9 @@ void MainComp::setMidiSetupVisible (bool show)
     MidiSetupCommands::showSwitches (*setupPage, state);
     setupPage->setAlwaysOnTop (false);
     setupPage->setAlwaysOnTop (true);
-    setupPage->layout (designWidth, designHeightOfWindow());
-    editorScale().apply (*setupPage);
+    const auto pages = pageArea();
+    setupPage->layout (designWidth, pages.designHeightDownTo (getHeight()));
+    pages.apply (*setupPage);
     MidiSetupCommands::showLatency (*setupPage, state);
 
     if (setupPage->latencyPanel != nullptr)
@@ -169,7 +170,7 @@ void MainComp::setScanVisible (bool show)
 
     scanPage = std::make_unique<MIDI_scan> (state);
     addChildComponent (scanPage.get());
-    editorScale().apply (*scanPage);
+    pageArea().apply (*scanPage);
     scanPage->startScan();
     scanPage->addChangeListener (this);
     scanPage->setAlwaysOnTop (true);
@@ -233,7 +234,7 @@ void MainComp::handleSeqPageCode (int changeKind, int track)
     }
     else if (changeKind == SeqPanel::openTrackRequest)
     {
-        synthPanel->setTopLeftPosition (-2000, pageTop());
+        synthPanel->setTopLeftPosition (-2000, barHeight);
         synthPanel->setVisible (false);
         seqPage->openTrackEditor (track);
     }
@@ -256,8 +257,7 @@ void MainComp::showZoomSection (int zoomRequest)
         zoomPanel->showParameterValueInZoom (i, synthPanel->controls[i]->value);
     }
 
-    zoomPanel->setBounds (0, barHeight, designWidth, designPageHeight());
-    editorScale().apply (*zoomPanel);
+    placeZoom();
     // In front of the miniature panel too, which floats beside the sequencer page.
     zoomPanel->setAlwaysOnTop (true);
     zoomPanel->toFront (false);

@@ -1,5 +1,7 @@
 #include "ProgBar.h"
 
+#include "HostKeyboard.h"
+
 namespace
 {
 constexpr int barWidth = 384;
@@ -59,4 +61,9 @@ void ProgBar::paint (juce::Graphics& g)
     g.setColour (juce::Colour (groundColour));
     g.fillRoundedRectangle (backBar.getBounds().toFloat().withSize ((float) barWidth, (float) barHeight), 10.0f);
     g.fillRoundedRectangle (label.getBounds().toFloat(), 5.0f);
+}
+
+void ProgBar::inputAttemptWhenModal()
+{
+    HostKeyboard::keepModalDialogInFront();
 }

@@ -20,6 +20,8 @@ public:
     void showProgress (int program, const juce::String& location);
 
     void paint (juce::Graphics& g) override;
+    /** A click elsewhere in the editor while this is modal leaves the keyboard with the host. */
+    void inputAttemptWhenModal() override;
 
     int value = 0;
     int minValue = 0;

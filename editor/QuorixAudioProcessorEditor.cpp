@@ -1,5 +1,6 @@
 #include "QuorixAudioProcessorEditor.h"
 
+#include "HostKeyboard.h"
 #include "KeyboardFocusPolicy.h"
 #include "MainComp.h"
 #include "QuorixAudioProcessor.h"
@@ -51,10 +52,11 @@ void QuorixAudioProcessorEditor::resized()
 {
     const int width = getWidth();
     const int height = getHeight();
-    const auto allowed = EditorSizeConstrainer::allowedSize (width, height);
+    const auto allowed = EditorSizeConstrainer::largestWithin (width, height);
 
-    // A size of other proportions would cut the drawing off or leave a black band: take the
-    // nearest allowed one instead, which brings this back with it (and the host is asked for it).
+    // A size of other proportions (a host's offer) would cut the drawing off or leave a black
+    // band: take the largest allowed one that the offer holds, which brings this back with it
+    // (and the host is asked for it). The corner's drags arrive allowed already.
     if (allowed.getWidth() != width || allowed.getHeight() != height)
     {
         setSize (allowed.getWidth(), allowed.getHeight());
@@ -69,6 +71,11 @@ void QuorixAudioProcessorEditor::resized()
 
     processor.editorWidth = width;
     processor.editorHeight = height;
+}
+
+void QuorixAudioProcessorEditor::parentHierarchyChanged()
+{
+    HostKeyboard::leaveToHost (*this);
 }
 
 void QuorixAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

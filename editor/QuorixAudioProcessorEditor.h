@@ -28,6 +28,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** The window the host gives the editor leaves the keyboard to the host (HostKeyboard). */
+    void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /** Takes the host's program notices (under the processor's callback lock) and shows them. */

@@ -1,5 +1,6 @@
 #include "QuorixLookAndFeel.h"
 
+#include "HostKeyboard.h"
 #include "QuorixBinary.h"
 
 namespace
@@ -41,6 +42,16 @@ juce::Font QuorixLookAndFeel::getPopupMenuFont()
     // A font that carries its face needs no look-up through the default look-and-feel, which
     // may belong to someone else while a menu is shown.
     return juce::Font (regularFace).withHeight (popupMenuFontHeight);
+}
+
+void QuorixLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+{
+    HostKeyboard::leaveToHost (newWindow);
+}
+
+bool QuorixLookAndFeel::shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&)
+{
+    return false;
 }
 
 void QuorixLookAndFeel::makeDefault()

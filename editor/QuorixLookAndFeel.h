@@ -18,6 +18,11 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
     juce::Font getPopupMenuFont() override;
+    /** A menu's window leaves the keyboard to the host, as the editor's own does. */
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
+    /** Menus are drawn at the desktop's size, whatever the scale of the page that opens them:
+        their rows are as high at the smallest window as at the largest. */
+    bool shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options& options) override;
 
     /** Makes this the default look-and-feel and forgets the faces that fonts found under the
         previous one. The destructor undoes it when this is still the default. */

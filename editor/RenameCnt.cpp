@@ -40,6 +40,16 @@ void RenameCnt::setUpEditor (const juce::String& name)
     editor.setInputRestrictions (maxNameLength);
 }
 
+void RenameCnt::takeKeyboard()
+{
+    keyboardLoan = std::make_unique<HostKeyboard::Loan> (editor);
+}
+
+void RenameCnt::returnKeyboard()
+{
+    keyboardLoan.reset();
+}
+
 void RenameCnt::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (boxColour));

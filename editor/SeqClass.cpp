@@ -29,6 +29,7 @@ constexpr juce::uint32 labelShadow = 0xff0000ff;
 constexpr juce::uint32 labelFace = 0xff133254;
 constexpr juce::uint32 white = 0xffffffff;
 constexpr float tagsWithoutTextBelow = 0.2f;
+constexpr int minimumCellGap = 2;
 
 const char* const quarterToneNames[] = { "C", "C+", "C#", "C#+", "D", "D+", "D#", "D#+", "E", "E+", "F", "F+",
                                          "F#", "F#+", "G", "G+", "G#", "G#+", "A", "A+", "A#", "A#+", "B", "B+" };
@@ -367,7 +368,9 @@ void SeqClass::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseW
 //==============================================================================
 int SeqClass::cellWidth() const
 {
-    return (int) (width * 0.0625f - 2.0f * xScale);
+    // Two pixels at least between neighbouring cells: with the step and the cell widths
+    // truncated apart, a small track would otherwise let them run into one another.
+    return juce::jmin ((int) (width * 0.0625f - 2.0f * xScale), stepWidth - minimumCellGap);
 }
 
 int SeqClass::cellHeight() const
@@ -481,24 +484,37 @@ void SeqClass::paintStep (juce::Graphics& g, int step, const juce::Image& topCel
     g.drawImage (topCell, step * stepWidth + 1, (int) (2.0f * u), cellW, cellH,
                  0, 0, topCell.getWidth(), topCell.getHeight());
 
-    const int v = stepValues[(size_t) step];
+    const auto tag = valueTagArea (step);
 
-    if (v >= resetValue)
+    if (tag.isEmpty())
         return;
 
-    const int labelY = (int) ((float) (int) ((float) (highestBarValue - v) * ((height - 30.0f * u) / 125.0f)) + 17.0f * u);
-    const int x = (int) ((float) (step * stepWidth) + xScale);
-    const int barY = labelY + cellH;
+    const int barY = tag.getBottom();
     const int barH = (int) (height - (float) barY - (float) (int) (5.0f * u));
 
     if (barH > 0)
     {
         g.setColour (juce::Colour (barFill));
-        g.fillRect (x, barY, cellW, barH);
+        g.fillRect (tag.getX(), barY, tag.getWidth(), barH);
         g.setColour (juce::Colour (barOutline));
-        g.drawRect (x, barY, cellW, barH, 1);
+        g.drawRect (tag.getX(), barY, tag.getWidth(), barH, 1);
     }
 
-    if (cellW > 0 && cellH > 0)
-        g.drawImageAt (makeLabelPicture (v), x, labelY);
+    g.drawImageAt (makeLabelPicture (stepValues[(size_t) step]), tag.getX(), tag.getY());
+}
+
+juce::Rectangle<int> SeqClass::valueTagArea (int step) const
+{
+    if (! juce::isPositiveAndBelow (step, stepCount))
+        return {};
+
+    const int v = stepValues[(size_t) step];
+
+    if (v >= resetValue || cellWidth() <= 0 || cellHeight() <= 0)
+        return {};
+
+    const float u = yScale;
+    const int labelY = (int) ((float) (int) ((float) (highestBarValue - v) * ((height - 30.0f * u) / 125.0f)) + 17.0f * u);
+    const int x = (int) ((float) (step * stepWidth) + xScale);
+    return { x, labelY, cellWidth(), cellHeight() };
 }

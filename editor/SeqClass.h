@@ -81,6 +81,10 @@ public:
     float getXScale() const { return xScale; }
     float getYScale() const { return yScale; }
 
+    /** Where a step's value tag is drawn, in the track's pixels (empty for "OFF" and reset
+        steps, which have none). Neighbouring tags never touch. */
+    juce::Rectangle<int> valueTagArea (int step) const;
+
     /** The pictures the painting is made of, for one step value at the current size. */
     juce::Image makeTopCellPicture (int value) const;
     juce::Image makeLabelPicture (int value) const;

@@ -1,5 +1,7 @@
 #include "UpdHostCont.h"
 
+#include "HostKeyboard.h"
+
 namespace
 {
 constexpr juce::uint32 dimColour = 0x66000000;
@@ -62,4 +64,9 @@ void UpdHostCont::paint (juce::Graphics& g)
     g.drawText ("Current Host FX program:", boxX, boxY + 15, boxWidth, 24, juce::Justification::centred, true);
     g.drawText ("Select the Host FX Program slot to be updated!", boxX, boxY + 85, boxWidth, 24,
                 juce::Justification::centred, true);
+}
+
+void UpdHostCont::inputAttemptWhenModal()
+{
+    HostKeyboard::keepModalDialogInFront();
 }

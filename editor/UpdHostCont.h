@@ -23,6 +23,8 @@ public:
     static juce::String programText (int program, const juce::String& programName);
 
     void paint (juce::Graphics& g) override;
+    /** A click elsewhere in the editor while this is modal leaves the keyboard with the host. */
+    void inputAttemptWhenModal() override;
 
     PuxBut cancelButton { "CANCEL", 999, PuxBut::dialogStyle };
     PuxBut okButton { "OK", 999, PuxBut::dialogStyle };

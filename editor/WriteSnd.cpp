@@ -137,14 +137,14 @@ void WriteSnd::openRename (const juce::String& newName)
     renameOpen = true;
 
     // The user types at once, without clicking into the field first.
-    if (renameBox->editor.isShowing())
-        renameBox->editor.grabKeyboardFocus();
+    renameBox->takeKeyboard();
 }
 
 void WriteSnd::closeRename()
 {
     renameBox->okButton.removeChangeListener (this);
     renameBox->cancelButton.removeChangeListener (this);
+    renameBox->returnKeyboard();
     renameBox->setVisible (false);
     removeChildComponent (renameBox.get());
     renameOpen = false;

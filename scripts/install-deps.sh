@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config ccache
     juce-modules-source fst-dev
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
-    libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
+    libxcursor-dev libxrender-dev libxtst-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick
 )

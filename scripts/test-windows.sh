@@ -3,7 +3,8 @@
 # rebuilds only what changed; QUORIX_SKIP_BUILD=1 skips it).
 #
 # 64-bit: the command-line VST host, cross-built for Windows, loads the DLL under Wine
-#         (headless), then opens its editor under Xvfb and takes a screenshot.
+#         (headless), then opens its editor under Xvfb and takes a screenshot, and clicks
+#         into the editor to see that the host's window keeps the keyboard.
 # 32-bit: this kernel runs no 32-bit programs (so no 32-bit Wine), so the DLL is checked
 #         statically: PE format, entry point exports, and every imported function against the
 #         export tables of Wine's own 32-bit system DLLs (Debian's libwine:i386, unpacked
@@ -223,6 +224,13 @@ EOF
 }
 if [[ -f $SHOT ]]; then check "x86-64: the editor painted its window ($SHOT)" painted
 else fail "x86-64: editor screenshot written"; fi
+
+log "clicks into the editor under Wine and Xvfb leave the keyboard with the host"
+(cd "$BW/out" && timeout 300 xvfb-run -a -s "-screen 0 1920x1200x24" \
+    sh -c "$WINE \"\$1\" keys \"Mopho x4 Quorix 64.dll\"; s=\$?; $WINESERVER -w; exit \$s" \
+    sh "$HOST")
+status=$?
+if [[ $status == 0 ]]; then pass "x86-64: the host keeps its keyboard"; else fail "x86-64: the host keeps its keyboard (exit $status)"; fi
 
 echo "$((checks - failures)) of $checks checks passed"
 ((failures == 0))

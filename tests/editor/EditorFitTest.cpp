@@ -1,6 +1,7 @@
-// Every page and dialog of the real editor window at its smallest, 700-wide, design and largest
-// sizes: what the user sees of each control lies inside the window, clear of the edge strips,
-// below the command bar and above the closed keyboard drawer.
+// Every page and dialog of the real editor window at its smallest, 700-wide, 1012-wide, design and
+// largest sizes: what the user sees of each control of the pages lies inside the window, clear of
+// the edge strips, below the command bar and above the closed keyboard drawer; the command bar
+// keeps its design pixels (on a narrow window its right end lies beyond the window's edge).
 
 #include "AppBar.h"
 #include "MainComp.h"
@@ -210,8 +211,9 @@ protected:
             const bool inBar = isInside (c, main.appBar.get());
             const bool inDrawer = isInside (c, main.keyboard.get());
 
-            // Veils and backgrounds span the whole window; the closed drawer's keys wait below it.
-            if (a.getWidth() >= (float) window.getWidth() - tolerance || (inDrawer && ! scene.drawerOpen))
+            // Veils and backgrounds span the whole window; the closed drawer's keys wait below it;
+            // the bar is not scaled and is checked on its own.
+            if (a.getWidth() >= (float) window.getWidth() - tolerance || (inDrawer && ! scene.drawerOpen) || inBar)
                 continue;
 
             ++checked;
@@ -220,17 +222,31 @@ protected:
             EXPECT_GE (a.getX(), stripsLeft) << where << " lies under the left edge strip";
             EXPECT_LE (a.getRight(), stripsRight) << where << " lies under the right edge strip";
 
-            if (! inBar)
-                EXPECT_GE (a.getY(), barBottom - tolerance) << where << " lies under the command bar";
+            EXPECT_GE (a.getY(), barBottom - tolerance) << where << " lies under the command bar";
 
-            if (! inBar && ! inDrawer && ! scene.drawerOpen)
+            if (! inDrawer && ! scene.drawerOpen)
                 EXPECT_LE (a.getBottom(), drawerTop + tolerance) << where << " lies behind the keyboard drawer";
         }
 
         EXPECT_GT (checked, 10) << scene.name;
+        expectTheBarAtItsDesignPixels (window);
 
         // The closed drawer's title bar, which pulls it up, shows at the bottom.
         EXPECT_LE (drawerTop + 20.0f * main.state.scale, (float) window.getHeight() + tolerance) << scene.name;
+    }
+
+    /** The bar across the window's top, 23 pixels high, its buttons and label where they are at
+        the design size. */
+    static void expectTheBarAtItsDesignPixels (QuorixAudioProcessorEditor& window)
+    {
+        auto& bar = *window.mainComp->appBar;
+        EXPECT_EQ (window.getLocalArea (&bar, bar.getLocalBounds()), juce::Rectangle<int> (0, 0, window.getWidth(), 23));
+
+        for (const auto& row : AppBar::buttonRows)
+            EXPECT_EQ (window.getLocalArea (&bar, bar.buttonFor (row.buttonId)->getBounds()), juce::Rectangle<int> (row.x, 2, 50, 18))
+                << row.caption;
+
+        EXPECT_EQ (window.getLocalArea (&bar, bar.channelLabel->getBounds()), juce::Rectangle<int> (524, 3, 57, 15));
     }
 
     std::unique_ptr<QuorixAudioProcessor> processor;
@@ -249,9 +265,8 @@ TEST_P (EditorFit, EveryPageShowsEachControlWithinTheWindow)
     }
 }
 
-// The sizes asked for; the window takes the nearest of the design's proportions.
 INSTANTIATE_TEST_SUITE_P (Sizes, EditorFit, ::testing::Values (
-    AskedSize { 452, 150 }, AskedSize { 700, 420 }, AskedSize { 1191, 700 }, AskedSize { 1429, 1046 }));
+    AskedSize { 452, 266 }, AskedSize { 700, 411 }, AskedSize { 1012, 595 }, AskedSize { 1191, 700 }, AskedSize { 1429, 840 }));
 
 TEST (EditorFitZoom, AZoomedSectionFollowsALaterResize)
 {
@@ -266,11 +281,13 @@ TEST (EditorFitZoom, AZoomedSectionFollowsALaterResize)
 
     window->setSize (700, 411);
 
-    // The zoom covers the page area from the bar to the drawer, at the new scale.
+    // The zoom covers the page area from the bar to the drawer, at the new page scale.
     const auto zoom = window->getLocalArea (main.zoomPanel.get(), main.zoomPanel->getLocalBounds().toFloat());
+    const auto pages = main.pageArea().bounds.toFloat();
     EXPECT_TRUE (main.zoomPanel->isVisible());
-    EXPECT_NEAR (zoom.getRight(), 700.0f, tolerance);
-    EXPECT_NEAR (zoom.getY(), 23.0f * 700.0f / 1191.0f, tolerance);
+    EXPECT_NEAR (zoom.getX(), pages.getX(), tolerance);
+    EXPECT_NEAR (zoom.getRight(), pages.getRight(), tolerance);
+    EXPECT_NEAR (zoom.getY(), 23.0f, tolerance);
     EXPECT_NEAR (zoom.getBottom(), (float) main.keyboard->getY(), tolerance);
 }
 }

@@ -82,6 +82,51 @@ INSTANTIATE_TEST_SUITE_P (Drags, EditorSizeDrag, ::testing::Values (
     DragRow { "top left corner keeps the bottom right", { 391, 221, 900, 529 }, true, true, false, false, { 391, 221, 900, 529 } },
     DragRow { "left edge, too narrow", { 1191, 50, 100, 700 }, false, true, false, false, { 839, 50, 452, 266 } }));
 
+struct OfferRow
+{
+    int width;
+    int height;
+    juce::Rectangle<int> taken;
+};
+
+std::ostream& operator<< (std::ostream& out, const OfferRow& row)
+{
+    return out << "offered " << row.width << " x " << row.height;
+}
+
+class EditorSizeOffer : public ::testing::TestWithParam<OfferRow> {};
+
+TEST_P (EditorSizeOffer, TakesTheLargestAllowedSizeInsideTheOfferOrTheSmallest)
+{
+    const auto& row = GetParam();
+    const auto taken = EditorSizeConstrainer::largestWithin (row.width, row.height);
+
+    EXPECT_EQ (taken, row.taken);
+    EXPECT_EQ (taken.getHeight(), EditorScale::heightForWidth (taken.getWidth())) << "the design's proportions";
+
+    if (row.width >= 452 && row.height >= 266)
+    {
+        EXPECT_LE (taken.getWidth(), row.width);
+        EXPECT_LE (taken.getHeight(), row.height);
+        // One pixel wider would not fit, or would pass the largest size.
+        const auto wider = EditorSizeConstrainer::sizeForWidth (taken.getWidth() + 1);
+        EXPECT_TRUE (wider == taken || wider.getWidth() > row.width || wider.getHeight() > row.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Offers, EditorSizeOffer, ::testing::Values (
+    OfferRow { 300, 200, { 452, 266 } },
+    OfferRow { 1000, 400, { 681, 400 } },
+    OfferRow { 800, 800, { 800, 470 } },
+    OfferRow { 2000, 1200, { 1429, 840 } },
+    OfferRow { 1191, 700, { 1191, 700 } },
+    OfferRow { 1012, 595, { 1012, 595 } },
+    OfferRow { 1190, 700, { 1190, 699 } },
+    OfferRow { 1191, 699, { 1190, 699 } },
+    OfferRow { 452, 265, { 452, 266 } },
+    OfferRow { 5000, 266, { 453, 266 } },
+    OfferRow { 0, 0, { 452, 266 } }));
+
 TEST (EditorSizeConstrainer, LimitsAreTheSmallestAndLargestAllowedSizes)
 {
     EditorSizeConstrainer constrainer;

@@ -99,7 +99,7 @@ std::ostream& operator<< (std::ostream& out, const SizeRow& row)
 class EditorSizes : public EditorWindowTest,
                     public ::testing::WithParamInterface<SizeRow> {};
 
-TEST_P (EditorSizes, ASizeOfOtherProportionsBecomesTheNearestAllowedOne)
+TEST_P (EditorSizes, ASizeOfOtherProportionsBecomesTheLargestAllowedOneInsideIt)
 {
     const auto& row = GetParam();
     processor->editorWidth = 1191;
@@ -126,11 +126,11 @@ INSTANTIATE_TEST_SUITE_P (Sizes, EditorSizes, ::testing::Values (
     SizeRow { 1191, 700, 1191, 700 },
     SizeRow { 1012, 595, 1012, 595 },
     SizeRow { 452, 150, 452, 266 },
-    SizeRow { 700, 420, 704, 414 },
+    SizeRow { 700, 420, 700, 411 },
     SizeRow { 1429, 1046, 1429, 840 },
-    SizeRow { 900, 400, 844, 496 },
-    SizeRow { 300, 1000, 660, 388 },
-    SizeRow { 2000, 300, 1429, 840 }));
+    SizeRow { 900, 400, 681, 400 },
+    SizeRow { 300, 1000, 452, 266 },
+    SizeRow { 2000, 300, 511, 300 }));
 
 TEST_F (EditorWindowTest, OnlyTheFirstWindowOfAnInstanceShowsTheAboutPage)
 {

@@ -593,10 +593,10 @@ TEST_F (KeyboardDrawerTest, PullStopsAtTheClosedPositionAndBelowTheCommandBar)
     EXPECT_EQ (drawer->getHeight(), 172);
     SyntheticMouse::release (*drawer, 500, 10);
 
-    // The command bar is drawn at the editor's scale, and the limit follows its bottom.
+    // The command bar keeps its 23 pixels at every scale, and so does the limit.
     drawer->setScale (1.5f);
     pullTitleTo (-200);
-    EXPECT_EQ (drawer->getY(), 34);
+    EXPECT_EQ (drawer->getY(), 23);
     pullTitleTo (5000);
     EXPECT_EQ (drawer->getY(), 1020);
 }

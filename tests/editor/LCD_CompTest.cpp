@@ -138,8 +138,8 @@ TEST (LCD_Comp, DrawsAtEveryScale)
     }
 }
 
-// The display clears itself to white before it draws its face: no white may be left at the
-// face's corners, where a rounded picture would let it through.
+// No white may show at the face's corners, where a rounded picture would let through whatever
+// lies beneath it.
 TEST (LCD_Comp, NoWhiteShowsAtTheCornersAtAnyScale)
 {
     for (float scale : { 0.38f, 0.5f, 1.0f, 1.2f, 1.5f })

@@ -886,7 +886,7 @@ TEST_F (MainCompCommandTest, MidiOpensTheSetupPageFilledFromTheControllerAndProb
     ASSERT_NE (page, nullptr);
     EXPECT_TRUE (page->isVisible());
     EXPECT_TRUE (page->isAlwaysOnTop());
-    EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, 1191, 700));
+    EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, 1191, 677)) << "from the bar to the window's bottom";
     EXPECT_EQ (page->inputNames, juce::StringArray ({ "NONE", "Mopho x4 Out", "Keyboard" }));
     EXPECT_EQ (page->outputNames, juce::StringArray ({ "NONE", "Mopho x4 In" }));
     EXPECT_EQ (page->inChoice, 1);
@@ -1005,17 +1005,17 @@ TEST_F (MainCompCommandTest, TheBankPageFollowsTheEditorsSize)
     main->runCommand (99);
     main->setSize (800, 470);
 
-    // Laid out as at the design size, and drawn at the editor's scale above the keyboard drawer.
-    const float s = 800.0f / 1191.0f;
+    // Laid out as at the design size, and drawn at the page scale between the bar and the drawer.
+    const auto pages = main->pageArea();
     EXPECT_EQ (main->bankPage->getPosition(), juce::Point<int> (0, 23));
     EXPECT_EQ (main->bankPage->getWidth(), 1191);
     EXPECT_EQ (main->bankPage->grid.getHeight(), 16 * 26) << "the rows of the design size";
-    EXPECT_EQ (main->bankPage->getTransform(), juce::AffineTransform::scale (s));
     const auto shown = main->getLocalArea (main->bankPage.get(), main->bankPage->getLocalBounds().toFloat());
-    EXPECT_NEAR (shown.getY(), 23.0f * s, 0.01f);
-    EXPECT_NEAR (shown.getRight(), 800.0f, 0.01f);
+    EXPECT_NEAR (shown.getX(), (float) pages.bounds.getX(), 0.01f);
+    EXPECT_NEAR (shown.getY(), 23.0f, 0.01f);
+    EXPECT_NEAR (shown.getRight(), (float) pages.bounds.getRight(), 1.0f);
     EXPECT_LE (shown.getBottom(), (float) main->keyboard->getY());
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, (int) (23.0f * s), 800, (int) (164.0f * s)));
+    EXPECT_EQ (main->synthPanel->getBounds(), pages.bounds.withHeight (pages.scale.toPixels (164)));
 }
 
 TEST_F (MainCompCommandTest, TheBankPageLeavesTheSequencerAndItsTrackEditor)

@@ -402,20 +402,21 @@ TEST_F (MainCompTest, TheSequencerViewShowsThePanelAsAWorkingMiniature)
     EXPECT_FLOAT_EQ (panel.scale, 1.0f);
 }
 
-TEST_F (MainCompTest, TheMiniatureFollowsTheEditorsScale)
+TEST_F (MainCompTest, TheMiniatureFollowsThePagesScale)
 {
     auto main = makeMain();
     main->runCommand (98);
     main->setSize (452, 266);
 
-    // Below the command bar, which is drawn at the same scale: 23 x s high.
-    const float s = 452.0f / 1191.0f;
-    const int top = (int) (23.0f * s);
-    EXPECT_EQ (main->pageTop(), top);
+    // Below the command bar, which keeps its 23 pixels; the pages are drawn at the scale at which
+    // they fit between the bar and the drawer (top 258), centred.
+    const float p = (258.0f - 23.0f) / 657.0f;
+    const int left = (452 - 426) / 2;
+    EXPECT_EQ (main->pageArea().bounds, juce::Rectangle<int> (left, 23, 426, 235));
     EXPECT_EQ (main->synthPanel->getBounds(),
-               juce::Rectangle<int> ((int) (700.0f * s), top + (int) (200.0f * s), (int) (456.0f * s), (int) (264.0f * s)));
-    EXPECT_FLOAT_EQ (main->synthPanel->scale, s * 0.38287154f);
-    EXPECT_EQ (main->seqPage->getBounds(), juce::Rectangle<int> (0, top, 452, main->keyboard->getY() - top));
+               juce::Rectangle<int> (left + (int) (700.0f * p), 23 + (int) (200.0f * p), (int) (456.0f * p), (int) (264.0f * p)));
+    EXPECT_FLOAT_EQ (main->synthPanel->scale, p * 0.38287154f);
+    EXPECT_EQ (main->seqPage->getBounds(), juce::Rectangle<int> (left, 23, 426, main->keyboard->getY() - 23));
 }
 
 TEST_F (MainCompTest, OpeningATrackPutsThePanelAwayAndOkBringsTheMiniatureBack)
@@ -517,7 +518,8 @@ struct LayoutRow
     int height;
     float scale;
     juce::Rectangle<int> keyboard;
-    int pageTop;
+    juce::Rectangle<int> pages;
+    float pageScale;
     juce::Rectangle<int> leftStrip;
     juce::Rectangle<int> rightStrip;
 };
@@ -530,26 +532,24 @@ std::ostream& operator<< (std::ostream& out, const LayoutRow& row)
 class MainCompLayout : public MainCompTest,
                        public ::testing::WithParamInterface<LayoutRow> {};
 
-TEST_P (MainCompLayout, EverythingFollowsTheScaleOfTheWidthTheCommandBarToo)
+TEST_P (MainCompLayout, TheBarKeepsItsPixelsTheDrawerFollowsTheWidthAndThePagesFitBetween)
 {
     const auto& row = GetParam();
     auto main = makeMain();
     main->setSize (600, 300);
     main->setSize (row.width, row.height);
-    const float s = row.scale;
 
     EXPECT_FLOAT_EQ (state().scale, row.scale);
 
-    // The bar is laid out at the design width and drawn at the scale: the window's width, 23 x s high.
-    EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 23));
-    const auto bar = main->getLocalArea (main->appBar.get(), main->appBar->getLocalBounds().toFloat());
-    EXPECT_NEAR (bar.getRight(), (float) row.width, 0.01f);
-    EXPECT_NEAR (bar.getBottom(), 23.0f * s, 0.01f);
+    // The bar is not scaled: 23 pixels high at every size, as wide as the window.
+    EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, row.width, 23));
+    EXPECT_TRUE (main->appBar->getTransform().isIdentity());
 
-    EXPECT_EQ (main->pageTop(), row.pageTop);
     EXPECT_EQ (main->keyboard->getBounds(), row.keyboard);
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, row.pageTop, row.width, row.keyboard.getY() - row.pageTop));
-    EXPECT_FLOAT_EQ (main->synthPanel->scale, row.scale);
+    EXPECT_EQ (main->pageArea().bounds, row.pages);
+    EXPECT_FLOAT_EQ (main->pageArea().scale.scale, row.pageScale);
+    EXPECT_EQ (main->synthPanel->getBounds(), row.pages);
+    EXPECT_FLOAT_EQ (main->synthPanel->scale, row.pageScale);
     EXPECT_TRUE (main->synthPanel->isVisible());
     EXPECT_FALSE (main->zoomPanel->isVisible());
     EXPECT_TRUE (main->keyboard->isAlwaysOnTop());
@@ -560,11 +560,14 @@ TEST_P (MainCompLayout, EverythingFollowsTheScaleOfTheWidthTheCommandBarToo)
     EXPECT_EQ (state().settings[7], juce::String (row.height));
 }
 
+// Below the design size the pages are as high as the room between the bar and the drawer allows
+// (657 design units in K - 23 pixels) and centred; from it up they take the window's scale.
 INSTANTIATE_TEST_SUITE_P (Sizes, MainCompLayout, ::testing::Values (
-    LayoutRow { 1191, 700, 1.0f, { 0, 680, 1191, 172 }, 23, { 0, 0, 28, 700 }, { 1163, 0, 28, 700 } },
-    LayoutRow { 452, 266, 0.37951303f, { 0, 258, 452, 65 }, 8, { 0, 0, 10, 265 }, { 441, 0, 10, 265 } },
-    LayoutRow { 1012, 595, 1012.0f / 1191.0f, { 0, 577, 1012, 146 }, 19, { 0, 0, 23, 594 }, { 988, 0, 23, 594 } },
-    LayoutRow { 1429, 840, 1429.0f / 1191.0f, { 0, 815, 1429, 206 }, 27, { 0, 0, 33, 839 }, { 1395, 0, 33, 839 } }));
+    LayoutRow { 1191, 700, 1.0f, { 0, 680, 1191, 172 }, { 0, 23, 1191, 657 }, 1.0f, { 0, 0, 28, 700 }, { 1163, 0, 28, 700 } },
+    LayoutRow { 452, 266, 0.37951303f, { 0, 258, 452, 65 }, { 13, 23, 426, 235 }, 235.0f / 657.0f, { 0, 0, 10, 265 }, { 441, 0, 10, 265 } },
+    LayoutRow { 700, 411, 700.0f / 1191.0f, { 0, 399, 700, 101 }, { 9, 23, 682, 376 }, 376.0f / 657.0f, { 0, 0, 16, 411 }, { 683, 0, 16, 411 } },
+    LayoutRow { 1012, 595, 1012.0f / 1191.0f, { 0, 577, 1012, 146 }, { 4, 23, 1004, 554 }, 554.0f / 657.0f, { 0, 0, 23, 594 }, { 988, 0, 23, 594 } },
+    LayoutRow { 1429, 840, 1429.0f / 1191.0f, { 0, 815, 1429, 206 }, { 0, 23, 1429, 792 }, 1429.0f / 1191.0f, { 0, 0, 33, 839 }, { 1395, 0, 33, 839 } }));
 
 TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouchesSettings)
 {

@@ -136,7 +136,7 @@ bool askedFor (VstHost& host, X11EditorWindow& window, EditorSize wanted)
     return false;
 }
 
-TEST (EditorHostTest, AHostThatSizesTheEditorGetsTheNearestSizeOfTheDesignsProportions)
+TEST (EditorHostTest, AHostThatSizesTheEditorIsAskedForTheLargestSizeOfTheDesignsProportionsItsOfferHolds)
 {
     if (! HostedEditorWindow::displayNamed())
         GTEST_SKIP() << "no X display; run under xvfb-run";
@@ -157,11 +157,14 @@ TEST (EditorHostTest, AHostThatSizesTheEditorGetsTheNearestSizeOfTheDesignsPropo
         EditorSize allowed;
     };
 
+    // The offers a host makes by sizing the editor's window; the smallest allowed size is
+    // 452 x 266, the largest 1429 x 840.
     const Row rows[] = {
-        { 700, 420, { 704, 414 } },
-        { 452, 150, { 452, 266 } },
-        { 1429, 1046, { 1429, 840 } },
-        { 300, 1000, { 660, 388 } },
+        { 300, 200, { 452, 266 } },
+        { 1000, 400, { 681, 400 } },
+        { 800, 800, { 800, 470 } },
+        { 2000, 1200, { 1429, 840 } },
+        { 1191, 700, { 1191, 700 } },
         { 900, 529, { 900, 529 } },
     };
 
@@ -171,6 +174,12 @@ TEST (EditorHostTest, AHostThatSizesTheEditorGetsTheNearestSizeOfTheDesignsPropo
         ASSERT_TRUE (window.resizeEmbedded (row.width, row.height));
         ASSERT_TRUE (askedFor (host, window, row.allowed)) << "asked for " << host.requestedEditorSize().width
                                                            << " x " << host.requestedEditorSize().height;
+
+        const auto asked = host.requestedEditorSize();
+        const bool offerBelowSmallest = row.width < 452 || row.height < 266;
+        EXPECT_TRUE (offerBelowSmallest || (asked.width <= row.width && asked.height <= row.height))
+            << "asked for more than the host offered";
+        EXPECT_NEAR (asked.height, asked.width * 700.0 / 1191.0, 0.5) << "the design's proportions";
 
         EditorSize rect;
         ASSERT_TRUE (host.editorRect (rect));

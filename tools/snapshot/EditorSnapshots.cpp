@@ -34,7 +34,7 @@ void openTransfer (MainComp& main)
 }
 }
 
-const int EditorSnapshots::widths[4] = { 452, 700, 1191, 1429 };
+const int EditorSnapshots::widths[5] = { 452, 700, 1012, 1191, 1429 };
 
 EditorSnapshots::EditorSnapshots (const juce::File& outputFolder)
     : output (outputFolder, juce::Colours::black)

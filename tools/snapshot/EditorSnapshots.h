@@ -7,7 +7,8 @@
 class MainComp;
 
 /** Renders the whole editor window, as the host shows it, at its smallest size, at 700 wide, at
-    its design size and at its largest size, with each page and dialog open in turn (bank page,
+    the opening size of small screens (1012), at its design size and at its largest size, with
+    each page and dialog open in turn (bank page,
     write page with the rename box, MIDI setup page, port scan result, sequencer page with the
     keyboard drawer open, a track being edited, zoomed sections, about page, host-program dialog,
     transfer progress), so that what fits and how it looks at each size can be seen. Appends the
@@ -23,7 +24,7 @@ public:
     SnapshotFolder output;
 
     /** The window widths rendered; each height follows from the window's proportions. */
-    static const int widths[4];
+    static const int widths[5];
 
 private:
     struct Scene

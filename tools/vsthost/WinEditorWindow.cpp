@@ -21,12 +21,23 @@ HWND asWindow (void* window)
     return static_cast<HWND> (window);
 }
 
+/** The window's procedure: the keys it gets go to the list its user data points at. */
+LRESULT CALLBACK recordKeys (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* keys = reinterpret_cast<std::vector<unsigned>*> (GetWindowLongPtrW (window, GWLP_USERDATA));
+
+    if (keys != nullptr && message == WM_KEYDOWN)
+        keys->push_back ((unsigned) wParam);
+
+    return DefWindowProcW (window, message, wParam, lParam);
+}
+
 bool registerWindowClass()
 {
     static const bool registered = [] {
         WNDCLASSEXW windowClass {};
         windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpfnWndProc = recordKeys;
         windowClass.hInstance = GetModuleHandleW (nullptr);
         windowClass.hCursor = LoadCursorW (nullptr, (LPCWSTR) IDC_ARROW);
         // Magenta, so that a screenshot shows any part the editor left unpainted.
@@ -169,6 +180,9 @@ bool WinEditorWindow::create (int width, int height, const std::string& title)
     if (window == nullptr)
         return false;
 
+    SetWindowLongPtrW (asWindow (window), GWLP_USERDATA, reinterpret_cast<LONG_PTR> (&keys));
+    keys.clear();
+
     ShowWindow (asWindow (window), SW_SHOWNORMAL);
     UpdateWindow (asWindow (window));
     return true;
@@ -209,6 +223,30 @@ void WinEditorWindow::pumpEvents()
         TranslateMessage (&message);
         DispatchMessageW (&message);
     }
+}
+
+void WinEditorWindow::takeFocus()
+{
+    if (window == nullptr)
+        return;
+
+    SetForegroundWindow (asWindow (window));
+    SetActiveWindow (asWindow (window));
+    SetFocus (asWindow (window));
+    pumpEvents();
+}
+
+bool WinEditorWindow::hasFocus() const
+{
+    return window != nullptr && GetFocus() == asWindow (window);
+}
+
+void WinEditorWindow::clientToScreen (int& x, int& y) const
+{
+    POINT point { x, y };
+    ClientToScreen (asWindow (window), &point);
+    x = point.x;
+    y = point.y;
 }
 
 int WinEditorWindow::childCount() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /** The host-side Win32 window that a plug-in editor is embedded into. Windows only. */
 class WinEditorWindow
@@ -29,9 +30,24 @@ public:
     /** How many windows are embedded directly in this one. */
     int childCount() const;
 
+    /** Makes this the active window with the keyboard focus, as a host's window has it while the
+        user works in it. */
+    void takeFocus();
+
+    /** Whether this window itself (not one embedded in it) has the keyboard focus. */
+    bool hasFocus() const;
+
+    /** The keys (virtual-key codes) this window got while it had the focus, in order: what the
+        host would have acted on. */
+    const std::vector<unsigned>& keysReceived() const { return keys; }
+
+    /** A point of the client area in screen coordinates. */
+    void clientToScreen (int& x, int& y) const;
+
     /** The client area's pixels as a PNG file. */
     bool saveScreenshot (const std::string& pngPath) const;
 
 private:
     void* window = nullptr;
+    std::vector<unsigned> keys;
 };

@@ -91,12 +91,13 @@ bool X11EditorWindow::create (int width, int height, const std::string& title)
                                                 (unsigned) width, (unsigned) height, 0,
                                                 BlackPixel (connection, screen), BlackPixel (connection, screen));
     XStoreName (connection, created, title.c_str());
-    XSelectInput (connection, created, StructureNotifyMask | ExposureMask);
+    XSelectInput (connection, created, StructureNotifyMask | ExposureMask | KeyPressMask);
     XMapWindow (connection, created);
     XSync (connection, False);
 
     display = connection;
     window = created;
+    keys.clear();
     return true;
 }
 
@@ -137,9 +138,21 @@ void X11EditorWindow::pumpEvents()
     {
         XEvent event;
         XNextEvent (asDisplay (display), &event);
+
+        if (event.type == KeyPress)
+            keys.push_back (XLookupKeysym (&event.xkey, 0));
     }
 
     XFlush (asDisplay (display));
+}
+
+void X11EditorWindow::takeFocus()
+{
+    if (display == nullptr)
+        return;
+
+    XSetInputFocus (asDisplay (display), window, RevertToParent, CurrentTime);
+    XSync (asDisplay (display), False);
 }
 
 int X11EditorWindow::childCount() const

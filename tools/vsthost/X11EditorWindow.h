@@ -36,6 +36,13 @@ public:
     /** Handles the events queued for this window's connection and flushes it. */
     void pumpEvents();
 
+    /** Gives this window the input focus, as a host's window has it while the user works in it. */
+    void takeFocus();
+
+    /** The keys (X keysyms) pressed while this window had them, in order, as pumpEvents found
+        them: what the host would have acted on. */
+    const std::vector<unsigned long>& keysReceived() const { return keys; }
+
     /** How many windows are embedded directly in this one. */
     int childCount() const;
 
@@ -55,4 +62,5 @@ private:
 
     void* display = nullptr;
     unsigned long window = 0;
+    std::vector<unsigned long> keys;
 };

@@ -2,6 +2,7 @@
 //   vsthost info   <plugin>            identity, counts, program and parameter names
 //   vsthost smoke  <plugin>            a quick check of the plug-in's host interface
 //   vsthost editor <plugin> <out.png>  opens the editor under $DISPLAY and takes a screenshot
+//   vsthost keys   <plugin>            clicks the editor and types at the host (Windows only)
 
 #include "CheckReport.h"
 #include "VstHost.h"
@@ -11,6 +12,7 @@
 using EditorWindow = X11EditorWindow;
 #elif defined(_WIN32)
  #include "WinEditorWindow.h"
+ #include "WinKeyboardCheck.h"
 using EditorWindow = WinEditorWindow;
 #endif
 
@@ -70,7 +72,8 @@ int usage()
 {
     std::cerr << "usage: vsthost info <plugin>\n"
                  "       vsthost smoke <plugin>\n"
-                 "       vsthost editor <plugin> <out.png>\n";
+                 "       vsthost editor <plugin> <out.png>\n"
+                 "       vsthost keys <plugin>   (Windows)\n";
     return 2;
 }
 
@@ -323,6 +326,11 @@ int main (int argc, char** argv)
 
     if (command == "editor" && argc >= 4)
         return runEditor (path, argv[3]);
+
+   #if defined(_WIN32)
+    if (command == "keys")
+        return runKeyboardCheck (path);
+   #endif
 
     return usage();
 }

@@ -1,0 +1,214 @@
+#if defined(__linux__) || defined(__FreeBSD__)
+ // The framework's own Xlib bindings and display, for the few calls it has no component for.
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#endif
+
+#include "HostKeyboard.h"
+
+#include "WindowsApi.h"
+
+#include <cstring>
+
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+using juce::X11Symbols;
+using XLock = juce::XWindowSystemUtilities::ScopedXLock;
+
+constexpr long keyEventMask = KeyPressMask | KeyReleaseMask;
+
+// The server keeps the time of the last change of focus and drops a focus request stamped
+// earlier: no change of focus can have happened before this.
+constexpr long earliestTime = 1;
+
+::Display* display()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
+::Window windowOf (juce::ComponentPeer& peer)
+{
+    return (::Window) peer.getNativeHandle();
+}
+
+Atom userTimeAtom()
+{
+    return juce::XWindowSystemUtilities::Atoms::getCreating (display(), "_NET_WM_USER_TIME");
+}
+
+long eventMaskOf (::Window window)
+{
+    const XLock lock;
+    XWindowAttributes attributes {};
+
+    if (X11Symbols::getInstance()->xGetWindowAttributes (display(), window, &attributes) == 0)
+        return 0;
+
+    return attributes.your_event_mask;
+}
+
+void listenForKeys (::Window window, bool listen)
+{
+    const long mask = eventMaskOf (window);
+    const long wanted = listen ? (mask | keyEventMask) : (mask & ~keyEventMask);
+
+    if (wanted == mask)
+        return;
+
+    const XLock lock;
+    X11Symbols::getInstance()->xSelectInput (display(), window, wanted);
+}
+
+/** A stale stamp makes the framework's focus request at a click come to nothing; without one it
+    asks with the current time, which the server always grants. */
+void stampFocusRequests (::Window window, bool stale)
+{
+    const XLock lock;
+    auto* symbols = X11Symbols::getInstance();
+
+    if (stale)
+    {
+        long time = earliestTime;
+        symbols->xChangeProperty (display(), window, userTimeAtom(), XA_CARDINAL, 32, PropModeReplace,
+                                  reinterpret_cast<unsigned char*> (&time), 1);
+    }
+    else
+    {
+        symbols->xDeleteProperty (display(), window, userTimeAtom());
+    }
+
+    symbols->xFlush (display());
+}
+
+bool focusRequestsStale (::Window window)
+{
+    const XLock lock;
+    juce::XWindowSystemUtilities::GetXProperty property (display(), window, userTimeAtom(), 0, 1, false, XA_CARDINAL);
+
+    if (! property.success || property.data == nullptr || property.numItems < 1)
+        return false;
+
+    long time = 0;
+    std::memcpy (&time, property.data, sizeof time);
+    return time == earliestTime;
+}
+
+std::uintptr_t focusedWindow()
+{
+    const XLock lock;
+    ::Window focus = 0;
+    int revertTo = 0;
+    X11Symbols::getInstance()->xGetInputFocus (display(), &focus, &revertTo);
+    return (std::uintptr_t) focus;
+}
+
+/** Gives the focus back to `previous` when that is sure to exist (PointerRoot, or a window that
+    holds the editor's); else to the window the editor lies in. A request naming a window that
+    has gone would end in an X error, which a host without an error handler of its own dies of. */
+void returnFocus (::Window editorWindow, std::uintptr_t previous)
+{
+    auto* system = juce::XWindowSystem::getInstance();
+    ::Window target = (::Window) previous;
+
+    if (target != PointerRoot && (target == editorWindow || ! system->isParentWindowOf (target, editorWindow)))
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        const XLock lock;
+
+        if (X11Symbols::getInstance()->xQueryTree (display(), editorWindow, &root, &parent, &children, &count) == 0)
+            return;
+
+        if (children != nullptr)
+            X11Symbols::getInstance()->xFree (children);
+
+        target = parent;
+    }
+
+    const XLock lock;
+    X11Symbols::getInstance()->xSetInputFocus (display(), target, RevertToParent, CurrentTime);
+    X11Symbols::getInstance()->xFlush (display());
+}
+#elif JUCE_WINDOWS
+std::uintptr_t focusedWindow()
+{
+    return (std::uintptr_t) GetFocus();
+}
+#endif
+}
+
+void HostKeyboard::leaveToHost (juce::Component& windowComponent)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (auto* peer = windowComponent.getPeer())
+    {
+        listenForKeys (windowOf (*peer), false);
+        stampFocusRequests (windowOf (*peer), true);
+    }
+   #else
+    juce::ignoreUnused (windowComponent);
+   #endif
+}
+
+void HostKeyboard::keepModalDialogInFront()
+{
+    juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+}
+
+bool HostKeyboard::catchesKeys (juce::Component& windowComponent)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (auto* peer = windowComponent.getPeer())
+        return (eventMaskOf (windowOf (*peer)) & keyEventMask) != 0 || ! focusRequestsStale (windowOf (*peer));
+   #else
+    juce::ignoreUnused (windowComponent);
+   #endif
+
+    return false;
+}
+
+HostKeyboard::Loan::Loan (juce::Component& textField)
+    : field (&textField), peer (textField.getPeer())
+{
+    if (peer == nullptr || ! textField.isShowing())
+        return;
+
+   #if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
+    previousFocus = focusedWindow();
+   #endif
+
+   #if JUCE_LINUX || JUCE_BSD
+    listenForKeys (windowOf (*peer), true);
+    stampFocusRequests (windowOf (*peer), false);
+   #endif
+
+    textField.grabKeyboardFocus();
+}
+
+HostKeyboard::Loan::~Loan()
+{
+    if (field != nullptr && field->hasKeyboardFocus (true))
+        field->giveAwayKeyboardFocus();
+
+    if (peer == nullptr || ! juce::ComponentPeer::isValidPeer (peer))
+        return;
+
+    // Handed back only while the editor still holds it: a user who clicked into another window
+    // meanwhile chose where the keys go.
+    const bool stillHeld = peer->isFocused();
+
+   #if JUCE_LINUX || JUCE_BSD
+    leaveToHost (peer->getComponent());
+
+    if (stillHeld)
+        returnFocus (windowOf (*peer), previousFocus);
+   #elif JUCE_WINDOWS
+    const auto previous = (HWND) previousFocus;
+
+    if (stillHeld && previous != nullptr && IsWindow (previous))
+        SetFocus (previous);
+   #else
+    juce::ignoreUnused (stillHeld);
+   #endif
+}

@@ -1,0 +1,107 @@
+// The editor's native windows leave the keyboard to the host: the editor's own window, its menus'
+// windows, and the rename box's loan, which takes the keyboard and gives it back.
+
+#include "EditorWindowRig.h"
+#include "GuardedMenu.h"
+#include "HostKeyboard.h"
+#include "MainComp.h"
+#include "MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class HostKeyboardTest : public ::testing::Test, protected EditorWindowRig
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "no display for the editor's window";
+
+        open();
+        pumpMessagesFor (50);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessagesFor (50);
+        close();
+    }
+
+    /** The window of the pop-up menu shown now, or null. */
+    static juce::Component* shownMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+                return c;
+
+        return nullptr;
+    }
+};
+
+TEST_F (HostKeyboardTest, TheEditorsWindowCatchesNoKeysAndTakesNoFocusAtAClick)
+{
+    ASSERT_NE (editor->getPeer(), nullptr);
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+}
+
+TEST_F (HostKeyboardTest, AMenusWindowCatchesNoKeysEither)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two");
+    GuardedMenu::show (menu, *editor->mainComp, editor->mainComp->appBar->buttonFor (AppBar::fileCommand), [] (int) {});
+
+    juce::Component* window = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return (window = shownMenuWindow()) != nullptr; }));
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*window));
+}
+
+TEST_F (HostKeyboardTest, ALoanGivesTheFieldTheKeysAndTheEndOfItTakesThemBack)
+{
+    juce::TextEditor field;
+    editor->mainComp->addAndMakeVisible (field);
+    field.setBounds (100, 100, 180, 24);
+
+    {
+        const HostKeyboard::Loan loan (field);
+        EXPECT_TRUE (HostKeyboard::catchesKeys (*editor)) << "the window does not listen for the keys typed";
+        EXPECT_TRUE (field.hasKeyboardFocus (false));
+    }
+
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+    EXPECT_FALSE (field.hasKeyboardFocus (false));
+    editor->mainComp->removeChildComponent (&field);
+}
+
+TEST_F (HostKeyboardTest, ALoanForAFieldOffScreenTakesNothing)
+{
+    juce::TextEditor field;
+
+    {
+        const HostKeyboard::Loan loan (field);
+        EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+        EXPECT_FALSE (field.hasKeyboardFocus (false));
+    }
+
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+}
+
+TEST_F (HostKeyboardTest, TheRenameBoxBorrowsTheKeysWhileItIsOpen)
+{
+    auto& main = *editor->mainComp;
+    main.runCommand (AppBar::writeCommand);
+    ASSERT_NE (main.writePage, nullptr);
+
+    main.writePage->openRename ("Name");
+    EXPECT_TRUE (HostKeyboard::catchesKeys (*editor));
+
+    main.writePage->renameBox->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_FALSE (main.writePage->renameOpen);
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+}
+}
