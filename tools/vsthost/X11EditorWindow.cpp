@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -50,13 +52,22 @@ bool X11EditorWindow::displayAvailable()
         return false;
 
     prepareXlib();
-    Display* probe = XOpenDisplay (nullptr);
 
-    if (probe == nullptr)
-        return false;
+    // A busy X server (many test processes connecting at once on a loaded machine) now and then
+    // refuses a connection that it takes a moment later: only a display that keeps refusing is
+    // no display.
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        if (Display* probe = XOpenDisplay (nullptr))
+        {
+            XCloseDisplay (probe);
+            return true;
+        }
 
-    XCloseDisplay (probe);
-    return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+
+    return false;
 }
 
 int X11EditorWindow::screenWidth()
