@@ -188,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
         m.runCommand (MainComp::sequencerView);
         m.seqPage->changeListenerCallback (m.seqPage->drawModeButton.get());
     }, { down, down, enter } },
+    MenuRow { "knob's value menu", [] (MainComp& m)
+    {
+        auto& box = *m.synthPanel->controls[43];
+        box.changeKind = PuxCont::valueMenuWanted;
+        m.synthPanel->changeListenerCallback (&box);
+    }, { down, down, down, enter } },
     MenuRow { "clock mode on the MIDI page", [] (MainComp& m)
     {
         m.runCommand (AppBar::midiCommand);

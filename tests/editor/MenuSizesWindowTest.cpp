@@ -5,7 +5,6 @@
 #include "AppBar.h"
 #include "MainComp.h"
 #include "MessagePump.h"
-#include "ParameterMenu.h"
 #include "PuxCont.h"
 #include "QuorixAudioProcessor.h"
 #include "QuorixAudioProcessorEditor.h"
@@ -41,11 +40,18 @@ PuxCont& firstValueBox (EditorPanel& panel)
     return *panel.controls[0];
 }
 
+/** The value menu of a panel's control, opened as the panel opens it when the control asks. */
+void openValueMenu (EditorPanel& panel, PuxCont& box)
+{
+    box.changeKind = PuxCont::valueMenuWanted;
+    panel.changeListenerCallback (&box);
+}
+
 void openZoomedValueMenu (MainComp& main)
 {
     auto& box = firstValueBox (*main.synthPanel);
     main.showZoomSection (100 + box.section);
-    ParameterMenu::showValueMenu (*main.zoomPanel->controls[main.synthPanel->controls.indexOf (&box)]);
+    openValueMenu (*main.zoomPanel, *main.zoomPanel->controls[main.synthPanel->controls.indexOf (&box)]);
 }
 
 void openWritePageCategoryMenu (MainComp& main)
@@ -66,7 +72,7 @@ const MenuCase menuCases[] = {
     { "bank page MIDI", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showBankTransferMenu(); } },
     { "bank page PRESETS", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showPresetsMenu(); } },
     { "bank page slot", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showSlotMenu (0, 4); } },
-    { "knob's value menu", [] (MainComp& m) { ParameterMenu::showValueMenu (firstValueBox (*m.synthPanel)); } },
+    { "knob's value menu", [] (MainComp& m) { openValueMenu (*m.synthPanel, firstValueBox (*m.synthPanel)); } },
     { "zoomed knob's value menu", openZoomedValueMenu },
     { "MIDI page's clock menu", [] (MainComp& m) { m.runCommand (AppBar::midiCommand); m.setupPage->showPortMenu (MIDI_Setup::clockModeCommand); } },
     { "sequencer's draw-mode menu", [] (MainComp& m) { m.runCommand (MainComp::sequencerView); m.seqPage->drawModeButton->sendSynchronousChangeMessage(); } },
@@ -134,16 +140,10 @@ protected:
         return 0;
     }
 
-    /** Opens the menu as the editor does and measures its row. Menus that run a modal loop are
-        measured and closed from within it. */
+    /** Opens the menu as the editor does and measures its row. */
     int rowHeightOf (const MenuCase& menu)
     {
         int height = 0;
-
-        juce::MessageManager::callAsync ([&height] {
-            if (height == 0 && (height = shownRowHeight()) > 0)
-                juce::PopupMenu::dismissAllActiveMenus();
-        });
 
         menu.open (*editor->mainComp);
         pumpMessagesUntil ([&height] { return height > 0 || (height = shownRowHeight()) > 0; });
