@@ -24,8 +24,21 @@ public:
 
     static int toProgramChar (const juce::String& character);
 
-    /** "U1:001" .. "F4:128"; empty for a bank number outside 0 to 7. */
-    static juce::String locationText (int bank, int program);
+    /** How a location writes the program's number: in three digits, as the program lists show
+        it, or without leading zeros, as a transfer's progress does. */
+    enum ProgramNumberForm
+    {
+        threeDigits,
+        plainNumber
+    };
+
+    /** "U1" .. "U4", "F1" .. "F4": a bank as the screens name it; empty for a bank number
+        outside 0 to 7. */
+    static juce::String bankText (int bank);
+
+    /** "U1:001" .. "F4:128" (or "U1:1" .. "F4:128" with plain numbers): where a program lies;
+        empty for a bank number outside 0 to 7. */
+    static juce::String locationText (int bank, int program, ProgramNumberForm form = threeDigits);
 
     void initBank();
     juce::String getProgramName (int program) const;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "LCD_Comp.h"
+#include "ProgramPagePanel.h"
 #include "PuxBut.h"
 #include "PuxGrid.h"
 #include "RenameCnt.h"
@@ -73,15 +74,11 @@ public:
     std::unique_ptr<RenameCnt> renameBox;
     juce::String name;
 
-    int panelX = 0;
-    int panelY = 0;
-    int panelWidth = 0;
-    int panelHeight = 0;
+    /** The dark panel the page's controls stand on, in design units. */
+    juce::Rectangle<int> panel;
 
-    /** Shows the category menu and returns at once; the chosen category 0 to 25 goes to
-        `chosen` (never, or with -1, when dismissed). The category menu by default, whose choice is
-        dropped once this page is gone; tests stand in a choice of their own. */
-    std::function<void (std::function<void (int category)> chosen)> categoryMenu;
+    /** The category menu by default; tests stand in a choice of their own. */
+    ProgramPagePanel::CategoryMenu categoryMenu;
 
 private:
     void onDisplayClick();

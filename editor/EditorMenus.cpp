@@ -1,8 +1,11 @@
-#include "MainComp.h"
+#include "EditorMenus.h"
 
-#include "GuardedFileDialog.h"
+#include "AppBar.h"
+#include "Bank_Program.h"
+#include "DSI_Program.h"
 #include "GuardedMenu.h"
-#include "ParDes.h"
+#include "MainComp.h"
+#include "MidiCntrState.h"
 #include "ParameterMenu.h"
 
 namespace
@@ -30,23 +33,22 @@ constexpr int initialiseBankItem = 99;
 constexpr int factoryPresetBase = 100;
 }
 
-void MainComp::openFileDialog (int kind, FileChoice chosen)
+EditorMenus::EditorMenus (MainComp& owner, MidiCntrState& controller)
+    : menuPresenter ([&owner] (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
+      {
+          GuardedMenu::show (menu, owner, target, std::move (chosen));
+      }),
+      root (owner),
+      state (controller)
 {
-    fileMan.setFileType (kind);
-    GuardedFileDialog::open (*this, fileMan.dialogTitle, fileMan.filterText(), kind >= saveProgramKind, std::move (chosen));
 }
 
-void MainComp::presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
+void EditorMenus::presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
 {
-    menuPresenter (menu, target, GuardedMenu::guard (*this, std::move (chosen)));
+    menuPresenter (menu, target, GuardedMenu::guard (root, std::move (chosen)));
 }
 
-void MainComp::chooseFile (int kind, FileChoice chosen)
-{
-    fileChooser (kind, GuardedFileDialog::guard (*this, std::move (chosen)));
-}
-
-juce::PopupMenu MainComp::buildFileMenu() const
+juce::PopupMenu EditorMenus::buildFileMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (fileLoadItem, "Load Single Program");
@@ -56,54 +58,49 @@ juce::PopupMenu MainComp::buildFileMenu() const
     return menu;
 }
 
-void MainComp::fileMenuChosen (int itemId)
+void EditorMenus::fileMenuChosen (int itemId)
 {
     if (itemId == fileLoadItem)
     {
-        readProgramFile ([this] (const juce::Array<juce::uint8>& record) { state.storeProgram (false, 0, 0, record); });
+        root.files.readProgramFile ([this] (const juce::Array<juce::uint8>& record) { state.storeProgram (false, 0, 0, record); });
     }
     else if (itemId == fileSaveItem)
     {
-        saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
+        root.files.saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
     }
-    else if (itemId == fileAboutItem && ! writeShown)
+    else if (itemId == fileAboutItem && ! root.dialogs.writeOpen())
     {
-        setAboutVisible (! aboutShown, 0);
+        root.dialogs.setAboutVisible (! root.dialogs.aboutOpen(), 0);
     }
 }
 
-void MainComp::showFileMenu()
+void EditorMenus::showFileMenu()
 {
-    presentMenu (buildFileMenu(), appBar->buttonFor (AppBar::fileCommand), [this] (int itemId) { fileMenuChosen (itemId); });
+    presentMenu (buildFileMenu(), root.pages.barButton (AppBar::fileCommand), [this] (int itemId) { fileMenuChosen (itemId); });
 }
 
-juce::String MainComp::pasteItemText() const
-{
-    return clipboardFilled && clipboard != nullptr ? "Paste " + clipboard->getName() : juce::String ("Paste ");
-}
-
-juce::PopupMenu MainComp::buildEditMenu() const
+juce::PopupMenu EditorMenus::buildEditMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (copyItem, "Copy Program: " + state.workingBank->getEditBufferName());
-    menu.addItem (pasteItem, pasteItemText());
+    menu.addItem (pasteItem, root.clipboard.pasteItemText());
     return menu;
 }
 
-void MainComp::editMenuChosen (int itemId)
+void EditorMenus::editMenuChosen (int itemId)
 {
     if (itemId == copyItem)
-        copyProgram();
+        root.clipboard.copyProgram();
     else if (itemId == pasteItem)
-        pasteProgram (false, 0, 0);
+        root.clipboard.pasteProgram (false, 0, 0);
 }
 
-void MainComp::showEditMenu()
+void EditorMenus::showEditMenu()
 {
-    presentMenu (buildEditMenu(), appBar->buttonFor (AppBar::editCommand), [this] (int itemId) { editMenuChosen (itemId); });
+    presentMenu (buildEditMenu(), root.pages.barButton (AppBar::editCommand), [this] (int itemId) { editMenuChosen (itemId); });
 }
 
-juce::PopupMenu MainComp::buildSendMenu() const
+juce::PopupMenu EditorMenus::buildSendMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (sendCurrentItem, "Current Preset: " + state.workingBank->getEditBufferName());
@@ -111,12 +108,12 @@ juce::PopupMenu MainComp::buildSendMenu() const
     return menu;
 }
 
-void MainComp::sendMenuChosen (int itemId)
+void EditorMenus::sendMenuChosen (int itemId)
 {
     if (itemId == sendCurrentItem)
     {
-        repostEditBuffer();
-        sendEditBuffer();
+        root.clipboard.repostEditBuffer();
+        root.transfers.sendEditBuffer();
     }
     else if (itemId == sendHostProgramItem)
     {
@@ -124,12 +121,12 @@ void MainComp::sendMenuChosen (int itemId)
     }
 }
 
-void MainComp::showSendMenu()
+void EditorMenus::showSendMenu()
 {
-    presentMenu (buildSendMenu(), appBar->buttonFor (AppBar::sendCommand), [this] (int itemId) { sendMenuChosen (itemId); });
+    presentMenu (buildSendMenu(), root.pages.barButton (AppBar::sendCommand), [this] (int itemId) { sendMenuChosen (itemId); });
 }
 
-juce::PopupMenu MainComp::buildChannelMenu() const
+juce::PopupMenu EditorMenus::buildChannelMenu() const
 {
     juce::PopupMenu menu;
 
@@ -139,22 +136,22 @@ juce::PopupMenu MainComp::buildChannelMenu() const
     return menu;
 }
 
-void MainComp::channelMenuChosen (int itemId)
+void EditorMenus::channelMenuChosen (int itemId)
 {
     if (itemId < 1 || itemId > 16)
         return;
 
     state.channel = itemId;
     state.settings.set (settingsChannelEntry, juce::String (itemId));
-    setChannelLabel (itemId);
+    root.pages.setChannelLabel (itemId);
 }
 
-void MainComp::showChannelMenu()
+void EditorMenus::showChannelMenu()
 {
-    presentMenu (buildChannelMenu(), appBar->channelLabel.get(), [this] (int itemId) { channelMenuChosen (itemId); });
+    presentMenu (buildChannelMenu(), root.pages.channelLabelComponent(), [this] (int itemId) { channelMenuChosen (itemId); });
 }
 
-juce::PopupMenu MainComp::buildProgramMenu() const
+juce::PopupMenu EditorMenus::buildProgramMenu() const
 {
     juce::PopupMenu menu;
 
@@ -171,7 +168,7 @@ juce::PopupMenu MainComp::buildProgramMenu() const
     return menu;
 }
 
-void MainComp::programMenuChosen (int itemId)
+void EditorMenus::programMenuChosen (int itemId)
 {
     if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.bankList.size())
         state.midiBank = itemId - programMenuBankBase;
@@ -183,26 +180,26 @@ void MainComp::programMenuChosen (int itemId)
     state.selectProgram (state.midiBank, state.midiProgram, true);
 }
 
-void MainComp::showProgramMenu()
+void EditorMenus::showProgramMenu()
 {
     presentMenu (buildProgramMenu(), nullptr, [this] (int itemId) { programMenuChosen (itemId); });
 }
 
-juce::PopupMenu MainComp::buildSlotMenu (int bank, int program) const
+juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
 {
     const auto* slotBank = state.bankList[bank];
     const auto name = slotBank != nullptr ? slotBank->getProgramName (program) : juce::String();
 
     juce::PopupMenu menu;
     menu.addItem (copyItem, "Copy Program: " + name);
-    menu.addItem (pasteItem, pasteItemText());
+    menu.addItem (pasteItem, root.clipboard.pasteItemText());
     menu.addSeparator();
     menu.addItem (slotSaveItem, "Save " + name);
     menu.addItem (slotLoadItem, "Load Program ");
     return menu;
 }
 
-void MainComp::slotMenuChosen (int itemId, int bank, int program)
+void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
 {
     auto* slotBank = state.bankList[bank];
 
@@ -211,82 +208,74 @@ void MainComp::slotMenuChosen (int itemId, int bank, int program)
 
     if (itemId == copyItem)
     {
-        clipboard = std::make_unique<DSI_Program>();
-        clipboard->setData (slotBank->getProgramData (program));
-        clipboardFilled = true;
-        repostEditBuffer();
+        root.clipboard.copySlot (bank, program);
     }
     else if (itemId == pasteItem)
     {
-        pasteProgram (true, bank, program);
+        root.clipboard.pasteProgram (true, bank, program);
     }
     else if (itemId == slotSaveItem)
     {
-        saveProgramFile (bank, program, slotBank->getProgramData (program));
+        root.files.saveProgramFile (bank, program, slotBank->getProgramData (program));
     }
     else if (itemId == slotLoadItem)
     {
-        readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
+        root.files.readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
         {
             // Looked up again: the bank list may have changed while the dialog was open.
             if (auto* loadedInto = state.bankList[bank])
             {
                 loadedInto->setProgramData (program, record);
-                refillBankGrid();
+                root.pages.refillBankGrid();
                 state.storeProgram (true, bank, program, loadedInto->getProgramData (program));
             }
         });
     }
 }
 
-void MainComp::showSlotMenu (int bank, int program)
+void EditorMenus::showSlotMenu (int bank, int program)
 {
     presentMenu (buildSlotMenu (bank, program), nullptr, [this, bank, program] (int itemId) { slotMenuChosen (itemId, bank, program); });
 }
 
-juce::String MainComp::userBankText (int bank)
-{
-    return "U" + juce::String (bank + 1);
-}
-
-juce::PopupMenu MainComp::buildBankFileMenu() const
+juce::PopupMenu EditorMenus::buildBankFileMenu() const
 {
     juce::PopupMenu menu;
 
     for (int n = 0; n < userBankCount; ++n)
-        menu.addItem (bankLoadBase + n, "Load Program Bank To Bank " + userBankText (n));
+        menu.addItem (bankLoadBase + n, "Load Program Bank To Bank " + Bank_Program::bankText (n));
 
     menu.addSeparator();
 
     for (int n = 0; n < userBankCount; ++n)
-        menu.addItem (bankSaveBase + n, "Save Program Bank " + userBankText (n));
+        menu.addItem (bankSaveBase + n, "Save Program Bank " + Bank_Program::bankText (n));
 
     return menu;
 }
 
-void MainComp::bankFileMenuChosen (int itemId)
+void EditorMenus::bankFileMenuChosen (int itemId)
 {
     if (itemId >= bankLoadBase && itemId < bankLoadBase + userBankCount)
     {
-        loadBankFile (itemId - bankLoadBase, [this]
+        root.files.loadBankFile (itemId - bankLoadBase, [this]
         {
-            if (bankPageShown)
-                refillBankGrid();
+            if (root.pages.bankPageOpen())
+                root.pages.refillBankGrid();
         });
     }
     else if (itemId >= bankSaveBase && itemId < bankSaveBase + userBankCount)
-        saveBankFile (itemId - bankSaveBase);
+        root.files.saveBankFile (itemId - bankSaveBase);
 }
 
-juce::PopupMenu MainComp::buildBankTransferMenu() const
+juce::PopupMenu EditorMenus::buildBankTransferMenu() const
 {
     juce::PopupMenu receive;
     juce::PopupMenu transmit;
 
     for (int n = 0; n < userBankCount; ++n)
     {
-        receive.addItem (receiveBankBase + n, "Bank " + userBankText (n));
-        transmit.addItem (transmitBankBase + n, "Bank " + userBankText (n));
+        receive.addItem (receiveBankBase + n, "Bank " + Bank_Program::bankText (n));
+        transmit.addItem (transmitBankBase + n, "Bank " + Bank_Program::bankText (n));
     }
 
     juce::PopupMenu menu;
@@ -298,43 +287,43 @@ juce::PopupMenu MainComp::buildBankTransferMenu() const
     return menu;
 }
 
-void MainComp::bankTransferMenuChosen (int itemId)
+void EditorMenus::bankTransferMenuChosen (int itemId)
 {
     if (itemId >= receiveBankBase && itemId < receiveBankBase + userBankCount)
-        startBankTransfer (receiveBank, itemId - receiveBankBase);
+        root.transfers.startBankTransfer (SynthTransfers::receiveBank, itemId - receiveBankBase);
     else if (itemId == receiveAllItem)
-        startBankTransfer (receiveAllBanks, 0);
+        root.transfers.startBankTransfer (SynthTransfers::receiveAllBanks, 0);
     else if (itemId >= transmitBankBase && itemId < transmitBankBase + userBankCount)
-        startBankTransfer (transmitBank, itemId - transmitBankBase);
+        root.transfers.startBankTransfer (SynthTransfers::transmitBank, itemId - transmitBankBase);
     else if (itemId == transmitAllItem)
-        startBankTransfer (transmitAllBanks, 0);
+        root.transfers.startBankTransfer (SynthTransfers::transmitAllBanks, 0);
 }
 
-void MainComp::showBankTransferMenu()
+void EditorMenus::showBankTransferMenu()
 {
-    presentMenu (buildBankTransferMenu(), &bankPage->midiButton, [this] (int itemId) { bankTransferMenuChosen (itemId); });
+    presentMenu (buildBankTransferMenu(), &root.pages.bankMidiButton(), [this] (int itemId) { bankTransferMenuChosen (itemId); });
 }
 
-void MainComp::showBankFileMenu()
+void EditorMenus::showBankFileMenu()
 {
-    presentMenu (buildBankFileMenu(), &bankPage->fileButton, [this] (int itemId) { bankFileMenuChosen (itemId); });
+    presentMenu (buildBankFileMenu(), &root.pages.bankFileButton(), [this] (int itemId) { bankFileMenuChosen (itemId); });
 }
 
-juce::PopupMenu MainComp::buildPresetsMenu() const
+juce::PopupMenu EditorMenus::buildPresetsMenu() const
 {
     juce::PopupMenu factory;
 
     for (int n = 0; n < userBankCount; ++n)
-        factory.addItem (factoryPresetBase + n, "Bank " + userBankText (n));
+        factory.addItem (factoryPresetBase + n, "Bank " + Bank_Program::bankText (n));
 
     juce::PopupMenu menu;
     menu.addSubMenu ("Factory Presets ", factory);
     menu.addSeparator();
-    menu.addItem (initialiseBankItem, "Initialize Program Bank U" + juce::String (state.midiBank + 1));
+    menu.addItem (initialiseBankItem, "Initialize Program Bank " + Bank_Program::bankText (state.midiBank));
     return menu;
 }
 
-void MainComp::presetsMenuChosen (int itemId)
+void EditorMenus::presetsMenuChosen (int itemId)
 {
     auto* bank = state.bankList[state.midiBank];
 
@@ -348,32 +337,30 @@ void MainComp::presetsMenuChosen (int itemId)
     else
         return;
 
-    refillBankGrid();
+    root.pages.refillBankGrid();
 }
 
-void MainComp::showPresetsMenu()
+void EditorMenus::showPresetsMenu()
 {
     // Only for a listed user bank: a category list or a factory bank has nothing to replace.
-    if (bankPage->grid.mode != PuxGrid::bankMode || state.midiBank >= userBankCount)
+    if (! root.pages.bankGridListsBank() || state.midiBank >= userBankCount)
         return;
 
-    presentMenu (buildPresetsMenu(), &bankPage->presetsButton, [this] (int itemId) { presetsMenuChosen (itemId); });
+    presentMenu (buildPresetsMenu(), &root.pages.bankPresetsButton(), [this] (int itemId) { presetsMenuChosen (itemId); });
 }
 
-void MainComp::categoryMenuChosen (int itemId)
+void EditorMenus::categoryMenuChosen (int itemId)
 {
     const int category = itemId - 1;
 
     if (category < 0 || category > 25)
         return;
 
-    state.changeParameter (categoryByte, category, true, false, true);
-
-    const int shown = editBufferCategory();
-    synthPanel->lcd->setCategory (shown, ParDes::categoryName (shown));
+    state.changeParameter (DSI_Program::categoryOffset, category, true, false, true);
+    root.pages.showCategoryOnDisplay();
 }
 
-void MainComp::lcdClicked (int clickedRegion)
+void EditorMenus::lcdClicked (int clickedRegion)
 {
     if (clickedRegion == 1)
         showProgramMenu();
