@@ -22,7 +22,7 @@ juce::String Bank_Program::bankText (int bank)
     if (bank < 0 || bank > 7)
         return {};
 
-    return bank < 4 ? "U" + juce::String (bank + 1) : "F" + juce::String (bank - 3);
+    return bank < userBankCount ? "U" + juce::String (bank + 1) : "F" + juce::String (bank - userBankCount + 1);
 }
 
 juce::String Bank_Program::locationText (int bank, int program, ProgramNumberForm form)

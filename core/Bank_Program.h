@@ -19,6 +19,8 @@ public:
     static constexpr int recordSize = 256;
     static constexpr int bankSize = programCount * recordSize;
     static constexpr int factoryBankCount = 3;
+    /** Banks 0 to 3 are the user banks U1 to U4; 4 to 7 the factory banks F1 to F4. */
+    static constexpr int userBankCount = 4;
 
     Bank_Program() = default;
 

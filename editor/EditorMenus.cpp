@@ -242,12 +242,12 @@ juce::PopupMenu EditorMenus::buildBankFileMenu() const
 {
     juce::PopupMenu menu;
 
-    for (int n = 0; n < userBankCount; ++n)
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
         menu.addItem (bankLoadBase + n, "Load Program Bank To Bank " + Bank_Program::bankText (n));
 
     menu.addSeparator();
 
-    for (int n = 0; n < userBankCount; ++n)
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
         menu.addItem (bankSaveBase + n, "Save Program Bank " + Bank_Program::bankText (n));
 
     return menu;
@@ -255,7 +255,7 @@ juce::PopupMenu EditorMenus::buildBankFileMenu() const
 
 void EditorMenus::bankFileMenuChosen (int itemId)
 {
-    if (itemId >= bankLoadBase && itemId < bankLoadBase + userBankCount)
+    if (itemId >= bankLoadBase && itemId < bankLoadBase + Bank_Program::userBankCount)
     {
         root.files.loadBankFile (itemId - bankLoadBase, [this]
         {
@@ -263,7 +263,7 @@ void EditorMenus::bankFileMenuChosen (int itemId)
                 root.pages.refillBankGrid();
         });
     }
-    else if (itemId >= bankSaveBase && itemId < bankSaveBase + userBankCount)
+    else if (itemId >= bankSaveBase && itemId < bankSaveBase + Bank_Program::userBankCount)
         root.files.saveBankFile (itemId - bankSaveBase);
 }
 
@@ -272,7 +272,7 @@ juce::PopupMenu EditorMenus::buildBankTransferMenu() const
     juce::PopupMenu receive;
     juce::PopupMenu transmit;
 
-    for (int n = 0; n < userBankCount; ++n)
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
     {
         receive.addItem (receiveBankBase + n, "Bank " + Bank_Program::bankText (n));
         transmit.addItem (transmitBankBase + n, "Bank " + Bank_Program::bankText (n));
@@ -289,11 +289,11 @@ juce::PopupMenu EditorMenus::buildBankTransferMenu() const
 
 void EditorMenus::bankTransferMenuChosen (int itemId)
 {
-    if (itemId >= receiveBankBase && itemId < receiveBankBase + userBankCount)
+    if (itemId >= receiveBankBase && itemId < receiveBankBase + Bank_Program::userBankCount)
         root.transfers.startBankTransfer (SynthTransfers::receiveBank, itemId - receiveBankBase);
     else if (itemId == receiveAllItem)
         root.transfers.startBankTransfer (SynthTransfers::receiveAllBanks, 0);
-    else if (itemId >= transmitBankBase && itemId < transmitBankBase + userBankCount)
+    else if (itemId >= transmitBankBase && itemId < transmitBankBase + Bank_Program::userBankCount)
         root.transfers.startBankTransfer (SynthTransfers::transmitBank, itemId - transmitBankBase);
     else if (itemId == transmitAllItem)
         root.transfers.startBankTransfer (SynthTransfers::transmitAllBanks, 0);
@@ -313,7 +313,7 @@ juce::PopupMenu EditorMenus::buildPresetsMenu() const
 {
     juce::PopupMenu factory;
 
-    for (int n = 0; n < userBankCount; ++n)
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
         factory.addItem (factoryPresetBase + n, "Bank " + Bank_Program::bankText (n));
 
     juce::PopupMenu menu;
@@ -327,12 +327,12 @@ void EditorMenus::presetsMenuChosen (int itemId)
 {
     auto* bank = state.bankList[state.midiBank];
 
-    if (bank == nullptr || state.midiBank >= userBankCount)
+    if (bank == nullptr || state.midiBank >= Bank_Program::userBankCount)
         return;
 
     if (itemId == initialiseBankItem)
         bank->initBank();
-    else if (itemId >= factoryPresetBase && itemId < factoryPresetBase + userBankCount)
+    else if (itemId >= factoryPresetBase && itemId < factoryPresetBase + Bank_Program::userBankCount)
         bank->loadFactoryBank (itemId - factoryPresetBase);
     else
         return;
@@ -343,7 +343,7 @@ void EditorMenus::presetsMenuChosen (int itemId)
 void EditorMenus::showPresetsMenu()
 {
     // Only for a listed user bank: a category list or a factory bank has nothing to replace.
-    if (! root.pages.bankGridListsBank() || state.midiBank >= userBankCount)
+    if (! root.pages.bankGridListsBank() || state.midiBank >= Bank_Program::userBankCount)
         return;
 
     presentMenu (buildPresetsMenu(), &root.pages.bankPresetsButton(), [this] (int itemId) { presetsMenuChosen (itemId); });

@@ -68,8 +68,6 @@ public:
     MenuPresenter menuPresenter;
 
 private:
-    static constexpr int userBankCount = 4;
-
     MainComp& root;
     MidiCntrState& state;
 

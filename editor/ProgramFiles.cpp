@@ -1,5 +1,6 @@
 #include "ProgramFiles.h"
 
+#include "Bank_Program.h"
 #include "GuardedFileDialog.h"
 #include "MidiCntrState.h"
 #include "SafeFileWriter.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr int userBankCount = 4;
 // FileMan's dialog kinds for writing one program and a bank.
 constexpr int saveProgramKind = 101;
 constexpr int saveBankKind = 103;
@@ -42,7 +42,7 @@ void ProgramFiles::readProgramFile (std::function<void (const juce::Array<juce::
 
 void ProgramFiles::loadBankFile (int bank, std::function<void()> loaded)
 {
-    if (state.bankList[bank] == nullptr || bank >= userBankCount)
+    if (state.bankList[bank] == nullptr || bank >= Bank_Program::userBankCount)
         return;
 
     chooseFile (FileMan::programBankKind, [this, bank, loaded = std::move (loaded)] (const juce::File& file)

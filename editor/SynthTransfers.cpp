@@ -10,7 +10,6 @@ namespace
 {
 // The controller's SysEx request type for one stored program.
 constexpr int programRequest = 5;
-constexpr int userBankCount = 4;
 }
 
 SynthTransfers::SynthTransfers (MainComp& owner, MidiCntrState& controller)
@@ -34,7 +33,7 @@ void SynthTransfers::startBankTransfer (int kind, int bank)
 
     if (kind == transmitBank || kind == transmitAllBanks)
     {
-        transmitter = std::make_unique<BankTransmitter> (state, bank, kind == transmitAllBanks ? userBankCount - 1 : bank);
+        transmitter = std::make_unique<BankTransmitter> (state, bank, kind == transmitAllBanks ? Bank_Program::userBankCount - 1 : bank);
         transmitter->start();
         return;
     }

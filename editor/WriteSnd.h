@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "Bank_Program.h"
 #include "LCD_Comp.h"
 #include "ProgramPagePanel.h"
 #include "PuxBut.h"
@@ -26,7 +27,7 @@ class WriteSnd : public juce::Component,
                  public juce::ChangeBroadcaster
 {
 public:
-    static constexpr int userBankCount = 4;
+    static constexpr int userBankCount = Bank_Program::userBankCount;
 
     /** The page for the edit buffer, called `name` with category `category`, that came from
         program `program` of bank `bank`; the grid lists that bank. */
