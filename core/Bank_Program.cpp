@@ -17,14 +17,21 @@ int Bank_Program::toProgramChar (const juce::String& character)
     return DSI_Program::toProgramChar (character[0]);
 }
 
-juce::String Bank_Program::locationText (int bank, int program)
+juce::String Bank_Program::bankText (int bank)
 {
     if (bank < 0 || bank > 7)
         return {};
 
-    const juce::String letter = bank < 4 ? "U" : "F";
-    const int number = bank < 4 ? bank + 1 : bank - 3;
-    return letter + juce::String (number) + ":" + juce::String (program + 1).paddedLeft ('0', 3);
+    return bank < userBankCount ? "U" + juce::String (bank + 1) : "F" + juce::String (bank - userBankCount + 1);
+}
+
+juce::String Bank_Program::locationText (int bank, int program, ProgramNumberForm form)
+{
+    if (bank < 0 || bank > 7)
+        return {};
+
+    const juce::String number (program + 1);
+    return bankText (bank) + ":" + (form == threeDigits ? number.paddedLeft ('0', 3) : number);
 }
 
 void Bank_Program::initBank()

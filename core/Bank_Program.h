@@ -19,13 +19,28 @@ public:
     static constexpr int recordSize = 256;
     static constexpr int bankSize = programCount * recordSize;
     static constexpr int factoryBankCount = 3;
+    /** Banks 0 to 3 are the user banks U1 to U4; 4 to 7 the factory banks F1 to F4. */
+    static constexpr int userBankCount = 4;
 
     Bank_Program() = default;
 
     static int toProgramChar (const juce::String& character);
 
-    /** "U1:001" .. "F4:128"; empty for a bank number outside 0 to 7. */
-    static juce::String locationText (int bank, int program);
+    /** How a location writes the program's number: in three digits, as the program lists show
+        it, or without leading zeros, as a transfer's progress does. */
+    enum ProgramNumberForm
+    {
+        threeDigits,
+        plainNumber
+    };
+
+    /** "U1" .. "U4", "F1" .. "F4": a bank as the screens name it; empty for a bank number
+        outside 0 to 7. */
+    static juce::String bankText (int bank);
+
+    /** "U1:001" .. "F4:128" (or "U1:1" .. "F4:128" with plain numbers): where a program lies;
+        empty for a bank number outside 0 to 7. */
+    static juce::String locationText (int bank, int program, ProgramNumberForm form = threeDigits);
 
     void initBank();
     juce::String getProgramName (int program) const;

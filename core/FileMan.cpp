@@ -62,20 +62,6 @@ juce::String FileMan::filterText() const
     return text;
 }
 
-bool FileMan::browseForFileToOpen (int kind)
-{
-    setFileType (kind);
-
-    juce::FileChooser chooser (dialogTitle, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                               filterText());
-
-    if (! chooser.browseForFileToOpen())
-        return false;
-
-    chosenFile = chooser.getResult();
-    return true;
-}
-
 juce::Array<juce::uint8> FileMan::readFileBytes (const juce::File& file)
 {
     fileBytes.clear();
@@ -103,16 +89,6 @@ juce::Array<juce::uint8> FileMan::extractFirstSysEx (const juce::Array<juce::uin
             return { bytes.begin() + start, i - start + 1 };
 
     return {};
-}
-
-bool FileMan::loadSingleProgram()
-{
-    sysExBytes.clear();
-
-    if (! browseForFileToOpen (singleProgramKind))
-        return false;
-
-    return loadProgramFile (chosenFile);
 }
 
 bool FileMan::loadProgramFile (const juce::File& file)

@@ -6,10 +6,10 @@
 
 #include "DSI_Program.h"
 
-/** The editor's file reader: the dialog kinds with their titles and patterns, the native open
-    dialog, and the readers for program and bank files. A data holder owned by the editor's main
-    component; message thread only. Every failure just returns false: the editor decides what
-    to show. Nothing is ever written to disk. */
+/** The editor's file reader: the dialog kinds with their titles and patterns, and the readers
+    for program and bank files. The editor asks for the file itself, with a dialog that does not
+    wait; a data holder owned by the editor; message thread only. Every failure just returns
+    false: the editor decides what to show. Nothing is ever written to disk. */
 class FileMan : public juce::Component
 {
 public:
@@ -23,10 +23,8 @@ public:
     ~FileMan() override;
 
     void setFileType (int kind);
-    bool browseForFileToOpen (int kind);
     juce::Array<juce::uint8> readFileBytes (const juce::File& file);
     static juce::Array<juce::uint8> extractFirstSysEx (const juce::Array<juce::uint8>& bytes);
-    bool loadSingleProgram();
     bool loadProgramFile (const juce::File& file);
     bool loadBankFile (const juce::File& file);
 
@@ -37,7 +35,6 @@ public:
     juce::String dialogTitle;
     juce::String fileDescription;
     juce::StringArray filePatterns;
-    juce::File chosenFile;
     juce::Array<juce::uint8> fileBytes;
     juce::Array<juce::uint8> sysExBytes;
     std::unique_ptr<DSI_Program> loadedProgram;

@@ -1,7 +1,6 @@
 #include "BankComp.h"
 
 #include "DSI_Program.h"
-#include "GuardedMenu.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "ProgramPagePanel.h"
@@ -25,7 +24,7 @@ const char* const bankButtonTexts[] = {
 }
 
 BankComp::BankComp (MidiCntrState& controller)
-    : state (controller), grid (controller), categoryMenu ([this] (auto chosen) { GuardedMenu::showCategoryMenu (*this, std::move (chosen)); })
+    : state (controller), grid (controller), categoryMenu (ProgramPagePanel::categoryMenuOf (*this))
 {
     setBufferedToImage (true);
 
@@ -183,10 +182,9 @@ void BankComp::layout (int width, int height)
 {
     // Design units: the owner draws the page at the editor's scale. The margins clear the edge
     // strips and the synthesizer panel's top strip, which stays in sight above the panel.
-    panelX = 33;
-    panelWidth = width - 2 * panelX;
-    panelY = 165;
-    panelHeight = height - panelY - 6;
+    constexpr int panelX = 33;
+    constexpr int panelY = 165;
+    panel = { panelX, panelY, width - 2 * panelX, height - panelY - 6 };
 
     const int y0 = panelY + 40;
     const int e = (width - 550) / 2;
@@ -227,5 +225,5 @@ void BankComp::layout (int width, int height)
 
 void BankComp::paint (juce::Graphics& g)
 {
-    ProgramPagePanel::paint (g, juce::Colour (veilColour), { panelX, panelY, panelWidth, panelHeight });
+    ProgramPagePanel::paint (g, juce::Colour (veilColour), panel);
 }

@@ -2,8 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
+#include "ProgramPagePanel.h"
 #include "PuxBut.h"
 #include "PuxGrid.h"
 #include "SwitchLED.h"
@@ -61,15 +60,11 @@ public:
     int changeKind = 0;
     juce::OwnedArray<PuxBut> categoryButtons;
 
-    int panelX = 0;
-    int panelY = 0;
-    int panelWidth = 0;
-    int panelHeight = 0;
+    /** The dark panel the page's controls stand on, in design units. */
+    juce::Rectangle<int> panel;
 
-    /** Shows the category menu and returns at once; the chosen category 0 to 25 goes to
-        `chosen` (never, or with -1, when dismissed). The category menu by default, whose choice is
-        dropped once this page is gone; tests stand in a choice of their own. */
-    std::function<void (std::function<void (int category)> chosen)> categoryMenu;
+    /** The category menu by default; tests stand in a choice of their own. */
+    ProgramPagePanel::CategoryMenu categoryMenu;
 
 private:
     void report (int kind);

@@ -1,10 +1,10 @@
 #include "EditorPanel.h"
 
 #include "ControlRelay.h"
+#include "GuardedMenu.h"
 #include "MidiCntrState.h"
 #include "PanelLayoutTable.h"
 #include "ParDes.h"
-#include "ParameterMenu.h"
 #include "QuorixImages.h"
 
 namespace
@@ -326,16 +326,12 @@ void EditorPanel::controlChanged (PuxCont& control)
 
 void EditorPanel::chooseFromValueMenu (PuxCont& control)
 {
-    // The menu runs a modal loop: the editor may be closed, and this panel deleted, before it
-    // returns.
-    juce::Component::SafePointer<PuxCont> stillThere (&control);
-    const int chosen = ParameterMenu::showValueMenu (control);
-
-    if (chosen < 0 || stillThere == nullptr)
-        return;
-
-    control.requestedValue = chosen;
-    ControlRelay::relayAsOneGesture (state, control, [this, &control] { showParameterValue (control, control.requestedValue); });
+    // The choice arrives later, and only while the control, and so this panel, still exists.
+    GuardedMenu::showValueMenu (control, [this, &control] (int chosen)
+    {
+        control.requestedValue = chosen;
+        ControlRelay::relayAsOneGesture (state, control, [this, &control] { showParameterValue (control, control.requestedValue); });
+    });
 }
 
 void EditorPanel::envelopeChanged (Envel& graph)

@@ -2,6 +2,7 @@
 
 #include "MenuLookAndFeel.h"
 #include "ParameterMenu.h"
+#include "PuxCont.h"
 
 #include <memory>
 
@@ -20,6 +21,13 @@ void GuardedMenu::showCategoryMenu (juce::Component& owner, std::function<void (
 {
     // The menu's item ids are the categories + 1: 0 is a dismissed menu.
     show (ParameterMenu::buildCategoryMenu(), owner, nullptr, [chosen = std::move (chosen)] (int itemId) { chosen (itemId - 1); });
+}
+
+void GuardedMenu::showValueMenu (PuxCont& control, std::function<void (int value)> chosen)
+{
+    // Item ids are the values + 1: 0 is a dismissed menu.
+    show (ParameterMenu::buildValueMenu (control.displayCode, control.maxValue), control, &control,
+          [chosen = std::move (chosen)] (int itemId) { chosen (itemId - 1); });
 }
 
 void GuardedMenu::show (const juce::PopupMenu& menu, juce::Component& owner, juce::Component* target, Chosen chosen)

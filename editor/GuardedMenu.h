@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class PuxCont;
+
 /** A pop-up menu that runs no modal loop and hands its choice on only while the component that
     opened it still exists. A host may close the editor at any moment, also while a menu is
     open; the choice made after that is dropped and nothing of the closed editor is touched.
@@ -26,4 +28,9 @@ public:
     /** The program-category menu at the mouse; the chosen category, 0 to 25, goes to `chosen`
         through guard. */
     static void showCategoryMenu (juce::Component& owner, std::function<void (int category)> chosen);
+
+    /** The value menu of a menu-style parameter control, below that control; the chosen value
+        goes to `chosen` only while the control still exists (its page owns it, so the page
+        does too). */
+    static void showValueMenu (PuxCont& control, std::function<void (int value)> chosen);
 };

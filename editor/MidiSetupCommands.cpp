@@ -1,5 +1,6 @@
 #include "MidiSetupCommands.h"
 
+#include "AppBar.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
@@ -160,11 +161,11 @@ void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state
     if (state.scanMode)
         showPorts (page, state);
 
-    page.statusLabel.setText (onlineText);
+    page.statusLabel.setText (AppBar::onlineText());
     page.showClockMode (state.globals.size() > clockModeGlobal ? (int) state.globals[clockModeGlobal] : 0);
 }
 
 void MidiSetupCommands::showOffline (MIDI_Setup& page)
 {
-    page.statusLabel.setText (offlineText);
+    page.statusLabel.setText (AppBar::offlineText());
 }

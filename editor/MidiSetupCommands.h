@@ -40,9 +40,6 @@ public:
     static void showOnline (MIDI_Setup& page, const MidiCntrState& state);
     static void showOffline (MIDI_Setup& page);
 
-    static constexpr const char* onlineText = "DSI:  MOPHO X4 ON-LINE";
-    static constexpr const char* offlineText = "OFF-LINE";
-
 private:
     struct SwitchRow
     {

@@ -1,5 +1,7 @@
 #include "ProgramPagePanel.h"
 
+#include "GuardedMenu.h"
+
 namespace
 {
 constexpr juce::uint32 panelColour = 0xff212326;
@@ -17,4 +19,9 @@ void ProgramPagePanel::paint (juce::Graphics& g, juce::Colour veilColour, juce::
     g.fillRoundedRectangle (area, cornerSize);
     g.setColour (juce::Colour (panelOutlineColour));
     g.drawRoundedRectangle (area, cornerSize, outlineThickness);
+}
+
+ProgramPagePanel::CategoryMenu ProgramPagePanel::categoryMenuOf (juce::Component& page)
+{
+    return [&page] (std::function<void (int category)> chosen) { GuardedMenu::showCategoryMenu (page, std::move (chosen)); };
 }

@@ -1,5 +1,6 @@
 #include "PuxGrid.h"
 
+#include "Bank_Program.h"
 #include "DSI_Program.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
@@ -157,10 +158,7 @@ void PuxGrid::scrollTo (int position)
 
 juce::String PuxGrid::rowLocationText (int row) const
 {
-    const int b = rowBanks[row];
-    const int n = rowPrograms[row] + 1;
-    const juce::String bankPart = b < 4 ? "U" + juce::String (b + 1) : "F" + juce::String (b - 3);
-    return bankPart + ":" + juce::String (n).paddedLeft ('0', 3);
+    return Bank_Program::locationText (rowBanks[row], rowPrograms[row]);
 }
 
 //==============================================================================

@@ -26,7 +26,7 @@ QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& ow
     processor.addChangeListener (this);
 
     // From now on the host's parameter texts read like the panel's.
-    mainComp->synthPanel->copyDisplayCodes (processor.state);
+    mainComp->pages.synthPanel->copyDisplayCodes (processor.state);
 
     KeyboardFocusPolicy::leaveKeysToHost (*this);
 }
@@ -113,5 +113,5 @@ juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()
 void QuorixAudioProcessorEditor::showHostProgram (int program)
 {
     if (mainComp != nullptr)
-        mainComp->showHostProgram (program);
+        mainComp->dialogs.showHostProgram (program);
 }

@@ -4,7 +4,6 @@
 #include "GuardedMenu.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
-#include "ParameterMenu.h"
 
 namespace
 {
@@ -242,15 +241,12 @@ void SeqPanel::handleControl (PuxCont& control)
 
 void SeqPanel::handleValueMenu (PuxCont& control)
 {
-    juce::Component::SafePointer<SeqPanel> self (this);
-    const int choice = ParameterMenu::showValueMenu (control);
-
-    // The menu runs its own loop: the editor may have closed meanwhile.
-    if (self == nullptr || choice < 0)
-        return;
-
-    control.requestedValue = choice;
-    ControlRelay::relayAsOneGesture (controller, control, [this, &control] { updateControl (control, control.requestedValue); });
+    // The choice arrives later, and only while the control, and so this page, still exists.
+    GuardedMenu::showValueMenu (control, [this, &control] (int choice)
+    {
+        control.requestedValue = choice;
+        ControlRelay::relayAsOneGesture (controller, control, [this, &control] { updateControl (control, control.requestedValue); });
+    });
 }
 
 void SeqPanel::handleTrackEvents (int trackNumber)

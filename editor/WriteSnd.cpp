@@ -1,7 +1,6 @@
 #include "WriteSnd.h"
 
 #include "DSI_Program.h"
-#include "GuardedMenu.h"
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
@@ -33,7 +32,7 @@ juce::String cutAndPadded (const juce::String& text)
 }
 
 WriteSnd::WriteSnd (MidiCntrState& controller, int bank, int program, const juce::String& programName, int category)
-    : state (controller), grid (controller), categoryMenu ([this] (auto chosen) { GuardedMenu::showCategoryMenu (*this, std::move (chosen)); })
+    : state (controller), grid (controller), categoryMenu (ProgramPagePanel::categoryMenuOf (*this))
 {
     setBufferedToImage (true);
 
@@ -218,10 +217,7 @@ void WriteSnd::layout (int width, int height)
 {
     // Design units: the owner draws the page at the editor's scale. The margin clears the edge
     // strips.
-    panelY = 2;
-    panelX = 33;
-    panelWidth = width - 2 * panelX;
-    panelHeight = height - 8;
+    panel = { 33, 2, width - 2 * 33, height - 8 };
 
     const int d = (width - 350) / 2;
 
@@ -231,7 +227,7 @@ void WriteSnd::layout (int width, int height)
         bankButtons[n]->setVisible (true);
     }
 
-    display.setBounds (d, panelY + 10, 180, 43);
+    display.setBounds (d, panel.getY() + 10, 180, 43);
     display.scale = 1.0f;
     display.repaint();
     display.setVisible (true);
@@ -240,7 +236,7 @@ void WriteSnd::layout (int width, int height)
     if (renameBox != nullptr)
         renameBox->setTopLeftPosition (display.getX(), display.getY() + 10);
 
-    const int gh = juce::jmax (0, ((panelY + panelHeight - 103) / gridRowHeight) * gridRowHeight);
+    const int gh = juce::jmax (0, ((panel.getBottom() - 103) / gridRowHeight) * gridRowHeight);
     grid.setBounds (d, gridTop, gridWidth, gh);
     grid.setVisible (true);
 
@@ -255,9 +251,9 @@ void WriteSnd::layout (int width, int height)
 
 void WriteSnd::paint (juce::Graphics& g)
 {
-    ProgramPagePanel::paint (g, juce::Colour (veilColour), { panelX, panelY, panelWidth, panelHeight });
+    ProgramPagePanel::paint (g, juce::Colour (veilColour), panel);
 
     g.setColour (juce::Colour (captionColour));
     g.setFont (juce::Font ("Arial", 13.0f, juce::Font::bold));
-    g.drawText ("Destination:", panelX + 105, panelY + 15, 100, 20, juce::Justification::topLeft, true);
+    g.drawText ("Destination:", panel.getX() + 105, panel.getY() + 15, 100, 20, juce::Justification::topLeft, true);
 }

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "Bank_Program.h"
 #include "LCD_Comp.h"
+#include "ProgramPagePanel.h"
 #include "PuxBut.h"
 #include "PuxGrid.h"
 #include "RenameCnt.h"
@@ -25,7 +27,7 @@ class WriteSnd : public juce::Component,
                  public juce::ChangeBroadcaster
 {
 public:
-    static constexpr int userBankCount = 4;
+    static constexpr int userBankCount = Bank_Program::userBankCount;
 
     /** The page for the edit buffer, called `name` with category `category`, that came from
         program `program` of bank `bank`; the grid lists that bank. */
@@ -73,15 +75,11 @@ public:
     std::unique_ptr<RenameCnt> renameBox;
     juce::String name;
 
-    int panelX = 0;
-    int panelY = 0;
-    int panelWidth = 0;
-    int panelHeight = 0;
+    /** The dark panel the page's controls stand on, in design units. */
+    juce::Rectangle<int> panel;
 
-    /** Shows the category menu and returns at once; the chosen category 0 to 25 goes to
-        `chosen` (never, or with -1, when dismissed). The category menu by default, whose choice is
-        dropped once this page is gone; tests stand in a choice of their own. */
-    std::function<void (std::function<void (int category)> chosen)> categoryMenu;
+    /** The category menu by default; tests stand in a choice of their own. */
+    ProgramPagePanel::CategoryMenu categoryMenu;
 
 private:
     void onDisplayClick();

@@ -151,6 +151,22 @@ TEST (BankLocation, LocationTexts)
     EXPECT_TRUE (Bank_Program::locationText (8, 0).isEmpty());
 }
 
+TEST (BankLocation, PlainNumbersAndBankNames)
+{
+    struct Case { int bank, program; const char* plain; const char* bankName; };
+    const Case cases[] = { { 0, 0, "U1:1", "U1" }, { 3, 9, "U4:10", "U4" }, { 4, 99, "F1:100", "F1" }, { 5, 127, "F2:128", "F2" } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (Bank_Program::locationText (c.bank, c.program, Bank_Program::plainNumber), juce::String (c.plain));
+        EXPECT_EQ (Bank_Program::bankText (c.bank), juce::String (c.bankName));
+    }
+
+    EXPECT_TRUE (Bank_Program::bankText (-1).isEmpty());
+    EXPECT_TRUE (Bank_Program::bankText (8).isEmpty());
+    EXPECT_TRUE (Bank_Program::locationText (-1, 0, Bank_Program::plainNumber).isEmpty());
+}
+
 TEST (BankConcurrency, OperationsOnTheWorkingBankAreAtomic)
 {
     // One thread keeps storing whole records while another reads them back: every record read must

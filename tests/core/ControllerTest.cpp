@@ -31,7 +31,7 @@ struct ControllerFixture : ::testing::Test
 {
     ControllerFixture() { useTemporaryHome(); state = std::make_unique<MidiCntrState>(); }
 
-    void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+    void pumpMessages() { pumpMessagesFor (20); }
 
     std::unique_ptr<MidiCntrState> state;
 };
@@ -254,7 +254,7 @@ TEST_F (ControllerFixture, SynthGestureTimerEndsAfterASecondOnTheMessageLoop)
     const auto start = juce::Time::getMillisecondCounter();
 
     while (state->gestureEndRelay->gestureEnd.isEmpty() && juce::Time::getMillisecondCounter() - start < 10000)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        pumpMessagesFor (50);
 
     EXPECT_EQ (state->gestureEndRelay->gestureEnd, (juce::Array<int> { 30 }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 950u);

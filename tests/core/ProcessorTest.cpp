@@ -40,7 +40,7 @@ struct ProcessorFixture : ::testing::Test
 {
     ProcessorFixture() { useTemporaryHome(); processor = std::make_unique<QuorixAudioProcessor>(); }
 
-    void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    void pumpMessages() { pumpMessagesFor (30); }
     int editByte (int i) { return processor->state.workingBank->getEditBufferByte (i); }
 
     std::unique_ptr<QuorixAudioProcessor> processor;

@@ -156,10 +156,10 @@ TEST_P (BankCompLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
     page->layout (r.width, r.height);
 
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, r.width, r.height));
-    EXPECT_EQ (page->panelX, r.panelX);
-    EXPECT_EQ (page->panelY, r.panelY);
-    EXPECT_EQ (page->panelWidth, r.width - 2 * r.panelX);
-    EXPECT_EQ (page->panelHeight, r.height - r.panelY - 6);
+    EXPECT_EQ (page->panel.getX(), r.panelX);
+    EXPECT_EQ (page->panel.getY(), r.panelY);
+    EXPECT_EQ (page->panel.getWidth(), r.width - 2 * r.panelX);
+    EXPECT_EQ (page->panel.getHeight(), r.height - r.panelY - 6);
 
     EXPECT_EQ (page->grid.getBounds(), juce::Rectangle<int> (r.e, r.y0, 350, r.gridHeight));
     EXPECT_EQ (page->grid.getHeight() % 26, 0);
@@ -194,7 +194,7 @@ TEST_F (BankCompTest, PaintsADimmingVeilAndTheRoundedPanel)
     const auto image = PictureProbe::render (*page);
 
     EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0x66);
-    EXPECT_EQ (image.getPixelAt (page->panelX + 10, page->panelY + 200).getARGB(), 0xff212326u);
+    EXPECT_EQ (image.getPixelAt (page->panel.getX() + 10, page->panel.getY() + 200).getARGB(), 0xff212326u);
 }
 
 //==============================================================================

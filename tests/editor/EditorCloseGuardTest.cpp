@@ -139,7 +139,7 @@ TEST_P (EditorMenusLeftOpen, AChoiceAfterTheEditorClosedChangesNothing)
 {
     const auto& row = GetParam();
     // A filled clipboard, so that Paste would change a program.
-    main().copyProgram();
+    main().clipboard.copyProgram();
     processor->state.workingBank->setEditBuffer (RecordFixtures::patterned (9, 3, 0x7F));
     pumpMessagesFor (50);
 
@@ -158,48 +158,54 @@ TEST_P (EditorMenusLeftOpen, AChoiceAfterTheEditorClosedChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
-    MenuRow { "file", [] (MainComp& m) { m.runCommand (AppBar::fileCommand); }, { down, enter } },
-    MenuRow { "edit", [] (MainComp& m) { m.runCommand (AppBar::editCommand); }, { down, down, enter } },
-    MenuRow { "send", [] (MainComp& m) { m.runCommand (AppBar::sendCommand); }, { down, down, enter } },
-    MenuRow { "channel", [] (MainComp& m) { m.showChannelMenu(); }, { down, down, down, enter } },
-    MenuRow { "program", [] (MainComp& m) { m.lcdClicked (1); }, { down, down, enter } },
-    MenuRow { "category", [] (MainComp& m) { m.lcdClicked (3); }, { down, down, down, enter } },
-    MenuRow { "slot", [] (MainComp& m) { m.showSlotMenu (0, 5); }, { down, down, enter } },
-    MenuRow { "bank file", [] (MainComp& m) { m.setBankPageVisible (true); m.showBankFileMenu(); }, { down, enter } },
-    MenuRow { "bank transfer", [] (MainComp& m) { m.setBankPageVisible (true); m.showBankTransferMenu(); }, { down, right, enter } },
-    MenuRow { "presets", [] (MainComp& m) { m.setBankPageVisible (true); m.showPresetsMenu(); }, { down, right, enter } },
+    MenuRow { "file", [] (MainComp& m) { m.commands.runCommand (AppBar::fileCommand); }, { down, enter } },
+    MenuRow { "edit", [] (MainComp& m) { m.commands.runCommand (AppBar::editCommand); }, { down, down, enter } },
+    MenuRow { "send", [] (MainComp& m) { m.commands.runCommand (AppBar::sendCommand); }, { down, down, enter } },
+    MenuRow { "channel", [] (MainComp& m) { m.menus.showChannelMenu(); }, { down, down, down, enter } },
+    MenuRow { "program", [] (MainComp& m) { m.menus.lcdClicked (1); }, { down, down, enter } },
+    MenuRow { "category", [] (MainComp& m) { m.menus.lcdClicked (3); }, { down, down, down, enter } },
+    MenuRow { "slot", [] (MainComp& m) { m.menus.showSlotMenu (0, 5); }, { down, down, enter } },
+    MenuRow { "bank file", [] (MainComp& m) { m.pages.setBankPageVisible (true); m.menus.showBankFileMenu(); }, { down, enter } },
+    MenuRow { "bank transfer", [] (MainComp& m) { m.pages.setBankPageVisible (true); m.menus.showBankTransferMenu(); }, { down, right, enter } },
+    MenuRow { "presets", [] (MainComp& m) { m.pages.setBankPageVisible (true); m.menus.showPresetsMenu(); }, { down, right, enter } },
     MenuRow { "bank page category", [] (MainComp& m)
     {
-        m.setBankPageVisible (true);
-        auto& grid = m.bankPage->grid;
+        m.pages.setBankPageVisible (true);
+        auto& grid = m.pages.bankPage->grid;
         grid.bank = 0;
         grid.program = 5;
         grid.changeKind = PuxGrid::categoryColumnRightPressed;
-        m.bankPage->changeListenerCallback (&grid);
+        m.pages.bankPage->changeListenerCallback (&grid);
     }, { down, down, down, enter } },
     MenuRow { "write page category", [] (MainComp& m)
     {
-        m.runCommand (AppBar::writeCommand);
-        m.writePage->display.clickedRegion = LCD_Comp::categoryRegion;
-        m.writePage->changeListenerCallback (&m.writePage->display);
+        m.commands.runCommand (AppBar::writeCommand);
+        m.dialogs.writePage->display.clickedRegion = LCD_Comp::categoryRegion;
+        m.dialogs.writePage->changeListenerCallback (&m.dialogs.writePage->display);
     }, { down, down, down, enter } },
     MenuRow { "sequencer draw mode", [] (MainComp& m)
     {
-        m.runCommand (MainComp::sequencerView);
-        m.seqPage->changeListenerCallback (m.seqPage->drawModeButton.get());
+        m.commands.runCommand (EditorPages::sequencerView);
+        m.pages.seqPage->changeListenerCallback (m.pages.seqPage->drawModeButton.get());
     }, { down, down, enter } },
+    MenuRow { "knob's value menu", [] (MainComp& m)
+    {
+        auto& box = *m.pages.synthPanel->controls[43];
+        box.changeKind = PuxCont::valueMenuWanted;
+        m.pages.synthPanel->changeListenerCallback (&box);
+    }, { down, down, down, enter } },
     MenuRow { "clock mode on the MIDI page", [] (MainComp& m)
     {
-        m.runCommand (AppBar::midiCommand);
-        auto& box = m.setupPage->clockModeBox;
+        m.commands.runCommand (AppBar::midiCommand);
+        auto& box = m.dialogs.setupPage->clockModeBox;
         box.changeKind = PuxCont::valueMenuWanted;
-        m.setupPage->changeListenerCallback (&box);
+        m.dialogs.setupPage->changeListenerCallback (&box);
     }, { down, down, enter } }));
 
 TEST_F (EditorCloseGuardTest, WithTheEditorOpenTheSameKeysDoChooseFromTheMenu)
 {
     // The control case for the table: the channel menu, opened and answered the same way.
-    main().showChannelMenu();
+    main().menus.showChannelMenu();
     juce::Component::SafePointer<juce::Component> menuWindow (waitForModal());
     ASSERT_NE (menuWindow, nullptr);
 
@@ -276,7 +282,7 @@ protected:
 TEST_F (EditorFileDialogs, AProgramChosenWhileTheEditorIsOpenIsLoaded)
 {
     const auto file = programFile();
-    main().fileMenuChosen (1);
+    main().menus.fileMenuChosen (1);
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
 
     chooseInDialog (file);
@@ -286,7 +292,7 @@ TEST_F (EditorFileDialogs, AProgramChosenWhileTheEditorIsOpenIsLoaded)
 TEST_F (EditorFileDialogs, AProgramChosenAfterTheEditorClosedIsDropped)
 {
     const auto file = programFile();
-    main().fileMenuChosen (1);
+    main().menus.fileMenuChosen (1);
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
     const auto before = Snapshot::of (processor->state);
 
@@ -301,7 +307,7 @@ TEST_F (EditorFileDialogs, AProgramChosenAfterTheEditorClosedIsDropped)
 TEST_F (EditorFileDialogs, AFileNamedForSavingAfterTheEditorClosedIsNotWritten)
 {
     const auto file = home.getChildFile ("saved.syx");
-    main().fileMenuChosen (2);
+    main().menus.fileMenuChosen (2);
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
 
     editor.reset();
@@ -314,7 +320,7 @@ TEST_F (EditorFileDialogs, AFileNamedForSavingAfterTheEditorClosedIsNotWritten)
 TEST_F (EditorFileDialogs, ABankFileChosenAfterTheEditorClosedLeavesTheBank)
 {
     const auto file = programFile();
-    main().bankFileMenuChosen (100);
+    main().menus.bankFileMenuChosen (100);
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
     const auto before = Snapshot::of (processor->state);
 

@@ -30,43 +30,43 @@ struct Scene
 
 void openScanWarnings (MainComp& main)
 {
-    main.setScanVisible (true);
+    main.dialogs.setScanVisible (true);
     main.state.globals.clear();
     main.state.globals.insertMultiple (0, 1, 110);
-    main.scanPage->checkGlobalSettings();
+    main.dialogs.scanPage->checkGlobalSettings();
 }
 
 void openScanNotConnected (MainComp& main)
 {
-    main.setScanVisible (true);
+    main.dialogs.setScanVisible (true);
 
     // No MIDI devices here: the scan has nothing to try and ends within its first ticks.
-    for (int tick = 0; tick < 20 && ! main.scanPage->notConnected; ++tick)
-        main.scanPage->timerCallback();
+    for (int tick = 0; tick < 20 && ! main.dialogs.scanPage->notConnected; ++tick)
+        main.dialogs.scanPage->timerCallback();
 }
 
 std::vector<Scene> scenes()
 {
     std::vector<Scene> list {
         { "panel", [] (MainComp&) {} },
-        { "bank page", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); } },
-        { "write page with rename box", [] (MainComp& m) { m.runCommand (AppBar::writeCommand);
-                                                           m.writePage->openRename ("Name"); } },
-        { "MIDI setup page", [] (MainComp& m) { m.runCommand (AppBar::midiCommand); } },
+        { "bank page", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); } },
+        { "write page with rename box", [] (MainComp& m) { m.commands.runCommand (AppBar::writeCommand);
+                                                           m.dialogs.writePage->openRename ("Name"); } },
+        { "MIDI setup page", [] (MainComp& m) { m.commands.runCommand (AppBar::midiCommand); } },
         { "port scan, not connected", openScanNotConnected },
         { "port scan, warnings", openScanWarnings },
-        { "sequencer page", [] (MainComp& m) { m.runCommand (MainComp::sequencerView); } },
-        { "sequencer page, drawer open", [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
-                                                            m.keyboard->setTopLeftPosition (0, m.keyboard->openTop()); }, true },
-        { "track view", [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
-                                           m.handleSeqPageCode (SeqPanel::openTrackRequest, 3); } },
-        { "about page", [] (MainComp& m) { m.setAboutVisible (true, 0); } },
-        { "host-program dialog", [] (MainComp& m) { m.runCommand (AppBar::hostCommand); } },
-        { "transfer progress", [] (MainComp& m) { m.startBankTransfer (MainComp::receiveBank, 0); } },
+        { "sequencer page", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView); } },
+        { "sequencer page, drawer open", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView);
+                                                            m.pages.keyboard->setTopLeftPosition (0, m.pages.keyboard->openTop()); }, true },
+        { "track view", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView);
+                                           m.pages.handleSeqPageCode (SeqPanel::openTrackRequest, 3); } },
+        { "about page", [] (MainComp& m) { m.dialogs.setAboutVisible (true, 0); } },
+        { "host-program dialog", [] (MainComp& m) { m.commands.runCommand (AppBar::hostCommand); } },
+        { "transfer progress", [] (MainComp& m) { m.transfers.startBankTransfer (SynthTransfers::receiveBank, 0); } },
     };
 
     for (int section = 0; section < 10; ++section)
-        list.push_back ({ "zoomed section", [section] (MainComp& m) { m.showZoomSection (100 + section); } });
+        list.push_back ({ "zoomed section", [section] (MainComp& m) { m.pages.showZoomSection (100 + section); } });
 
     return list;
 }
@@ -198,8 +198,8 @@ protected:
         const auto windowArea = window.getLocalBounds().toFloat().expanded (tolerance);
         const float stripsLeft = (float) main.leftStripBounds().getRight() - tolerance;
         const float stripsRight = (float) main.rightStripBounds().getX() + tolerance;
-        const float barBottom = window.getLocalArea (main.appBar.get(), main.appBar->getLocalBounds().toFloat()).getBottom();
-        const float drawerTop = (float) main.keyboard->getY();
+        const float barBottom = window.getLocalArea (main.pages.appBar.get(), main.pages.appBar->getLocalBounds().toFloat()).getBottom();
+        const float drawerTop = (float) main.pages.keyboard->getY();
 
         const auto controls = collectPageControls (window, main);
         int checked = 0;
@@ -208,8 +208,8 @@ protected:
         {
             auto& c = *seen.component;
             const auto& a = seen.area;
-            const bool inBar = isInside (c, main.appBar.get());
-            const bool inDrawer = isInside (c, main.keyboard.get());
+            const bool inBar = isInside (c, main.pages.appBar.get());
+            const bool inDrawer = isInside (c, main.pages.keyboard.get());
 
             // Veils and backgrounds span the whole window; the closed drawer's keys wait below it;
             // the bar is not scaled and is checked on its own.
@@ -239,7 +239,7 @@ protected:
         the design size. */
     static void expectTheBarAtItsDesignPixels (QuorixAudioProcessorEditor& window)
     {
-        auto& bar = *window.mainComp->appBar;
+        auto& bar = *window.mainComp->pages.appBar;
         EXPECT_EQ (window.getLocalArea (&bar, bar.getLocalBounds()), juce::Rectangle<int> (0, 0, window.getWidth(), 23));
 
         for (const auto& row : AppBar::buttonRows)
@@ -277,17 +277,17 @@ TEST (EditorFitZoom, AZoomedSectionFollowsALaterResize)
     processor.editorHeight = 700;
     std::unique_ptr<QuorixAudioProcessorEditor> window (dynamic_cast<QuorixAudioProcessorEditor*> (processor.createEditor()));
     auto& main = *window->mainComp;
-    main.showZoomSection (103);
+    main.pages.showZoomSection (103);
 
     window->setSize (700, 411);
 
     // The zoom covers the page area from the bar to the drawer, at the new page scale.
-    const auto zoom = window->getLocalArea (main.zoomPanel.get(), main.zoomPanel->getLocalBounds().toFloat());
+    const auto zoom = window->getLocalArea (main.pages.zoomPanel.get(), main.pages.zoomPanel->getLocalBounds().toFloat());
     const auto pages = main.pageArea().bounds.toFloat();
-    EXPECT_TRUE (main.zoomPanel->isVisible());
+    EXPECT_TRUE (main.pages.zoomPanel->isVisible());
     EXPECT_NEAR (zoom.getX(), pages.getX(), tolerance);
     EXPECT_NEAR (zoom.getRight(), pages.getRight(), tolerance);
     EXPECT_NEAR (zoom.getY(), 23.0f, tolerance);
-    EXPECT_NEAR (zoom.getBottom(), (float) main.keyboard->getY(), tolerance);
+    EXPECT_NEAR (zoom.getBottom(), (float) main.pages.keyboard->getY(), tolerance);
 }
 }

@@ -59,7 +59,7 @@ PuxCont* firstControlOfStyle (EditorPanel& panel, int style)
 
 Target onControl (QuorixAudioProcessorEditor& editor, int style, float xFraction)
 {
-    auto* control = firstControlOfStyle (*editor.mainComp->synthPanel, style);
+    auto* control = firstControlOfStyle (*editor.mainComp->pages.synthPanel, style);
 
     if (control == nullptr)
         return {};
@@ -70,7 +70,7 @@ Target onControl (QuorixAudioProcessorEditor& editor, int style, float xFraction
 
 Target besideEveryHandle (QuorixAudioProcessorEditor& editor)
 {
-    auto& panel = *editor.mainComp->synthPanel;
+    auto& panel = *editor.mainComp->pages.synthPanel;
     auto& graph = *panel.envelopes[0];
 
     // The lower right corner of the picture lies below the release end at every value.
@@ -89,7 +89,7 @@ Target besideEveryHandle (QuorixAudioProcessorEditor& editor)
 
 Target onHandle (QuorixAudioProcessorEditor& editor)
 {
-    auto& graph = *editor.mainComp->synthPanel->envelopes[0];
+    auto& graph = *editor.mainComp->pages.synthPanel->envelopes[0];
 
     for (int y = 0; y < graph.getHeight(); ++y)
         for (int x = 0; x < graph.getWidth(); ++x)

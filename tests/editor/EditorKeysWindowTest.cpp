@@ -61,29 +61,29 @@ protected:
 TEST_P (EditorKeys, AfterAClickOnABarButtonReturnReachesNoButton)
 {
     auto& main = *editor->mainComp;
-    auto* button = main.appBar->buttonFor (GetParam());
+    auto* button = main.pages.appBar->buttonFor (GetParam());
     ASSERT_NE (button, nullptr);
 
     click (*button);
     pumpMessagesFor (200);
     closeMenus();
 
-    const bool bankShown = main.bankPageShown;
-    const bool writeShown = main.writeShown;
-    const bool setupShown = main.setupShown;
-    const bool hostDialog = main.hostProgramDialog != nullptr;
+    const bool bankShown = main.pages.bankPageShown;
+    const bool writeShown = main.dialogs.writeShown;
+    const bool setupShown = main.dialogs.setupShown;
+    const bool hostDialog = main.dialogs.hostProgramDialog != nullptr;
 
     EXPECT_FALSE (editorHoldsKeys());
     EXPECT_FALSE (pressReturn()) << "Return was taken by the editor";
     pumpMessagesFor (200);
 
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent() == nullptr
-                   || juce::Component::getCurrentlyModalComponent() == main.hostProgramDialog.get(), true)
+                   || juce::Component::getCurrentlyModalComponent() == main.dialogs.hostProgramDialog.get(), true)
         << "Return opened a menu again";
-    EXPECT_EQ (main.bankPageShown, bankShown);
-    EXPECT_EQ (main.writeShown, writeShown);
-    EXPECT_EQ (main.setupShown, setupShown);
-    EXPECT_EQ (main.hostProgramDialog != nullptr, hostDialog);
+    EXPECT_EQ (main.pages.bankPageShown, bankShown);
+    EXPECT_EQ (main.dialogs.writeShown, writeShown);
+    EXPECT_EQ (main.dialogs.setupShown, setupShown);
+    EXPECT_EQ (main.dialogs.hostProgramDialog != nullptr, hostDialog);
 }
 
 INSTANTIATE_TEST_SUITE_P (BarButtons, EditorKeys, ::testing::Values (
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P (BarButtons, EditorKeys, ::testing::Values (
 
 TEST_F (EditorKeys, AfterClicksOnKnobsSwitchesAndThePageTheKeysStayWithTheHost)
 {
-    auto& panel = *editor->mainComp->synthPanel;
+    auto& panel = *editor->mainComp->pages.synthPanel;
 
     for (int style : { PuxCont::knobStyle, PuxCont::switchStyle })
     {
@@ -116,14 +116,14 @@ TEST_F (EditorKeys, AfterClicksOnKnobsSwitchesAndThePageTheKeysStayWithTheHost)
 TEST_F (EditorKeys, TheRenameFieldTakesTheKeysWhenItOpens)
 {
     auto& main = *editor->mainComp;
-    main.runCommand (AppBar::writeCommand);
-    ASSERT_NE (main.writePage, nullptr);
+    main.commands.runCommand (AppBar::writeCommand);
+    ASSERT_NE (main.dialogs.writePage, nullptr);
     pumpMessagesFor (100);
 
-    main.writePage->openRename ("New Name");
-    ASSERT_NE (main.writePage->renameBox, nullptr);
+    main.dialogs.writePage->openRename ("New Name");
+    ASSERT_NE (main.dialogs.writePage->renameBox, nullptr);
 
-    EXPECT_TRUE (main.writePage->renameBox->editor.hasKeyboardFocus (false));
+    EXPECT_TRUE (main.dialogs.writePage->renameBox->editor.hasKeyboardFocus (false));
     EXPECT_TRUE (pressReturn()) << "the field takes Return";
 }
 }

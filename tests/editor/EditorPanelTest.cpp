@@ -545,6 +545,13 @@ protected:
         });
     }
 
+    /** Until the menu has closed and the choice, if any, has arrived. */
+    static void settleMenu()
+    {
+        pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        pumpMessagesFor (50);
+    }
+
     juce::Component window;
 };
 
@@ -554,6 +561,7 @@ TEST_F (EditorPanelMenu, ChosenValueIsOneCompleteGesture)
     const auto down = juce::KeyPress::downKey;
     pressKeysInMenu ({ down, down, down, juce::KeyPress::returnKey });
     report (43, 99, 0);
+    settleMenu();
 
     EXPECT_EQ (control (43).value, 2);
     EXPECT_EQ (control (43).requestedValue, 2);
@@ -569,6 +577,7 @@ TEST_F (EditorPanelMenu, NarrowRangeMenuEndsAtTheControlsMaximum)
     ASSERT_GT (state->maximum[71], 20);
     pressKeysInMenu ({ juce::KeyPress::upKey, juce::KeyPress::returnKey });
     report (71, 99, 0);
+    settleMenu();
 
     EXPECT_EQ (control (71).value, 20);
     EXPECT_FLOAT_EQ (relayedValues()[0], 20.0f / (float) state->maximum[71]);
@@ -579,6 +588,7 @@ TEST_F (EditorPanelMenu, DismissedMenuChangesAndSendsNothing)
     panel->showParameterValue (45, 7);
     pressKeysInMenu ({ juce::KeyPress::escapeKey });
     report (45, 99, 0);
+    settleMenu();
 
     EXPECT_EQ (control (45).value, 7);
     EXPECT_TRUE (begun().isEmpty());

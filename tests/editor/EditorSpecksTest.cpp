@@ -74,7 +74,7 @@ TEST_P (EditorSpecks, TheClosedDrawerShowsOnlyItsTitleBarAlongTheBottomEdge)
     ASSERT_EQ (editor->getWidth(), GetParam().width);
     ASSERT_EQ (editor->getHeight(), GetParam().height);
     auto& main = *editor->mainComp;
-    const int drawerTop = main.keyboard->getY();
+    const int drawerTop = main.pages.keyboard->getY();
     const auto picture = PictureProbe::render (*editor);
 
     // Left of the resize corner, which draws its own light lines.
@@ -86,11 +86,11 @@ TEST_P (EditorSpecks, TheClosedDrawerShowsOnlyItsTitleBarAlongTheBottomEdge)
 TEST_P (EditorSpecks, TheWritePagesDisplayHasNoLightEdges)
 {
     auto& main = *editor->mainComp;
-    main.runCommand (AppBar::writeCommand);
-    ASSERT_NE (main.writePage, nullptr);
+    main.commands.runCommand (AppBar::writeCommand);
+    ASSERT_NE (main.dialogs.writePage, nullptr);
 
     const auto picture = PictureProbe::render (*editor);
-    auto& display = main.writePage->display;
+    auto& display = main.dialogs.writePage->display;
     const auto area = editor->getLocalArea (&display, display.getLocalBounds().toFloat());
 
     // The columns the display's left and right edges fall in, and one beside each, along the
@@ -106,17 +106,17 @@ TEST_P (EditorSpecks, TheWritePagesDisplayHasNoLightEdges)
 TEST_P (EditorSpecks, TheSequencersValueTagsKeepApart)
 {
     auto& main = *editor->mainComp;
-    main.runCommand (MainComp::sequencerView);
+    main.commands.runCommand (EditorPages::sequencerView);
     const int editedTrack = 1;
 
     for (const bool trackView : { false, true })
     {
         if (trackView)
-            main.handleSeqPageCode (SeqPanel::openTrackRequest, editedTrack);
+            main.pages.handleSeqPageCode (SeqPanel::openTrackRequest, editedTrack);
 
-        for (int t = 0; t < (int) main.seqPage->tracks.size(); ++t)
+        for (int t = 0; t < (int) main.pages.seqPage->tracks.size(); ++t)
         {
-            const auto& track = *main.seqPage->tracks[(size_t) t];
+            const auto& track = *main.pages.seqPage->tracks[(size_t) t];
 
             if (trackView && t != editedTrack)
                 continue;

@@ -134,12 +134,12 @@ INSTANTIATE_TEST_SUITE_P (Sizes, EditorSizes, ::testing::Values (
 
 TEST_F (EditorWindowTest, OnlyTheFirstWindowOfAnInstanceShowsTheAboutPage)
 {
-    EXPECT_NE (openEditor().mainComp->aboutPage, nullptr);
+    EXPECT_NE (openEditor().mainComp->dialogs.aboutPage, nullptr);
     editor.reset();
 
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (openEditor().mainComp->aboutPage, nullptr) << "opening " << i + 2;
+        EXPECT_EQ (openEditor().mainComp->dialogs.aboutPage, nullptr) << "opening " << i + 2;
         editor.reset();
     }
 }
@@ -155,7 +155,7 @@ TEST_F (EditorWindowTest, ClosingTheWindowLeavesNoListenerBehind)
 
 TEST_F (EditorWindowTest, TheHostsTextsForThePanelsParametersAreThePanelsTexts)
 {
-    auto& panel = *openEditor().mainComp->synthPanel;
+    auto& panel = *openEditor().mainComp->pages.synthPanel;
 
     for (int i = 0; i < 115; ++i)
     {
@@ -174,21 +174,21 @@ TEST_F (EditorWindowTest, TheHostsTextsForThePanelsParametersAreThePanelsTexts)
 TEST_F (EditorWindowTest, TheHostsProgramChangesShowInTheOpenHostDialogAndOkStoresThere)
 {
     auto& main = *openEditor().mainComp;
-    main.runCommand (729);
-    ASSERT_NE (main.hostProgramDialog, nullptr);
+    main.commands.runCommand (729);
+    ASSERT_NE (main.dialogs.hostProgramDialog, nullptr);
 
     processor->state.workingBank->setProgramName (5, "Chosen By Host");
     const auto editBefore = processor->state.workingBank->getEditBuffer();
     processor->setCurrentProgram (5);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.hostProgramDialog->hostProgram == 5; }));
-    EXPECT_EQ (main.hostProgramDialog->label.getText(), "5: Chosen By Host  ");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.dialogs.hostProgramDialog->hostProgram == 5; }));
+    EXPECT_EQ (main.dialogs.hostProgramDialog->label.getText(), "5: Chosen By Host  ");
     EXPECT_EQ (processor->state.workingBank->getEditBuffer(), editBefore) << "not loaded while the dialog is open";
     EXPECT_TRUE (processor->state.pendingHostNotices.isEmpty());
 
-    main.hostProgramDialog->okButton.sendSynchronousChangeMessage();
+    main.dialogs.hostProgramDialog->okButton.sendSynchronousChangeMessage();
     EXPECT_EQ (processor->state.workingBank->getProgramData (5), editBefore);
-    EXPECT_EQ (main.hostProgramDialog, nullptr);
+    EXPECT_EQ (main.dialogs.hostProgramDialog, nullptr);
 
     // With the dialog closed the host's choice is loaded, and no dialog shows it.
     processor->setCurrentProgram (7);
@@ -204,7 +204,7 @@ TEST_F (EditorWindowTest, ANoticeWithTheDialogClosedChangesNothing)
     window.showHostProgramChanges();
 
     EXPECT_TRUE (processor->state.pendingHostNotices.isEmpty());
-    EXPECT_EQ (window.mainComp->hostProgramDialog, nullptr);
+    EXPECT_EQ (window.mainComp->dialogs.hostProgramDialog, nullptr);
 }
 
 struct DragRow

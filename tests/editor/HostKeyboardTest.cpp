@@ -54,7 +54,7 @@ TEST_F (HostKeyboardTest, AMenusWindowCatchesNoKeysEither)
     juce::PopupMenu menu;
     menu.addItem (1, "One");
     menu.addItem (2, "Two");
-    GuardedMenu::show (menu, *editor->mainComp, editor->mainComp->appBar->buttonFor (AppBar::fileCommand), [] (int) {});
+    GuardedMenu::show (menu, *editor->mainComp, editor->mainComp->pages.appBar->buttonFor (AppBar::fileCommand), [] (int) {});
 
     juce::Component* window = nullptr;
     ASSERT_TRUE (pumpMessagesUntil ([&] { return (window = shownMenuWindow()) != nullptr; }));
@@ -94,14 +94,14 @@ TEST_F (HostKeyboardTest, ALoanForAFieldOffScreenTakesNothing)
 TEST_F (HostKeyboardTest, TheRenameBoxBorrowsTheKeysWhileItIsOpen)
 {
     auto& main = *editor->mainComp;
-    main.runCommand (AppBar::writeCommand);
-    ASSERT_NE (main.writePage, nullptr);
+    main.commands.runCommand (AppBar::writeCommand);
+    ASSERT_NE (main.dialogs.writePage, nullptr);
 
-    main.writePage->openRename ("Name");
+    main.dialogs.writePage->openRename ("Name");
     EXPECT_TRUE (HostKeyboard::catchesKeys (*editor));
 
-    main.writePage->renameBox->cancelButton.sendSynchronousChangeMessage();
-    EXPECT_FALSE (main.writePage->renameOpen);
+    main.dialogs.writePage->renameBox->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_FALSE (main.dialogs.writePage->renameOpen);
     EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
 }
 }

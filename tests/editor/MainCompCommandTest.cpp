@@ -87,9 +87,9 @@ MenuEntry subMenu (const juce::String& text, std::vector<MenuEntry> items) { ret
     choice (0, a dismissed menu, when the script has run out). */
 struct MenuScript
 {
-    MainComp::MenuPresenter presenter()
+    EditorMenus::MenuPresenter presenter()
     {
-        return [this] (const juce::PopupMenu& menu, juce::Component* target, MainComp::MenuChoice chosen)
+        return [this] (const juce::PopupMenu& menu, juce::Component* target, EditorMenus::MenuChoice chosen)
         {
             menus.push_back (entriesOf (menu));
             targets.push_back (target);
@@ -114,9 +114,9 @@ struct MenuScript
     cancelled). */
 struct FileScript
 {
-    MainComp::FileChooser chooser()
+    ProgramFiles::FileChooser chooser()
     {
-        return [this] (int kind, MainComp::FileChoice chosen)
+        return [this] (int kind, ProgramFiles::FileChoice chosen)
         {
             kinds.push_back (kind);
             juce::File file;
@@ -164,11 +164,11 @@ protected:
     {
         state().firstOpenDone = true;
         main = std::make_unique<MainComp> (state());
-        main->menuPresenter = menus.presenter();
-        main->fileChooser = files.chooser();
+        main->menus.menuPresenter = menus.presenter();
+        main->files.fileChooser = files.chooser();
         folder = makeTemporaryFolder ("quorix-files");
         // Let the probe's answer arrive, so it does not land in the middle of a test.
-        pumpMessagesUntil ([this] { return main->appBar->statusText == MainComp::onlineText(); });
+        pumpMessagesUntil ([this] { return main->pages.appBar->statusText == AppBar::onlineText(); });
         rig.synth.clearReceived();
     }
 
@@ -191,7 +191,7 @@ protected:
 
 TEST_F (MainCompCommandTest, RecvAsksTheSynthesizerForItsEditBufferAndShowsTheAnswer)
 {
-    main->appBar->buttonFor (71)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (71)->sendSynchronousChangeMessage();
 
     const auto sysEx = rig.synth.receivedSysEx();
     ASSERT_EQ (sysEx.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F (MainCompCommandTest, RecvAsksTheSynthesizerForItsEditBufferAndShowsTheAn
         const auto shown = editBuffer();
         return std::equal (expected.begin(), expected.end(), shown.begin(), shown.end());
     }));
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->synthPanel->controls[0]->value == expected[0]; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->pages.synthPanel->controls[0]->value == expected[0]; }));
 }
 
 TEST_F (MainCompCommandTest, UnknownCommandsDoNothing)
@@ -211,7 +211,7 @@ TEST_F (MainCompCommandTest, UnknownCommandsDoNothing)
     const auto before = editBuffer();
 
     for (int id : { 0, 1, 70, 72, 100, 700, 968, 1111 })
-        main->runCommand (id);
+        main->commands.runCommand (id);
 
     EXPECT_TRUE (menus.menus.empty());
     EXPECT_TRUE (rig.synth.received().empty());
@@ -224,12 +224,12 @@ TEST_F (MainCompCommandTest, UnknownCommandsDoNothing)
 TEST_F (MainCompCommandTest, FileMenuOffersLoadSaveWithTheNameAndAboutAtItsButton)
 {
     setEditBuffer (namedRecord (1, "Brass Lead"));
-    main->appBar->buttonFor (75)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (75)->sendSynchronousChangeMessage();
 
     ASSERT_EQ (menus.menus.size(), 1u);
     EXPECT_EQ (menus.menus[0], (std::vector<MenuEntry> {
         item (1, "Load Single Program"), item (2, "Save Brass Lead      "), separator(), item (3, "About") }));
-    EXPECT_EQ (menus.targets[0], main->appBar->buttonFor (75));
+    EXPECT_EQ (menus.targets[0], main->pages.appBar->buttonFor (75));
 }
 
 TEST_F (MainCompCommandTest, LoadingAProgramFileReplacesTheEditBufferAndReloads)
@@ -238,13 +238,13 @@ TEST_F (MainCompCommandTest, LoadingAProgramFileReplacesTheEditBufferAndReloads)
     files.files.push_back (writeBytes (folder, "one.syx", RecordFixtures::programDump (2, 9, record)));
     state().takeEvents();
 
-    main->fileMenuChosen (1);
+    main->menus.fileMenuChosen (1);
 
     EXPECT_EQ (files.kinds, std::vector<int> { 1 });
     EXPECT_EQ (editBuffer(), record);
     EXPECT_TRUE (state().events.contains (MidiCntrState::eventReloaded));
     deliverEvents();
-    EXPECT_EQ (main->synthPanel->lcd->name, "From File       ");
+    EXPECT_EQ (main->pages.synthPanel->lcd->name, "From File       ");
 }
 
 TEST_F (MainCompCommandTest, ARefusedOrCancelledProgramFileChangesNothing)
@@ -253,9 +253,9 @@ TEST_F (MainCompCommandTest, ARefusedOrCancelledProgramFileChangesNothing)
     files.files.push_back (writeBytes (folder, "junk.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7, 0, 0 }));
     state().takeEvents();
 
-    main->fileMenuChosen (1);   // refused by the reader
-    main->fileMenuChosen (1);   // dialog cancelled
-    main->fileMenuChosen (0);   // menu dismissed
+    main->menus.fileMenuChosen (1);   // refused by the reader
+    main->menus.fileMenuChosen (1);   // dialog cancelled
+    main->menus.fileMenuChosen (0);   // menu dismissed
 
     EXPECT_EQ (files.kinds.size(), 2u);
     EXPECT_EQ (editBuffer(), before);
@@ -269,13 +269,13 @@ TEST_F (MainCompCommandTest, SavingTheEditBufferWritesADumpThatLoadsBack)
     const auto target = folder.getChildFile ("saved.syx");
     files.files.push_back (target);
 
-    main->fileMenuChosen (2);
+    main->menus.fileMenuChosen (2);
     EXPECT_EQ (files.kinds, std::vector<int> { 101 });
     EXPECT_EQ (readBytes (target).size(), 298);
 
     setEditBuffer (namedRecord (9, "Other"));
     files.files.push_back (target);
-    main->fileMenuChosen (1);
+    main->menus.fileMenuChosen (1);
     EXPECT_EQ (editBuffer(), record);
 }
 
@@ -287,19 +287,19 @@ TEST_F (MainCompCommandTest, CopyThenPasteRestoresTheCopiedProgram)
     const auto copied = namedRecord (2, "Copied");
     setEditBuffer (copied);
 
-    EXPECT_EQ (entriesOf (main->buildEditMenu()), (std::vector<MenuEntry> {
+    EXPECT_EQ (entriesOf (main->menus.buildEditMenu()), (std::vector<MenuEntry> {
         item (1, "Copy Program: Copied          "), item (2, "Paste ") }));
 
     state().takeEvents();
-    main->editMenuChosen (1);
-    EXPECT_TRUE (main->clipboardFilled);
+    main->menus.editMenuChosen (1);
+    EXPECT_TRUE (main->clipboard.filled);
     EXPECT_EQ (editBuffer(), copied) << "copying leaves the edit buffer as it was";
     EXPECT_TRUE (state().takeEvents().contains (MidiCntrState::eventReloaded));
 
     setEditBuffer (namedRecord (3, "Changed"));
-    EXPECT_EQ (entriesOf (main->buildEditMenu())[1], item (2, "Paste Copied          "));
+    EXPECT_EQ (entriesOf (main->menus.buildEditMenu())[1], item (2, "Paste Copied          "));
 
-    main->editMenuChosen (2);
+    main->menus.editMenuChosen (2);
     EXPECT_EQ (editBuffer(), copied);
     EXPECT_TRUE (state().takeEvents().contains (MidiCntrState::eventReloaded));
 }
@@ -309,8 +309,8 @@ TEST_F (MainCompCommandTest, PasteWithAnEmptyClipboardDoesNothing)
     const auto before = editBuffer();
     state().takeEvents();
 
-    main->editMenuChosen (2);
-    main->pasteProgram (true, 1, 4);
+    main->menus.editMenuChosen (2);
+    main->clipboard.pasteProgram (true, 1, 4);
 
     EXPECT_EQ (editBuffer(), before);
     EXPECT_TRUE (state().takeEvents().isEmpty());
@@ -325,12 +325,12 @@ TEST_F (MainCompCommandTest, SendMenuNamesTheEditBufferAndTheHostsProgram)
     state().workingBank->setProgramName (12, "Host Slot");
     state().currentProgram = 12;
 
-    main->appBar->buttonFor (701)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (701)->sendSynchronousChangeMessage();
 
     ASSERT_EQ (menus.menus.size(), 1u);
     EXPECT_EQ (menus.menus[0], (std::vector<MenuEntry> {
         item (1, "Current Preset: Edited          "), item (2, "FX Bank Preset: Host Slot       ") }));
-    EXPECT_EQ (menus.targets[0], main->appBar->buttonFor (701));
+    EXPECT_EQ (menus.targets[0], main->pages.appBar->buttonFor (701));
 }
 
 TEST_F (MainCompCommandTest, SendingTheCurrentPresetPutsTheEditBufferIntoTheSynthesizer)
@@ -338,7 +338,7 @@ TEST_F (MainCompCommandTest, SendingTheCurrentPresetPutsTheEditBufferIntoTheSynt
     const auto record = namedRecord (8, "To Synth");
     setEditBuffer (record);
 
-    main->sendMenuChosen (1);
+    main->menus.sendMenuChosen (1);
 
     const auto sysEx = rig.synth.receivedSysEx();
     ASSERT_EQ (sysEx.size(), 1u);
@@ -353,7 +353,7 @@ TEST_F (MainCompCommandTest, TheHostsProgramBecomesTheEditBufferWithoutSending)
     state().workingBank->setProgramData (3, hostRecord);
     state().currentProgram = 3;
 
-    main->sendMenuChosen (2);
+    main->menus.sendMenuChosen (2);
 
     EXPECT_EQ (editBuffer(), hostRecord);
     EXPECT_TRUE (rig.synth.received().empty());
@@ -365,7 +365,7 @@ TEST_F (MainCompCommandTest, TheHostsProgramBecomesTheEditBufferWithoutSending)
 TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsChannelSettingAndLabel)
 {
     menus.choices.push_back (16);
-    main->appBar->channelLabel->sendSynchronousChangeMessage();
+    main->pages.appBar->channelLabel->sendSynchronousChangeMessage();
 
     ASSERT_EQ (menus.menus.size(), 1u);
     ASSERT_EQ (menus.menus[0].size(), 16u);
@@ -373,12 +373,12 @@ TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsC
     for (int n = 1; n <= 16; ++n)
         EXPECT_EQ (menus.menus[0][(size_t) n - 1], item (n, "Channel " + juce::String (n)));
 
-    EXPECT_EQ (menus.targets[0], main->appBar->channelLabel.get());
+    EXPECT_EQ (menus.targets[0], main->pages.appBar->channelLabel.get());
     EXPECT_EQ (state().channel, 16);
     EXPECT_EQ (state().settings[42], "16");
-    EXPECT_EQ (main->appBar->channelLabel->text, "Chan: 16");
+    EXPECT_EQ (main->pages.appBar->channelLabel->text, "Chan: 16");
 
-    main->channelMenuChosen (0);
+    main->menus.channelMenuChosen (0);
     EXPECT_EQ (state().channel, 16);
 }
 
@@ -389,7 +389,7 @@ TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndI
 {
     state().midiBank = 2;
     state().bankList[2]->setProgramName (0, "First");
-    const auto entries = entriesOf (main->buildProgramMenu());
+    const auto entries = entriesOf (main->menus.buildProgramMenu());
 
     ASSERT_EQ (entries.size(), 8u + 1u + 128u);
     EXPECT_EQ (entries[0], item (100000, "Program Bank U1"));
@@ -405,7 +405,7 @@ TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSy
     state().midiProgram = 10;
     menus.choices.push_back (100006);
 
-    main->lcdClicked (1);
+    main->menus.lcdClicked (1);
 
     EXPECT_EQ (menus.targets.size(), 1u);
     EXPECT_EQ (menus.targets[0], nullptr) << "at the mouse";
@@ -420,13 +420,13 @@ TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSy
     EXPECT_EQ (rig.synth.received().back(), (std::vector<juce::uint8> { 0xC0, 10 }));
 
     deliverEvents();
-    EXPECT_EQ (main->synthPanel->lcd->locationText, "F3:011");
+    EXPECT_EQ (main->pages.synthPanel->lcd->locationText, "F3:011");
 }
 
 TEST_F (MainCompCommandTest, ChoosingAProgramKeepsTheBank)
 {
     state().midiBank = 1;
-    main->programMenuChosen (1000 + 4);
+    main->menus.programMenuChosen (1000 + 4);
 
     EXPECT_EQ (state().midiBank, 1);
     EXPECT_EQ (state().midiProgram, 4);
@@ -434,7 +434,7 @@ TEST_F (MainCompCommandTest, ChoosingAProgramKeepsTheBank)
     EXPECT_EQ (rig.synth.currentProgram(), 4);
 
     rig.synth.clearReceived();
-    main->programMenuChosen (0);
+    main->menus.programMenuChosen (0);
     EXPECT_TRUE (rig.synth.received().empty());
 }
 
@@ -442,17 +442,17 @@ TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
 {
     menus.choices.push_back (6);   // category 5
 
-    main->lcdClicked (3);
+    main->menus.lcdClicked (3);
 
     ASSERT_EQ (menus.menus.size(), 1u);
     EXPECT_EQ (menus.menus[0].size(), 26u);
     EXPECT_EQ (editBuffer()[117], 5);
     EXPECT_EQ (rig.synth.editBuffer()[117], 5) << "the synthesizer got the change";
-    EXPECT_EQ (main->synthPanel->lcd->category, 5);
-    EXPECT_EQ (main->synthPanel->lcd->categoryText, ParDes::categoryName (5));
+    EXPECT_EQ (main->pages.synthPanel->lcd->category, 5);
+    EXPECT_EQ (main->pages.synthPanel->lcd->categoryText, ParDes::categoryName (5));
 
-    main->lcdClicked (3);   // dismissed
-    main->lcdClicked (2);   // the name: nothing
+    main->menus.lcdClicked (3);   // dismissed
+    main->menus.lcdClicked (2);   // the name: nothing
     EXPECT_EQ (menus.menus.size(), 2u);
     EXPECT_EQ (editBuffer()[117], 5);
 }
@@ -466,16 +466,16 @@ TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBuff
     state().bankList[1]->setProgramData (4, slotRecord);
     setEditBuffer (namedRecord (8, "Editing"));
 
-    EXPECT_EQ (entriesOf (main->buildSlotMenu (1, 4)), (std::vector<MenuEntry> {
+    EXPECT_EQ (entriesOf (main->menus.buildSlotMenu (1, 4)), (std::vector<MenuEntry> {
         item (1, "Copy Program: Slot Five       "), item (2, "Paste "), separator(),
         item (3, "Save Slot Five       "), item (4, "Load Program ") }));
 
-    main->slotMenuChosen (1, 1, 4);
-    EXPECT_EQ (main->clipboard->data, slotRecord);
-    EXPECT_EQ (entriesOf (main->buildEditMenu())[1], item (2, "Paste Slot Five       "));
+    main->menus.slotMenuChosen (1, 1, 4);
+    EXPECT_EQ (main->clipboard.program->data, slotRecord);
+    EXPECT_EQ (entriesOf (main->menus.buildEditMenu())[1], item (2, "Paste Slot Five       "));
 
     state().takeEvents();
-    main->slotMenuChosen (2, 3, 100);
+    main->menus.slotMenuChosen (2, 3, 100);
     EXPECT_EQ (state().bankList[3]->getProgramData (100), slotRecord);
     const auto events = state().takeEvents();
     EXPECT_TRUE (events.contains (MidiCntrState::eventBankChanged));
@@ -488,7 +488,7 @@ TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
     files.files.push_back (writeBytes (folder, "p.syx", DSI_Program::frameEditBufferDump (record)));
     const auto editBefore = editBuffer();
 
-    main->slotMenuChosen (4, 2, 7);
+    main->menus.slotMenuChosen (4, 2, 7);
 
     EXPECT_EQ (state().bankList[2]->getProgramData (7), record);
     EXPECT_EQ (editBuffer(), editBefore);
@@ -502,7 +502,7 @@ TEST_F (MainCompCommandTest, SavingASlotWritesItsProgramDump)
     const auto target = folder.getChildFile ("slot.syx");
     files.files.push_back (target);
 
-    main->slotMenuChosen (3, 0, 9);
+    main->menus.slotMenuChosen (3, 0, 9);
 
     EXPECT_EQ (readBytes (target), RecordFixtures::programDump (0, 9, record));
 }
@@ -512,7 +512,7 @@ TEST_F (MainCompCommandTest, SavingASlotWritesItsProgramDump)
 
 TEST_F (MainCompCommandTest, TheBankFileMenuOffersLoadAndSaveForEachUserBank)
 {
-    EXPECT_EQ (entriesOf (main->buildBankFileMenu()), (std::vector<MenuEntry> {
+    EXPECT_EQ (entriesOf (main->menus.buildBankFileMenu()), (std::vector<MenuEntry> {
         item (100, "Load Program Bank To Bank U1"), item (101, "Load Program Bank To Bank U2"),
         item (102, "Load Program Bank To Bank U3"), item (103, "Load Program Bank To Bank U4"),
         separator(),
@@ -530,7 +530,7 @@ TEST_F (MainCompCommandTest, ABankFileImportsItsDumpsFromTheBanksTop)
     files.files.push_back (writeBytes (folder, "bank.syx", stream));
     const auto untouched = state().bankList[2]->getProgramData (3);
 
-    main->bankFileMenuChosen (102);
+    main->menus.bankFileMenuChosen (102);
 
     EXPECT_EQ (files.kinds, std::vector<int> { 3 });
     EXPECT_EQ (state().bankList[2]->getProgramData (0), namedRecord (20, "Imported"));
@@ -543,8 +543,8 @@ TEST_F (MainCompCommandTest, ABankFileWithoutDumpsOrACancelledDialogLeavesTheBan
     const auto before = state().bankList[0]->getBankData();
     files.files.push_back (writeBytes (folder, "none.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 }));
 
-    main->bankFileMenuChosen (100);   // no dumps in the file
-    main->bankFileMenuChosen (100);   // dialog cancelled
+    main->menus.bankFileMenuChosen (100);   // no dumps in the file
+    main->menus.bankFileMenuChosen (100);   // dialog cancelled
 
     EXPECT_EQ (files.kinds, (std::vector<int> { 3, 3 }));
     EXPECT_EQ (state().bankList[0]->getBankData(), before);
@@ -554,12 +554,12 @@ TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
 {
     const auto target = folder.getChildFile ("u1.syx");
     files.files.push_back (target);
-    main->bankFileMenuChosen (200);
+    main->menus.bankFileMenuChosen (200);
     EXPECT_EQ (files.kinds, std::vector<int> { 103 });
     EXPECT_EQ (readBytes (target).size(), 128 * 300);
 
     files.files.push_back (target);
-    main->bankFileMenuChosen (103);
+    main->menus.bankFileMenuChosen (103);
     EXPECT_EQ (state().bankList[3]->getBankData(), state().bankList[0]->getBankData());
 }
 
@@ -571,7 +571,7 @@ TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
     const std::vector<MenuEntry> receive { item (1, "Bank U1"), item (2, "Bank U2"), item (3, "Bank U3"), item (4, "Bank U4") };
     const std::vector<MenuEntry> transmit { item (100, "Bank U1"), item (101, "Bank U2"), item (102, "Bank U3"), item (103, "Bank U4") };
 
-    EXPECT_EQ (entriesOf (main->buildBankTransferMenu()), (std::vector<MenuEntry> {
+    EXPECT_EQ (entriesOf (main->menus.buildBankTransferMenu()), (std::vector<MenuEntry> {
         subMenu ("Receive Program Bank ", receive), item (200, "Receive All Banks"), separator(),
         subMenu ("Transmit Program Bank ", transmit), item (300, "Transmit All Banks") }));
 }
@@ -579,23 +579,23 @@ TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
 TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOverlay)
 {
     state().bankList[2]->setProgramData (5, namedRecord (50, "Sent"));
-    main->bankTransferMenuChosen (102);
+    main->menus.bankTransferMenuChosen (102);
 
-    ASSERT_NE (main->progressBar, nullptr);
-    ASSERT_NE (main->transmitter, nullptr);
+    ASSERT_NE (main->transfers.progressBar, nullptr);
+    ASSERT_NE (main->transfers.transmitter, nullptr);
     EXPECT_EQ (state().transferKind, 100);
     EXPECT_FALSE (state().bulkReceive);
     EXPECT_TRUE (rig.synth.receivedSysEx().empty()) << "nothing before the first tick";
-    EXPECT_EQ (main->transmitter->getTimerInterval(), BankTransmitter::tickMs);
+    EXPECT_EQ (main->transfers.transmitter->getTimerInterval(), BankTransmitter::tickMs);
 
     for (int p = 0; p < 64; ++p)
-        main->transmitter->timerCallback();
+        main->transfers.transmitter->timerCallback();
 
     deliverEvents();
-    EXPECT_EQ (main->progressBar->text, "U3:64");
+    EXPECT_EQ (main->transfers.progressBar->text, "U3:64");
 
     for (int p = 64; p < 128; ++p)
-        main->transmitter->timerCallback();
+        main->transfers.transmitter->timerCallback();
 
     const auto sysEx = rig.synth.receivedSysEx();
     ASSERT_EQ (sysEx.size(), 128u);
@@ -607,18 +607,18 @@ TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOv
     }
 
     deliverEvents();
-    EXPECT_EQ (main->progressBar, nullptr);
-    EXPECT_EQ (main->transmitter, nullptr);
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
+    EXPECT_EQ (main->transfers.transmitter, nullptr);
     EXPECT_EQ (state().transferKind, -1);
 }
 
 TEST_F (MainCompCommandTest, TransmittingAllBanksGoesThroughTheFourUserBanks)
 {
-    main->bankTransferMenuChosen (300);
+    main->menus.bankTransferMenuChosen (300);
     EXPECT_EQ (state().transferKind, 107);
 
     for (int tick = 0; tick < 4 * 128 + 5; ++tick)
-        main->transmitter->timerCallback();
+        main->transfers.transmitter->timerCallback();
 
     const auto sysEx = rig.synth.receivedSysEx();
     ASSERT_EQ (sysEx.size(), 512u);
@@ -628,20 +628,20 @@ TEST_F (MainCompCommandTest, TransmittingAllBanksGoesThroughTheFourUserBanks)
     EXPECT_EQ (sysEx[511][5], 127);
 
     deliverEvents();
-    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
 }
 
 TEST_F (MainCompCommandTest, CancelStopsATransmission)
 {
-    main->bankTransferMenuChosen (100);
+    main->menus.bankTransferMenuChosen (100);
 
     for (int p = 0; p < 10; ++p)
-        main->transmitter->timerCallback();
+        main->transfers.transmitter->timerCallback();
 
-    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+    main->transfers.progressBar->cancelButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->transmitter, nullptr);
-    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (main->transfers.transmitter, nullptr);
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
     EXPECT_EQ (rig.synth.receivedSysEx().size(), 10u);
 }
 
@@ -680,13 +680,13 @@ TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedE
 {
     rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
     menus.choices.push_back (2);   // Bank U2
-    main->showBankTransferMenu();
+    main->menus.showBankTransferMenu();
 
-    ASSERT_NE (main->progressBar, nullptr);
-    EXPECT_TRUE (main->progressBar->isVisible());
-    EXPECT_TRUE (main->progressBar->isAlwaysOnTop());
-    EXPECT_TRUE (main->progressBar->isCurrentlyModal (false));
-    EXPECT_EQ (main->progressBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
+    ASSERT_NE (main->transfers.progressBar, nullptr);
+    EXPECT_TRUE (main->transfers.progressBar->isVisible());
+    EXPECT_TRUE (main->transfers.progressBar->isAlwaysOnTop());
+    EXPECT_TRUE (main->transfers.progressBar->isCurrentlyModal (false));
+    EXPECT_EQ (main->transfers.progressBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
     EXPECT_TRUE (state().transferShown);
     EXPECT_TRUE (state().bulkReceive);
     EXPECT_EQ (state().transferKind, 0);
@@ -694,15 +694,15 @@ TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedE
     EXPECT_EQ (rig.synth.receivedSysEx()[0], (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x05, 1, 0, 0xF7 }));
 
     // Program by program: the overlay follows each stored program.
-    ASSERT_TRUE (answerUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "U2:1"; }));
-    EXPECT_EQ (main->progressBar->value, 0);
-    EXPECT_EQ (main->progressBar->fillBar.getWidth(), 0);
+    ASSERT_TRUE (answerUntil ([&] { return main->transfers.progressBar != nullptr && main->transfers.progressBar->text == "U2:1"; }));
+    EXPECT_EQ (main->transfers.progressBar->value, 0);
+    EXPECT_EQ (main->transfers.progressBar->fillBar.getWidth(), 0);
 
-    ASSERT_TRUE (answerUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "U2:65"; }));
-    EXPECT_EQ (main->progressBar->value, 64);
-    EXPECT_EQ (main->progressBar->fillBar.getWidth(), 192);
+    ASSERT_TRUE (answerUntil ([&] { return main->transfers.progressBar != nullptr && main->transfers.progressBar->text == "U2:65"; }));
+    EXPECT_EQ (main->transfers.progressBar->value, 64);
+    EXPECT_EQ (main->transfers.progressBar->fillBar.getWidth(), 192);
 
-    ASSERT_TRUE (answerUntil ([&] { return main->progressBar == nullptr; }));
+    ASSERT_TRUE (answerUntil ([&] { return main->transfers.progressBar == nullptr; }));
     EXPECT_FALSE (state().transferShown);
     EXPECT_FALSE (state().bulkReceive);
     EXPECT_EQ (state().transferKind, -1);
@@ -714,13 +714,13 @@ TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedE
 TEST_F (MainCompTransferTest, CancelDuringReceiveAllKeepsWhatArrivedAndStopsAsking)
 {
     rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
-    main->bankTransferMenuChosen (200);
+    main->menus.bankTransferMenuChosen (200);
     EXPECT_EQ (state().transferKind, 7);
 
-    ASSERT_TRUE (answerUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "U1:10"; }));
-    main->progressBar->cancelButton.sendSynchronousChangeMessage();
+    ASSERT_TRUE (answerUntil ([&] { return main->transfers.progressBar != nullptr && main->transfers.progressBar->text == "U1:10"; }));
+    main->transfers.progressBar->cancelButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
     EXPECT_FALSE (state().bulkReceive);
     EXPECT_FALSE (state().transferShown);
     EXPECT_EQ (state().transferKind, -1);
@@ -736,14 +736,14 @@ TEST_F (MainCompTransferTest, CancelDuringReceiveAllKeepsWhatArrivedAndStopsAski
 TEST_F (MainCompTransferTest, ASilentSynthesizerLeavesTheOverlayUpUntilCancel)
 {
     rig.synth.setAnswering (SimulatedMophoX4::Answering::silently);
-    main->bankTransferMenuChosen (4);
+    main->menus.bankTransferMenuChosen (4);
     pumpMessagesFor (300);
 
-    ASSERT_NE (main->progressBar, nullptr);
+    ASSERT_NE (main->transfers.progressBar, nullptr);
     EXPECT_TRUE (state().transferShown);
 
-    main->progressBar->cancelButton.sendSynchronousChangeMessage();
-    EXPECT_EQ (main->progressBar, nullptr);
+    main->transfers.progressBar->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
 }
 
 struct ProgressRow
@@ -766,14 +766,14 @@ class MainCompProgress : public MainCompCommandTest,
 TEST_P (MainCompProgress, AProgressEventShowsTheLocationAndTheBar)
 {
     const auto& row = GetParam();
-    main->startBankTransfer (100, 0);
-    main->handleStateEvent (MidiCntrState::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
+    main->transfers.startBankTransfer (100, 0);
+    main->events.handleStateEvent (MidiCntrState::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
 
-    EXPECT_EQ (main->progressBar->text, row.text);
-    EXPECT_EQ (main->progressBar->label.getText(), row.text);
-    EXPECT_EQ (main->progressBar->value, row.value);
-    EXPECT_EQ (main->progressBar->fillBar.getWidth(), row.fillWidth);
-    EXPECT_EQ (main->progressBar->fillBar.getHeight(), 24);
+    EXPECT_EQ (main->transfers.progressBar->text, row.text);
+    EXPECT_EQ (main->transfers.progressBar->label.getText(), row.text);
+    EXPECT_EQ (main->transfers.progressBar->value, row.value);
+    EXPECT_EQ (main->transfers.progressBar->fillBar.getWidth(), row.fillWidth);
+    EXPECT_EQ (main->transfers.progressBar->fillBar.getHeight(), 24);
 }
 
 INSTANTIATE_TEST_SUITE_P (Codes, MainCompProgress, ::testing::Values (
@@ -789,10 +789,10 @@ TEST_F (MainCompCommandTest, ProgressAndFinishedEventsWithoutAnOverlayOnlyClearT
     state().bulkReceive = true;
     state().transferKind = 7;
 
-    main->handleStateEvent (MidiCntrState::eventTransferProgress + 5u);
-    EXPECT_EQ (main->progressBar, nullptr);
+    main->events.handleStateEvent (MidiCntrState::eventTransferProgress + 5u);
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
 
-    main->handleStateEvent (MidiCntrState::eventTransferFinished);
+    main->events.handleStateEvent (MidiCntrState::eventTransferFinished);
     EXPECT_FALSE (state().transferShown);
     EXPECT_FALSE (state().bulkReceive);
     EXPECT_EQ (state().transferKind, -1);
@@ -800,7 +800,7 @@ TEST_F (MainCompCommandTest, ProgressAndFinishedEventsWithoutAnOverlayOnlyClearT
 
 TEST_F (MainCompCommandTest, ANewEditorForgetsATransferLeftRunningWithoutOverlay)
 {
-    main->bankTransferMenuChosen (1);
+    main->menus.bankTransferMenuChosen (1);
     ASSERT_TRUE (state().bulkReceive);
     main.reset();
 
@@ -808,7 +808,7 @@ TEST_F (MainCompCommandTest, ANewEditorForgetsATransferLeftRunningWithoutOverlay
     main = std::make_unique<MainComp> (state());
     EXPECT_FALSE (state().transferShown);
     EXPECT_FALSE (state().bulkReceive);
-    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (main->transfers.progressBar, nullptr);
 }
 
 //==================================================================================================
@@ -818,9 +818,9 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
 {
     state().currentProgram = 12;
     state().workingBank->setProgramName (12, "Twelve");
-    main->appBar->buttonFor (729)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (729)->sendSynchronousChangeMessage();
 
-    auto* dialog = main->hostProgramDialog.get();
+    auto* dialog = main->dialogs.hostProgramDialog.get();
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (state().hostSlotDialogOpen);
     EXPECT_TRUE (dialog->isCurrentlyModal (false));
@@ -831,7 +831,7 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
 
     // The host picks program 5 meanwhile.
     state().workingBank->setProgramName (5, "Five");
-    main->showHostProgram (5);
+    main->dialogs.showHostProgram (5);
     EXPECT_EQ (dialog->hostProgram, 5);
     EXPECT_EQ (dialog->label.getText(), "5: Five            ");
 
@@ -839,7 +839,7 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
     setEditBuffer (edited);
     dialog->okButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->hostProgramDialog, nullptr);
+    EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
     EXPECT_FALSE (state().hostSlotDialogOpen);
     EXPECT_EQ (state().workingBank->getProgramData (5), edited);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
@@ -848,16 +848,16 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
 TEST_F (MainCompCommandTest, CancelClosesTheHostDialogWithoutStoring)
 {
     const auto before = state().workingBank->getBankData();
-    main->runCommand (729);
-    ASSERT_NE (main->hostProgramDialog, nullptr);
+    main->commands.runCommand (729);
+    ASSERT_NE (main->dialogs.hostProgramDialog, nullptr);
 
-    main->hostProgramDialog->cancelButton.sendSynchronousChangeMessage();
+    main->dialogs.hostProgramDialog->cancelButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->hostProgramDialog, nullptr);
+    EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
     EXPECT_FALSE (state().hostSlotDialogOpen);
     EXPECT_EQ (state().workingBank->getBankData(), before);
 
-    main->showHostProgram (3);   // the dialog is gone: nothing to show
+    main->dialogs.showHostProgram (3);   // the dialog is gone: nothing to show
 }
 
 TEST_F (MainCompCommandTest, AHostDialogFlagLeftByAnEarlierEditorIsIgnoredByTheLayout)
@@ -866,8 +866,8 @@ TEST_F (MainCompCommandTest, AHostDialogFlagLeftByAnEarlierEditorIsIgnoredByTheL
     main = std::make_unique<MainComp> (state());
     main->setSize (800, 500);
 
-    EXPECT_EQ (main->hostProgramDialog, nullptr);
-    main->showHostProgram (4);
+    EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
+    main->dialogs.showHostProgram (4);
 }
 
 //==================================================================================================
@@ -879,10 +879,10 @@ TEST_F (MainCompCommandTest, MidiOpensTheSetupPageFilledFromTheControllerAndProb
     state().thruInToHost = true;
     state().thruHostToOut = false;
 
-    main->appBar->buttonFor (77)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (77)->sendSynchronousChangeMessage();
 
-    ASSERT_TRUE (main->setupShown);
-    auto* page = main->setupPage.get();
+    ASSERT_TRUE (main->dialogs.setupShown);
+    auto* page = main->dialogs.setupPage.get();
     ASSERT_NE (page, nullptr);
     EXPECT_TRUE (page->isVisible());
     EXPECT_TRUE (page->isAlwaysOnTop());
@@ -904,15 +904,15 @@ TEST_F (MainCompCommandTest, MidiOpensTheSetupPageFilledFromTheControllerAndProb
     // The probe's two events reach the page's status line too.
     EXPECT_TRUE (pumpMessagesUntil ([&] { return page->statusLabel.text == "DSI:  MOPHO X4 ON-LINE"; }));
 
-    main->runCommand (77);
-    EXPECT_FALSE (main->setupShown);
-    EXPECT_EQ (main->setupPage, nullptr);
+    main->commands.runCommand (77);
+    EXPECT_FALSE (main->dialogs.setupShown);
+    EXPECT_EQ (main->dialogs.setupPage, nullptr);
 }
 
 TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
 {
-    main->runCommand (77);
-    auto* page = main->setupPage.get();
+    main->commands.runCommand (77);
+    auto* page = main->dialogs.setupPage.get();
     ASSERT_NE (page, nullptr);
 
     // Two commands before one delivery: both are carried out.
@@ -926,28 +926,28 @@ TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
     EXPECT_EQ (state().settings[45], "1");
 
     page->okButton.sendSynchronousChangeMessage();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->setupPage == nullptr; }));
-    EXPECT_FALSE (main->setupShown);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.setupPage == nullptr; }));
+    EXPECT_FALSE (main->dialogs.setupShown);
     EXPECT_TRUE (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()).contains ("^|1|^"));
 }
 
 TEST_F (MainCompCommandTest, OkClosesTheSetupPageAlsoWhileTheWritePageIsOpen)
 {
-    main->runCommand (77);
-    main->runCommand (969);
-    ASSERT_TRUE (main->writeShown);
+    main->commands.runCommand (77);
+    main->commands.runCommand (969);
+    ASSERT_TRUE (main->dialogs.writeShown);
 
-    main->handleSetupCommand (203, 0);
+    main->dialogs.handleSetupCommand (203, 0);
 
-    EXPECT_FALSE (main->setupShown);
-    EXPECT_EQ (main->setupPage, nullptr) << "no page is left on screen that nothing answers";
-    EXPECT_TRUE (main->writeShown);
+    EXPECT_FALSE (main->dialogs.setupShown);
+    EXPECT_EQ (main->dialogs.setupPage, nullptr) << "no page is left on screen that nothing answers";
+    EXPECT_TRUE (main->dialogs.writeShown);
 }
 
 TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
 {
-    main->runCommand (77);
-    auto& panel = *main->setupPage->latencyPanel;
+    main->commands.runCommand (77);
+    auto& panel = *main->dialogs.setupPage->latencyPanel;
     panel.delaySlider.setValue (25);
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return state().latencies[panel.sampleRateIndex] == 25; }));
@@ -955,16 +955,16 @@ TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
 
 TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
 {
-    main->runCommand (77);
-    main->handleSetupCommand (211, 0);
-    ASSERT_NE (main->scanPage, nullptr);
+    main->commands.runCommand (77);
+    main->dialogs.handleSetupCommand (211, 0);
+    ASSERT_NE (main->dialogs.scanPage, nullptr);
     EXPECT_TRUE (state().scanMode);
-    const auto* first = main->scanPage.get();
+    const auto* first = main->dialogs.scanPage.get();
 
-    main->handleSetupCommand (211, 0);
-    ASSERT_NE (main->scanPage, nullptr);
+    main->dialogs.handleSetupCommand (211, 0);
+    ASSERT_NE (main->dialogs.scanPage, nullptr);
     EXPECT_TRUE (state().scanMode);
-    EXPECT_TRUE (main->scanPage->isTimerRunning());
+    EXPECT_TRUE (main->dialogs.scanPage->isTimerRunning());
     (void) first;
 }
 
@@ -976,12 +976,12 @@ TEST_F (MainCompCommandTest, BankShowsTheCurrentBankWithTheCurrentProgramAtTheTo
     state().midiBank = 2;
     state().midiProgram = 40;
     state().useLoadedData = true;
-    main->keyboard->setTopLeftPosition (0, 528);   // pulled open
+    main->pages.keyboard->setTopLeftPosition (0, 528);   // pulled open
 
-    main->appBar->buttonFor (99)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (99)->sendSynchronousChangeMessage();
 
-    auto& page = *main->bankPage;
-    ASSERT_TRUE (main->bankPageShown);
+    auto& page = *main->pages.bankPage;
+    ASSERT_TRUE (main->pages.bankPageShown);
     EXPECT_TRUE (page.isVisible());
     EXPECT_TRUE (page.isAlwaysOnTop());
     EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, 1191, 656));
@@ -990,53 +990,53 @@ TEST_F (MainCompCommandTest, BankShowsTheCurrentBankWithTheCurrentProgramAtTheTo
     EXPECT_EQ (page.grid.selectedRow, 40);
     EXPECT_EQ (page.grid.firstVisibleRow, 40);
     EXPECT_TRUE (page.useLoadedDataSwitch.on);
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 164));
-    EXPECT_EQ (main->keyboard->getY(), 680) << "the drawer closes";
+    EXPECT_EQ (main->pages.synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 164));
+    EXPECT_EQ (main->pages.keyboard->getY(), 680) << "the drawer closes";
 
     page.okButton.sendSynchronousChangeMessage();
-    EXPECT_FALSE (main->bankPageShown);
+    EXPECT_FALSE (main->pages.bankPageShown);
     EXPECT_FALSE (page.isVisible());
     EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, 10, 10));
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
+    EXPECT_EQ (main->pages.synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
 }
 
 TEST_F (MainCompCommandTest, TheBankPageFollowsTheEditorsSize)
 {
-    main->runCommand (99);
+    main->commands.runCommand (99);
     main->setSize (800, 470);
 
     // Laid out as at the design size, and drawn at the page scale between the bar and the drawer.
     const auto pages = main->pageArea();
-    EXPECT_EQ (main->bankPage->getPosition(), juce::Point<int> (0, 23));
-    EXPECT_EQ (main->bankPage->getWidth(), 1191);
-    EXPECT_EQ (main->bankPage->grid.getHeight(), 16 * 26) << "the rows of the design size";
-    const auto shown = main->getLocalArea (main->bankPage.get(), main->bankPage->getLocalBounds().toFloat());
+    EXPECT_EQ (main->pages.bankPage->getPosition(), juce::Point<int> (0, 23));
+    EXPECT_EQ (main->pages.bankPage->getWidth(), 1191);
+    EXPECT_EQ (main->pages.bankPage->grid.getHeight(), 16 * 26) << "the rows of the design size";
+    const auto shown = main->getLocalArea (main->pages.bankPage.get(), main->pages.bankPage->getLocalBounds().toFloat());
     EXPECT_NEAR (shown.getX(), (float) pages.bounds.getX(), 0.01f);
     EXPECT_NEAR (shown.getY(), 23.0f, 0.01f);
     EXPECT_NEAR (shown.getRight(), (float) pages.bounds.getRight(), 1.0f);
-    EXPECT_LE (shown.getBottom(), (float) main->keyboard->getY());
-    EXPECT_EQ (main->synthPanel->getBounds(), pages.bounds.withHeight (pages.scale.toPixels (164)));
+    EXPECT_LE (shown.getBottom(), (float) main->pages.keyboard->getY());
+    EXPECT_EQ (main->pages.synthPanel->getBounds(), pages.bounds.withHeight (pages.scale.toPixels (164)));
 }
 
 TEST_F (MainCompCommandTest, TheBankPageLeavesTheSequencerAndItsTrackEditor)
 {
-    main->runCommand (98);
-    main->seqPage->openTrackEditor (1);
-    main->handleSeqPageCode (501, 1);
+    main->commands.runCommand (98);
+    main->pages.seqPage->openTrackEditor (1);
+    main->pages.handleSeqPageCode (501, 1);
 
-    main->runCommand (99);
+    main->commands.runCommand (99);
 
-    EXPECT_EQ (main->viewMode, MainComp::synthView);
-    EXPECT_FALSE (main->seqPage->trackView);
-    EXPECT_FALSE (main->seqPage->isVisible());
-    EXPECT_TRUE (main->synthPanel->isVisible());
-    EXPECT_EQ (main->synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 164));
+    EXPECT_EQ (main->pages.viewMode, EditorPages::synthView);
+    EXPECT_FALSE (main->pages.seqPage->trackView);
+    EXPECT_FALSE (main->pages.seqPage->isVisible());
+    EXPECT_TRUE (main->pages.synthPanel->isVisible());
+    EXPECT_EQ (main->pages.synthPanel->getBounds(), juce::Rectangle<int> (0, 23, 1191, 164));
 }
 
 TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
 {
-    main->runCommand (99);
-    auto& page = *main->bankPage;
+    main->commands.runCommand (99);
+    auto& page = *main->pages.bankPage;
 
     page.grid.bank = 1;
     page.grid.program = 4;
@@ -1047,17 +1047,17 @@ TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
 
     page.changeKind = 890;
     page.sendSynchronousChangeMessage();
-    EXPECT_EQ (menus.menus.back(), entriesOf (main->buildBankFileMenu()));
+    EXPECT_EQ (menus.menus.back(), entriesOf (main->menus.buildBankFileMenu()));
     EXPECT_EQ (menus.targets.back(), &page.fileButton);
 
     page.changeKind = 891;
     page.sendSynchronousChangeMessage();
-    EXPECT_EQ (menus.menus.back(), entriesOf (main->buildBankTransferMenu()));
+    EXPECT_EQ (menus.menus.back(), entriesOf (main->menus.buildBankTransferMenu()));
     EXPECT_EQ (menus.targets.back(), &page.midiButton);
 
     page.changeKind = 201;
     page.sendSynchronousChangeMessage();
-    EXPECT_EQ (menus.menus.back(), entriesOf (main->buildPresetsMenu()));
+    EXPECT_EQ (menus.menus.back(), entriesOf (main->menus.buildPresetsMenu()));
     EXPECT_EQ (menus.targets.back(), &page.presetsButton);
     EXPECT_EQ (menus.menus.size(), 4u);
 
@@ -1073,38 +1073,38 @@ TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
 
 TEST_F (MainCompCommandTest, TheHiddenBankPagesMessagesAreIgnored)
 {
-    auto& page = *main->bankPage;
+    auto& page = *main->pages.bankPage;
     const bool before = state().useLoadedData;
     page.changeKind = 206;
     page.sendSynchronousChangeMessage();
     page.okButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (state().useLoadedData, before);
-    EXPECT_FALSE (main->bankPageShown);
+    EXPECT_FALSE (main->pages.bankPageShown);
 }
 
 TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
 {
     state().midiBank = 1;
-    main->runCommand (99);
+    main->commands.runCommand (99);
 
-    EXPECT_EQ (entriesOf (main->buildPresetsMenu()), (std::vector<MenuEntry> {
+    EXPECT_EQ (entriesOf (main->menus.buildPresetsMenu()), (std::vector<MenuEntry> {
         subMenu ("Factory Presets ", { item (100, "Bank U1"), item (101, "Bank U2"), item (102, "Bank U3"), item (103, "Bank U4") }),
         separator(), item (99, "Initialize Program Bank U2") }));
 
     state().takeEvents();
-    main->presetsMenuChosen (99);
+    main->menus.presetsMenuChosen (99);
     Bank_Program initialised;
     initialised.initBank();
     EXPECT_EQ (state().bankList[1]->getBankData(), initialised.getBankData());
-    EXPECT_EQ (main->bankPage->grid.selectedRow, -1) << "the grid was refilled";
+    EXPECT_EQ (main->pages.bankPage->grid.selectedRow, -1) << "the grid was refilled";
 
-    main->presetsMenuChosen (102);
+    main->menus.presetsMenuChosen (102);
     Bank_Program factory;
     factory.loadFactoryBank (2);
     EXPECT_EQ (state().bankList[1]->getBankData(), factory.getBankData());
 
-    main->presetsMenuChosen (103);   // the factory data holds three banks
+    main->menus.presetsMenuChosen (103);   // the factory data holds three banks
     EXPECT_EQ (state().bankList[1]->getBankData(), factory.getBankData());
     EXPECT_TRUE (state().takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
@@ -1112,21 +1112,21 @@ TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
 
 TEST_F (MainCompCommandTest, ThePresetsMenuIsNotOfferedForACategoryListOrAFactoryBank)
 {
-    main->runCommand (99);
+    main->commands.runCommand (99);
 
-    main->bankPage->grid.fill (1, 3);
-    main->showPresetsMenu();
+    main->pages.bankPage->grid.fill (1, 3);
+    main->menus.showPresetsMenu();
 
-    main->bankPage->grid.fill (0, 5);
+    main->pages.bankPage->grid.fill (0, 5);
     state().midiBank = 5;
-    main->showPresetsMenu();
+    main->menus.showPresetsMenu();
 
     EXPECT_TRUE (menus.menus.empty());
 }
 
 TEST_F (MainCompCommandTest, TheBankChangedEventRefillsTheGridEvenWhileTheBankPageIsHidden)
 {
-    auto& grid = main->bankPage->grid;
+    auto& grid = main->pages.bankPage->grid;
     grid.fill (1, 4);
     grid.selectedRow = 2;
     const int rowsBefore = grid.rowCount;
@@ -1136,7 +1136,7 @@ TEST_F (MainCompCommandTest, TheBankChangedEventRefillsTheGridEvenWhileTheBankPa
     state().storeProgram (true, 0, 0, record);
     deliverEvents();
 
-    EXPECT_FALSE (main->bankPageShown);
+    EXPECT_FALSE (main->pages.bankPageShown);
     EXPECT_EQ (grid.mode, 1);
     EXPECT_EQ (grid.value, 4);
     EXPECT_EQ (grid.selectedRow, -1);
@@ -1153,15 +1153,15 @@ TEST_F (MainCompCommandTest, WriteOpensThePageOnTheCurrentLocationNameAndCategor
     setEditBuffer (record);
     state().midiBank = 5;
     state().midiProgram = 16;
-    main->keyboard->setTopLeftPosition (0, 528);
+    main->pages.keyboard->setTopLeftPosition (0, 528);
 
-    main->appBar->buttonFor (969)->sendSynchronousChangeMessage();
+    main->pages.appBar->buttonFor (969)->sendSynchronousChangeMessage();
 
-    ASSERT_TRUE (main->writeShown);
-    auto& page = *main->writePage;
+    ASSERT_TRUE (main->dialogs.writeShown);
+    auto& page = *main->dialogs.writePage;
     EXPECT_TRUE (page.isVisible());
     EXPECT_TRUE (page.isAlwaysOnTop());
-    EXPECT_EQ (main->keyboard->getY(), 680) << "the drawer closes";
+    EXPECT_EQ (main->pages.keyboard->getY(), 680) << "the drawer closes";
     EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
     EXPECT_EQ (page.display.locationText, "F2:017");
     EXPECT_EQ (page.display.name, "To Be Written   ");
@@ -1170,34 +1170,34 @@ TEST_F (MainCompCommandTest, WriteOpensThePageOnTheCurrentLocationNameAndCategor
     EXPECT_EQ (page.grid.selectedRow, 16);
     EXPECT_EQ (page.grid.firstVisibleRow, 16);
 
-    main->runCommand (969);
-    EXPECT_FALSE (main->writeShown);
-    EXPECT_EQ (main->writePage, nullptr);
+    main->commands.runCommand (969);
+    EXPECT_FALSE (main->dialogs.writeShown);
+    EXPECT_EQ (main->dialogs.writePage, nullptr);
 }
 
 TEST_F (MainCompCommandTest, WhileTheWritePageIsOpenMidiBankHostAndAboutWait)
 {
-    main->fileMenuChosen (3);   // About, no automatic close
-    ASSERT_NE (main->aboutPage, nullptr);
-    main->runCommand (969);
+    main->menus.fileMenuChosen (3);   // About, no automatic close
+    ASSERT_NE (main->dialogs.aboutPage, nullptr);
+    main->commands.runCommand (969);
 
-    main->runCommand (77);
-    main->runCommand (99);
-    main->runCommand (729);
-    main->aboutPage->sendSynchronousChangeMessage();
-    main->fileMenuChosen (3);
+    main->commands.runCommand (77);
+    main->commands.runCommand (99);
+    main->commands.runCommand (729);
+    main->dialogs.aboutPage->sendSynchronousChangeMessage();
+    main->menus.fileMenuChosen (3);
 
-    EXPECT_FALSE (main->setupShown);
-    EXPECT_FALSE (main->bankPageShown);
-    EXPECT_EQ (main->hostProgramDialog, nullptr);
-    EXPECT_NE (main->aboutPage, nullptr);
+    EXPECT_FALSE (main->dialogs.setupShown);
+    EXPECT_FALSE (main->pages.bankPageShown);
+    EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
+    EXPECT_NE (main->dialogs.aboutPage, nullptr);
 
-    main->writePage->cancelButton.sendSynchronousChangeMessage();
-    EXPECT_FALSE (main->writeShown);
-    EXPECT_EQ (main->writePage, nullptr);
+    main->dialogs.writePage->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_FALSE (main->dialogs.writeShown);
+    EXPECT_EQ (main->dialogs.writePage, nullptr);
 
-    main->aboutPage->sendSynchronousChangeMessage();
-    EXPECT_EQ (main->aboutPage, nullptr);
+    main->dialogs.aboutPage->sendSynchronousChangeMessage();
+    EXPECT_EQ (main->dialogs.aboutPage, nullptr);
 }
 
 TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndCloses)
@@ -1206,13 +1206,13 @@ TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndClos
     setEditBuffer (record);
     state().midiBank = 2;
     state().midiProgram = 9;
-    main->runCommand (969);
+    main->commands.runCommand (969);
 
-    main->writePage->writeButton.sendSynchronousChangeMessage();
+    main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (state().bankList[2]->getProgramData (9), record);
-    EXPECT_EQ (main->writePage, nullptr);
-    EXPECT_FALSE (main->writeShown);
+    EXPECT_EQ (main->dialogs.writePage, nullptr);
+    EXPECT_FALSE (main->dialogs.writeShown);
     const auto sysEx = rig.synth.receivedSysEx();
     ASSERT_FALSE (sysEx.empty());
     EXPECT_EQ (sysEx[0], SimulatedMophoX4::programDump (2, 9, std::vector<juce::uint8> (record.begin(), record.end())));
@@ -1223,30 +1223,30 @@ TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
     state().midiBank = 6;
     state().midiProgram = 3;
     const auto before = state().bankList[6]->getBankData();
-    main->runCommand (969);
+    main->commands.runCommand (969);
 
-    main->writePage->writeButton.sendSynchronousChangeMessage();
+    main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
-    EXPECT_NE (main->writePage, nullptr);
+    EXPECT_NE (main->dialogs.writePage, nullptr);
     EXPECT_EQ (state().bankList[6]->getBankData(), before);
     EXPECT_TRUE (rig.synth.receivedSysEx().empty());
-    EXPECT_EQ (main->appBar->statusText, "FACTORY BANK READ-ONLY: USE U1-U4") << "the refusal says why";
+    EXPECT_EQ (main->pages.appBar->statusText, "FACTORY BANK READ-ONLY: USE U1-U4") << "the refusal says why";
 
     // The status fits its place on the bar, and closing the page gives the link's status back.
     const juce::Font statusFont ("Arial", 13.0f, juce::Font::plain);
-    EXPECT_LE (statusFont.getStringWidthFloat (main->appBar->statusText), (float) AppBar::statusArea().getWidth());
-    main->runCommand (969);
-    EXPECT_EQ (main->appBar->statusText, MainComp::onlineText());
+    EXPECT_LE (statusFont.getStringWidthFloat (main->pages.appBar->statusText), (float) AppBar::statusArea().getWidth());
+    main->commands.runCommand (969);
+    EXPECT_EQ (main->pages.appBar->statusText, AppBar::onlineText());
 }
 
 TEST_F (MainCompCommandTest, AWriteToAUserBankLeavesTheLinksStatus)
 {
     state().midiBank = 1;
     state().midiProgram = 3;
-    main->runCommand (969);
-    main->writePage->writeButton.sendSynchronousChangeMessage();
+    main->commands.runCommand (969);
+    main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->writePage, nullptr);
-    EXPECT_EQ (main->appBar->statusText, MainComp::onlineText());
+    EXPECT_EQ (main->dialogs.writePage, nullptr);
+    EXPECT_EQ (main->pages.appBar->statusText, AppBar::onlineText());
 }
 }

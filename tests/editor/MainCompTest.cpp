@@ -62,10 +62,10 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
     EXPECT_FALSE (state().bulkReceive);
     EXPECT_EQ (state().rxNrpnMsb, 255);
     EXPECT_EQ (state().rxNrpnLsb, 255);
-    EXPECT_EQ (main->viewMode, MainComp::synthView);
+    EXPECT_EQ (main->pages.viewMode, EditorPages::synthView);
     EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
-    EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 23));
-    EXPECT_EQ (main->appBar->channelLabel->text, "Chan: 7");
+    EXPECT_EQ (main->pages.appBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 23));
+    EXPECT_EQ (main->pages.appBar->channelLabel->text, "Chan: 7");
     EXPECT_TRUE (main->leftPicture.isValid());
     EXPECT_TRUE (main->rightPicture.isValid());
 
@@ -79,44 +79,44 @@ TEST_F (MainCompTest, OnlyTheFirstOpeningShowsTheAboutPageAndItClosesItself)
     state().firstOpenDone = false;
     auto first = makeMain();
 
-    ASSERT_NE (first->aboutPage, nullptr);
-    EXPECT_TRUE (first->aboutShown);
-    EXPECT_TRUE (first->aboutPage->autoClosePending);
-    EXPECT_TRUE (first->aboutPage->isTimerRunning());
-    EXPECT_EQ (first->aboutPage->getTimerInterval(), 2000);
-    EXPECT_EQ (first->aboutPage->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
-    EXPECT_TRUE (first->aboutPage->isAlwaysOnTop());
-    EXPECT_TRUE (isModal (first->aboutPage.get()));
+    ASSERT_NE (first->dialogs.aboutPage, nullptr);
+    EXPECT_TRUE (first->dialogs.aboutShown);
+    EXPECT_TRUE (first->dialogs.aboutPage->autoClosePending);
+    EXPECT_TRUE (first->dialogs.aboutPage->isTimerRunning());
+    EXPECT_EQ (first->dialogs.aboutPage->getTimerInterval(), 2000);
+    EXPECT_EQ (first->dialogs.aboutPage->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
+    EXPECT_TRUE (first->dialogs.aboutPage->isAlwaysOnTop());
+    EXPECT_TRUE (isModal (first->dialogs.aboutPage.get()));
     EXPECT_TRUE (state().firstOpenDone);
 
     // The automatic close, as its timer would bring it.
-    first->aboutPage->timerCallback();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return first->aboutPage == nullptr; }));
-    EXPECT_FALSE (first->aboutShown);
+    first->dialogs.aboutPage->timerCallback();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return first->dialogs.aboutPage == nullptr; }));
+    EXPECT_FALSE (first->dialogs.aboutShown);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     first.reset();
 
     auto second = makeMain();
-    EXPECT_EQ (second->aboutPage, nullptr);
-    EXPECT_FALSE (second->aboutShown);
+    EXPECT_EQ (second->dialogs.aboutPage, nullptr);
+    EXPECT_FALSE (second->dialogs.aboutShown);
 }
 
 TEST_F (MainCompTest, AboutFromTheFileMenuStaysUntilClickedOrChosenAgain)
 {
     auto main = makeMain();
 
-    main->fileMenuChosen (3);
-    ASSERT_NE (main->aboutPage, nullptr);
-    EXPECT_FALSE (main->aboutPage->isTimerRunning());
-    EXPECT_FALSE (main->aboutPage->autoClosePending);
+    main->menus.fileMenuChosen (3);
+    ASSERT_NE (main->dialogs.aboutPage, nullptr);
+    EXPECT_FALSE (main->dialogs.aboutPage->isTimerRunning());
+    EXPECT_FALSE (main->dialogs.aboutPage->autoClosePending);
 
-    main->fileMenuChosen (3);
-    EXPECT_EQ (main->aboutPage, nullptr);
+    main->menus.fileMenuChosen (3);
+    EXPECT_EQ (main->dialogs.aboutPage, nullptr);
 
-    main->fileMenuChosen (3);
-    ASSERT_NE (main->aboutPage, nullptr);
-    main->aboutPage->sendChangeMessage();   // a click anywhere on it
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->aboutPage == nullptr; }));
+    main->menus.fileMenuChosen (3);
+    ASSERT_NE (main->dialogs.aboutPage, nullptr);
+    main->dialogs.aboutPage->sendChangeMessage();   // a click anywhere on it
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.aboutPage == nullptr; }));
 }
 
 TEST_F (MainCompTest, TheProbesOffLineEventWaitsForTheNextEventThenBothShowInOrder)
@@ -127,16 +127,16 @@ TEST_F (MainCompTest, TheProbesOffLineEventWaitsForTheNextEventThenBothShowInOrd
     // The probe went out, and its event waits: the bar shows nothing yet.
     ASSERT_FALSE (rig.synth.receivedSysEx().empty());
     EXPECT_EQ (rig.synth.receivedSysEx().back(), (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x0E, 0xF7 }));
-    EXPECT_TRUE (main->appBar->statusText.isEmpty());
+    EXPECT_TRUE (main->pages.appBar->statusText.isEmpty());
     EXPECT_TRUE (state().events.contains (MidiCntrState::eventOffline));
 
     juce::StringArray shown;
     ASSERT_TRUE (pumpMessagesUntil ([&]
     {
-        if (shown.isEmpty() || shown[shown.size() - 1] != main->appBar->statusText)
-            shown.add (main->appBar->statusText);
+        if (shown.isEmpty() || shown[shown.size() - 1] != main->pages.appBar->statusText)
+            shown.add (main->pages.appBar->statusText);
 
-        return main->appBar->statusText == MainComp::onlineText();
+        return main->pages.appBar->statusText == AppBar::onlineText();
     }));
 
     shown.removeEmptyStrings();
@@ -153,11 +153,11 @@ TEST_F (MainCompTest, EventsAreHandledInPostingOrder)
     state().postEvent (MidiCntrState::eventOnline);
     state().postEvent (MidiCntrState::eventOffline);
     main->handleAsyncUpdate();
-    EXPECT_EQ (main->appBar->statusText, "OFF-LINE");
+    EXPECT_EQ (main->pages.appBar->statusText, "OFF-LINE");
 
     state().postEvent (MidiCntrState::eventOffline);
     state().postEvent (MidiCntrState::eventOnline);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->appBar->statusText == "DSI:  MOPHO X4 ON-LINE"; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return main->pages.appBar->statusText == "DSI:  MOPHO X4 ON-LINE"; }));
     EXPECT_TRUE (state().events.isEmpty());
 }
 
@@ -176,27 +176,27 @@ TEST_F (MainCompTest, ManyPostsFromAnotherThreadCostOneUpdateAndLoseNothing)
     EXPECT_TRUE (pumpMessagesUntil ([&]
     {
         const juce::ScopedLock sl (state().lock);
-        return state().events.isEmpty() && main->appBar->statusText == "DSI:  MOPHO X4 ON-LINE";
+        return state().events.isEmpty() && main->pages.appBar->statusText == "DSI:  MOPHO X4 ON-LINE";
     }));
 }
 
 TEST_F (MainCompTest, ReceivedNotesShowOnTheKeysWithoutSendingAnything)
 {
     auto main = makeMain();
-    auto& pad = *main->keyboard->pianoPad;
+    auto& pad = *main->pages.keyboard->pianoPad;
     rig.synth.clearReceived();
 
-    main->handleStateEvent (MidiCntrState::packMidi (0x90, 1, 60 * 128 + 100));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0x90, 1, 60 * 128 + 100));
     EXPECT_EQ (pad.keyState[24], 100);
 
-    main->handleStateEvent (MidiCntrState::packMidi (0x90, 16, 36 * 128 + 1));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0x90, 16, 36 * 128 + 1));
     EXPECT_EQ (pad.keyState[0], 5) << "velocity 1 still shows the key down";
 
-    main->handleStateEvent (MidiCntrState::packMidi (0x80, 1, 60));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0x80, 1, 60));
     EXPECT_EQ (pad.keyState[24], 0);
 
     // Below the lowest note there is no key to show.
-    main->handleStateEvent (MidiCntrState::packMidi (0x90, 1, 20 * 128 + 90));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0x90, 1, 20 * 128 + 90));
 
     pumpMessagesFor (50);
     EXPECT_TRUE (rig.synth.received().empty());
@@ -205,26 +205,26 @@ TEST_F (MainCompTest, ReceivedNotesShowOnTheKeysWithoutSendingAnything)
 TEST_F (MainCompTest, ReceivedModulationAndPitchBendMoveOnlyTheirWheels)
 {
     auto main = makeMain();
-    auto& modWheel = *main->keyboard->modWheel;
-    auto& pitchWheel = *main->keyboard->pitchWheel;
+    auto& modWheel = *main->pages.keyboard->modWheel;
+    auto& pitchWheel = *main->pages.keyboard->pitchWheel;
     rig.synth.clearReceived();
 
-    main->handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 7 * 128 + 90));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 7 * 128 + 90));
     EXPECT_EQ (modWheel.value, 0.0f) << "controller 7 is not the modulation wheel";
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
-    main->handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 64));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 64));
     EXPECT_EQ (modWheel.value, 64.0f);
 
-    main->handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 100 * 128 + 5));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 100 * 128 + 5));
     EXPECT_EQ (pitchWheel.value, 100.0f);
-    main->handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 64 * 128 + 0));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 64 * 128 + 0));
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
     // Program changes, pressure and poly pressure show nowhere.
-    main->handleStateEvent (MidiCntrState::packMidi (0xC0, 1, 5));
-    main->handleStateEvent (MidiCntrState::packMidi (0xD0, 1, 50));
-    main->handleStateEvent (MidiCntrState::packMidi (0xA0, 1, 60 * 128 + 50));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xC0, 1, 5));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xD0, 1, 50));
+    main->events.handleStateEvent (MidiCntrState::packMidi (0xA0, 1, 60 * 128 + 50));
     EXPECT_EQ (modWheel.value, 64.0f);
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
@@ -235,18 +235,18 @@ TEST_F (MainCompTest, ReceivedModulationAndPitchBendMoveOnlyTheirWheels)
 TEST_F (MainCompTest, AParameterEventShowsOnThePanelAndOnTheZoomedSection)
 {
     auto main = makeMain();
-    main->showZoomSection (100);   // LOW PASS FILTER, which holds 20 to 31
-    auto& panel = *main->synthPanel;
-    auto& zoom = *main->zoomPanel;
+    main->pages.showZoomSection (100);   // LOW PASS FILTER, which holds 20 to 31
+    auto& panel = *main->pages.synthPanel;
+    auto& zoom = *main->pages.zoomPanel;
 
-    main->handleStateEvent (MidiCntrState::eventParameter + (30u << 8) + 99u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (30u << 8) + 99u);
     EXPECT_EQ (panel.controls[30]->value, 99);
     EXPECT_EQ (panel.envelopes[0]->sustain, 99.0f) << "the filter envelope's sustain follows";
     EXPECT_EQ (zoom.controls[30]->value, 99);
 
     // A control outside the zoomed section changes only on the panel.
     const int zoomedBefore = zoom.controls[41]->value;
-    main->handleStateEvent (MidiCntrState::eventParameter + (41u << 8) + 17u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (41u << 8) + 17u);
     EXPECT_EQ (panel.controls[41]->value, 17);
     EXPECT_EQ (zoom.controls[41]->value, zoomedBefore);
 }
@@ -254,11 +254,11 @@ TEST_F (MainCompTest, AParameterEventShowsOnThePanelAndOnTheZoomedSection)
 TEST_F (MainCompTest, TheCategoryParameterUpdatesNoKnobAndNotTheProgramDisplay)
 {
     auto main = makeMain();
-    auto& lcd = *main->synthPanel->lcd;
+    auto& lcd = *main->pages.synthPanel->lcd;
     const int categoryBefore = lcd.category;
     const auto textBefore = lcd.categoryText;
 
-    main->handleStateEvent (MidiCntrState::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
 
     EXPECT_EQ (lcd.category, categoryBefore);
     EXPECT_EQ (lcd.categoryText, textBefore);
@@ -274,13 +274,13 @@ TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
     state().workingBank->setProgramName (0, "ignored");
     state().midiBank = 5;
     state().midiProgram = 16;
-    main->showZoomSection (100);
+    main->pages.showZoomSection (100);
 
-    main->handleStateEvent (MidiCntrState::eventReloaded);
+    main->events.handleStateEvent (MidiCntrState::eventReloaded);
 
-    auto& lcd = *main->synthPanel->lcd;
-    EXPECT_EQ (main->synthPanel->controls[20]->value, 77);
-    EXPECT_EQ (main->zoomPanel->controls[20]->value, 77);
+    auto& lcd = *main->pages.synthPanel->lcd;
+    EXPECT_EQ (main->pages.synthPanel->controls[20]->value, 77);
+    EXPECT_EQ (main->pages.zoomPanel->controls[20]->value, 77);
     EXPECT_EQ (lcd.locationText, "F2:017");
     EXPECT_EQ (lcd.category, 5);
     EXPECT_EQ (lcd.categoryText, ParDes::categoryName (5));
@@ -290,14 +290,14 @@ TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
 TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
 {
     auto main = makeMain();
-    auto& panel = *main->synthPanel;
+    auto& panel = *main->pages.synthPanel;
     panel.showParameterValue (0, 33);
     panel.showParameterValue (16, 90);
 
     panel.requestZoom (7);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->zoomPanel->isVisible(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->pages.zoomPanel->isVisible(); }));
 
-    auto& zoom = *main->zoomPanel;
+    auto& zoom = *main->pages.zoomPanel;
     EXPECT_TRUE (zoom.isZoomPanel);
     EXPECT_EQ (zoom.shownSection, 7);
     EXPECT_EQ (zoom.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
@@ -306,7 +306,7 @@ TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
 
     // Requests below 100 are no zoom requests.
     zoom.setVisible (false);
-    main->showZoomSection (7);
+    main->pages.showZoomSection (7);
     EXPECT_FALSE (zoom.isVisible());
 }
 
@@ -326,19 +326,19 @@ protected:
 TEST_F (MainCompInvalidSettingsTest, EveryOpeningLooksForThePortsWhileTheSettingsAreUnusable)
 {
     auto main = makeMain();
-    ASSERT_NE (main->scanPage, nullptr);
+    ASSERT_NE (main->dialogs.scanPage, nullptr);
     EXPECT_TRUE (state().scanMode);
-    EXPECT_TRUE (main->scanPage->isTimerRunning());
-    EXPECT_TRUE (main->scanPage->isAlwaysOnTop());
+    EXPECT_TRUE (main->dialogs.scanPage->isTimerRunning());
+    EXPECT_TRUE (main->dialogs.scanPage->isAlwaysOnTop());
 
     // The scan page asks to be closed when it is done.
-    main->scanPage->sendChangeMessage();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->scanPage == nullptr; }));
+    main->dialogs.scanPage->sendChangeMessage();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.scanPage == nullptr; }));
     EXPECT_FALSE (state().scanMode);
     main.reset();
 
     main = makeMain();
-    EXPECT_NE (main->scanPage, nullptr);
+    EXPECT_NE (main->dialogs.scanPage, nullptr);
 }
 
 TEST_F (MainCompInvalidSettingsTest, AScanLeftMarkedByAnEarlierEditorIsOnlyForgotten)
@@ -346,7 +346,7 @@ TEST_F (MainCompInvalidSettingsTest, AScanLeftMarkedByAnEarlierEditorIsOnlyForgo
     state().scanMode = true;
     auto main = makeMain();
 
-    EXPECT_EQ (main->scanPage, nullptr);
+    EXPECT_EQ (main->dialogs.scanPage, nullptr);
     EXPECT_FALSE (state().scanMode);
 }
 
@@ -354,12 +354,12 @@ TEST_F (MainCompInvalidSettingsTest, TheAboutPagesAutomaticCloseEndsTheScanOfThe
 {
     state().firstOpenDone = false;
     auto main = makeMain();
-    ASSERT_NE (main->aboutPage, nullptr);
-    ASSERT_NE (main->scanPage, nullptr);
+    ASSERT_NE (main->dialogs.aboutPage, nullptr);
+    ASSERT_NE (main->dialogs.scanPage, nullptr);
 
-    main->aboutPage->timerCallback();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->aboutPage == nullptr; }));
-    EXPECT_EQ (main->scanPage, nullptr);
+    main->dialogs.aboutPage->timerCallback();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.aboutPage == nullptr; }));
+    EXPECT_EQ (main->dialogs.scanPage, nullptr);
     EXPECT_FALSE (state().scanMode);
 }
 
@@ -370,7 +370,7 @@ TEST (MainCompSettings, UsableSettingsStartNoScan)
     ASSERT_FALSE (rig.controller().settingsInvalid);
     MainComp main (rig.controller());
 
-    EXPECT_EQ (main.scanPage, nullptr);
+    EXPECT_EQ (main.dialogs.scanPage, nullptr);
     EXPECT_FALSE (rig.controller().scanMode);
 }
 
@@ -380,12 +380,12 @@ TEST (MainCompSettings, UsableSettingsStartNoScan)
 TEST_F (MainCompTest, TheSequencerViewShowsThePanelAsAWorkingMiniature)
 {
     auto main = makeMain();
-    auto& panel = *main->synthPanel;
-    auto& seq = *main->seqPage;
+    auto& panel = *main->pages.synthPanel;
+    auto& seq = *main->pages.seqPage;
 
     panel.sequencerButton->sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->viewMode, MainComp::sequencerView);
+    EXPECT_EQ (main->pages.viewMode, EditorPages::sequencerView);
     EXPECT_TRUE (seq.isVisible());
     EXPECT_EQ (seq.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
     EXPECT_FLOAT_EQ (seq.scale, 1.0f);
@@ -396,7 +396,7 @@ TEST_F (MainCompTest, TheSequencerViewShowsThePanelAsAWorkingMiniature)
 
     seq.programButton->sendSynchronousChangeMessage();
 
-    EXPECT_EQ (main->viewMode, MainComp::synthView);
+    EXPECT_EQ (main->pages.viewMode, EditorPages::synthView);
     EXPECT_FALSE (seq.isVisible());
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 23, 1191, 657));
     EXPECT_FLOAT_EQ (panel.scale, 1.0f);
@@ -405,7 +405,7 @@ TEST_F (MainCompTest, TheSequencerViewShowsThePanelAsAWorkingMiniature)
 TEST_F (MainCompTest, TheMiniatureFollowsThePagesScale)
 {
     auto main = makeMain();
-    main->runCommand (98);
+    main->commands.runCommand (98);
     main->setSize (452, 266);
 
     // Below the command bar, which keeps its 23 pixels; the pages are drawn at the scale at which
@@ -413,18 +413,18 @@ TEST_F (MainCompTest, TheMiniatureFollowsThePagesScale)
     const float p = (258.0f - 23.0f) / 657.0f;
     const int left = (452 - 426) / 2;
     EXPECT_EQ (main->pageArea().bounds, juce::Rectangle<int> (left, 23, 426, 235));
-    EXPECT_EQ (main->synthPanel->getBounds(),
+    EXPECT_EQ (main->pages.synthPanel->getBounds(),
                juce::Rectangle<int> (left + (int) (700.0f * p), 23 + (int) (200.0f * p), (int) (456.0f * p), (int) (264.0f * p)));
-    EXPECT_FLOAT_EQ (main->synthPanel->scale, p * 0.38287154f);
-    EXPECT_EQ (main->seqPage->getBounds(), juce::Rectangle<int> (left, 23, 426, main->keyboard->getY() - 23));
+    EXPECT_FLOAT_EQ (main->pages.synthPanel->scale, p * 0.38287154f);
+    EXPECT_EQ (main->pages.seqPage->getBounds(), juce::Rectangle<int> (left, 23, 426, main->pages.keyboard->getY() - 23));
 }
 
 TEST_F (MainCompTest, OpeningATrackPutsThePanelAwayAndOkBringsTheMiniatureBack)
 {
     auto main = makeMain();
-    auto& panel = *main->synthPanel;
-    auto& seq = *main->seqPage;
-    main->runCommand (98);
+    auto& panel = *main->pages.synthPanel;
+    auto& seq = *main->pages.seqPage;
+    main->commands.runCommand (98);
 
     seq.changeKind = SeqPanel::openTrackRequest;
     seq.track = 2;
@@ -449,23 +449,23 @@ TEST_F (MainCompTest, OpeningATrackPutsThePanelAwayAndOkBringsTheMiniatureBack)
 TEST_F (MainCompTest, SequencerParametersAndStepsShowOnTheSequencerPage)
 {
     auto main = makeMain();
-    auto& seq = *main->seqPage;
+    auto& seq = *main->pages.seqPage;
 
-    main->handleStateEvent (MidiCntrState::eventParameter + (130u << 8) + 127u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (130u << 8) + 127u);
     EXPECT_EQ (seq.tracks[0]->getStepValue (10), 127);
 
-    main->handleStateEvent (MidiCntrState::eventParameter + (183u << 8) + 45u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (183u << 8) + 45u);
     EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
 
-    main->handleStateEvent (MidiCntrState::eventParameter + (136u << 8) + 9u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (136u << 8) + 9u);
     EXPECT_EQ (seq.tracks[1]->getStepValue (0), 9);
 
-    main->handleStateEvent (MidiCntrState::eventParameter + (101u << 8) + 140u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (101u << 8) + 140u);
     EXPECT_EQ (seq.pageControls[SeqPanel::tempoSlot]->value, 140);
-    EXPECT_EQ (main->synthPanel->controls[101]->value, 140);
+    EXPECT_EQ (main->pages.synthPanel->controls[101]->value, 140);
 
     // Parameters past the steps show nowhere.
-    main->handleStateEvent (MidiCntrState::eventParameter + (184u << 8) + 1u);
+    main->events.handleStateEvent (MidiCntrState::eventParameter + (184u << 8) + 1u);
     EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
 }
 
@@ -477,36 +477,36 @@ TEST_F (MainCompTest, AReloadRefillsTheSequencerPage)
     record.set (102, 7);
     state().workingBank->setEditBuffer (record);
 
-    main->handleStateEvent (MidiCntrState::eventReloaded);
+    main->events.handleStateEvent (MidiCntrState::eventReloaded);
 
-    EXPECT_EQ (main->seqPage->tracks[2]->getStepValue (3), 66);
-    EXPECT_EQ (main->seqPage->pageControls[SeqPanel::clockDivideSlot]->value, 7);
+    EXPECT_EQ (main->pages.seqPage->tracks[2]->getStepValue (3), 66);
+    EXPECT_EQ (main->pages.seqPage->pageControls[SeqPanel::clockDivideSlot]->value, 7);
 }
 
 TEST_F (MainCompTest, AZoomAfterAVisitToTheSequencerPageStillShowsInFrontOfThePanel)
 {
     auto main = makeMain();
-    main->runCommand (98);
-    main->runCommand (97);
+    main->commands.runCommand (98);
+    main->commands.runCommand (97);
 
-    main->showZoomSection (103);
+    main->pages.showZoomSection (103);
 
     const auto& children = main->getChildren();
-    EXPECT_GT (children.indexOf (main->zoomPanel.get()), children.indexOf (main->synthPanel.get()));
-    EXPECT_TRUE (main->zoomPanel->isVisible());
+    EXPECT_GT (children.indexOf (main->pages.zoomPanel.get()), children.indexOf (main->pages.synthPanel.get()));
+    EXPECT_TRUE (main->pages.zoomPanel->isVisible());
 }
 
 TEST_F (MainCompTest, TheKeyboardDrawerComesInFrontOfTheOtherPagesWhenItReports)
 {
     auto main = makeMain();
-    main->runCommand (99);   // the bank page comes to the front
-    main->runCommand (77);   // and the setup page over it
+    main->commands.runCommand (99);   // the bank page comes to the front
+    main->commands.runCommand (77);   // and the setup page over it
     const auto& children = main->getChildren();
-    ASSERT_LT (children.indexOf (main->keyboard.get()), children.indexOf (main->setupPage.get()));
+    ASSERT_LT (children.indexOf (main->pages.keyboard.get()), children.indexOf (main->dialogs.setupPage.get()));
 
-    main->keyboard->sendSynchronousChangeMessage();
+    main->pages.keyboard->sendSynchronousChangeMessage();
 
-    EXPECT_EQ (children.getLast(), main->keyboard.get());
+    EXPECT_EQ (children.getLast(), main->pages.keyboard.get());
 }
 
 //==================================================================================================
@@ -542,18 +542,18 @@ TEST_P (MainCompLayout, TheBarKeepsItsPixelsTheDrawerFollowsTheWidthAndThePagesF
     EXPECT_FLOAT_EQ (state().scale, row.scale);
 
     // The bar is not scaled: 23 pixels high at every size, as wide as the window.
-    EXPECT_EQ (main->appBar->getBounds(), juce::Rectangle<int> (0, 0, row.width, 23));
-    EXPECT_TRUE (main->appBar->getTransform().isIdentity());
+    EXPECT_EQ (main->pages.appBar->getBounds(), juce::Rectangle<int> (0, 0, row.width, 23));
+    EXPECT_TRUE (main->pages.appBar->getTransform().isIdentity());
 
-    EXPECT_EQ (main->keyboard->getBounds(), row.keyboard);
+    EXPECT_EQ (main->pages.keyboard->getBounds(), row.keyboard);
     EXPECT_EQ (main->pageArea().bounds, row.pages);
     EXPECT_FLOAT_EQ (main->pageArea().scale.scale, row.pageScale);
-    EXPECT_EQ (main->synthPanel->getBounds(), row.pages);
-    EXPECT_FLOAT_EQ (main->synthPanel->scale, row.pageScale);
-    EXPECT_TRUE (main->synthPanel->isVisible());
-    EXPECT_FALSE (main->zoomPanel->isVisible());
-    EXPECT_TRUE (main->keyboard->isAlwaysOnTop());
-    EXPECT_TRUE (main->keyboard->isVisible());
+    EXPECT_EQ (main->pages.synthPanel->getBounds(), row.pages);
+    EXPECT_FLOAT_EQ (main->pages.synthPanel->scale, row.pageScale);
+    EXPECT_TRUE (main->pages.synthPanel->isVisible());
+    EXPECT_FALSE (main->pages.zoomPanel->isVisible());
+    EXPECT_TRUE (main->pages.keyboard->isAlwaysOnTop());
+    EXPECT_TRUE (main->pages.keyboard->isVisible());
     EXPECT_EQ (main->leftStripBounds(), row.leftStrip);
     EXPECT_EQ (main->rightStripBounds(), row.rightStrip);
     EXPECT_EQ (state().settings[6], juce::String (row.width));
@@ -582,8 +582,8 @@ TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouche
     EXPECT_EQ (state().settings[6], "x");
     EXPECT_EQ (state().settings[7], "y");
     EXPECT_FLOAT_EQ (state().scale, 0.5f);
-    EXPECT_TRUE (main->appBar->getTransform().isIdentity());
-    EXPECT_EQ (main->keyboard->getY(), 680);
+    EXPECT_TRUE (main->pages.appBar->getTransform().isIdentity());
+    EXPECT_EQ (main->pages.keyboard->getY(), 680);
 }
 
 TEST_F (MainCompTest, TheEdgeStripsAreDrawnOverEverything)

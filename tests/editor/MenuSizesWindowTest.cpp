@@ -5,7 +5,6 @@
 #include "AppBar.h"
 #include "MainComp.h"
 #include "MessagePump.h"
-#include "ParameterMenu.h"
 #include "PuxCont.h"
 #include "QuorixAudioProcessor.h"
 #include "QuorixAudioProcessorEditor.h"
@@ -41,35 +40,42 @@ PuxCont& firstValueBox (EditorPanel& panel)
     return *panel.controls[0];
 }
 
+/** The value menu of a panel's control, opened as the panel opens it when the control asks. */
+void openValueMenu (EditorPanel& panel, PuxCont& box)
+{
+    box.changeKind = PuxCont::valueMenuWanted;
+    panel.changeListenerCallback (&box);
+}
+
 void openZoomedValueMenu (MainComp& main)
 {
-    auto& box = firstValueBox (*main.synthPanel);
-    main.showZoomSection (100 + box.section);
-    ParameterMenu::showValueMenu (*main.zoomPanel->controls[main.synthPanel->controls.indexOf (&box)]);
+    auto& box = firstValueBox (*main.pages.synthPanel);
+    main.pages.showZoomSection (100 + box.section);
+    openValueMenu (*main.pages.zoomPanel, *main.pages.zoomPanel->controls[main.pages.synthPanel->controls.indexOf (&box)]);
 }
 
 void openWritePageCategoryMenu (MainComp& main)
 {
-    main.runCommand (AppBar::writeCommand);
-    main.writePage->display.clickedRegion = 3;
-    main.writePage->changeListenerCallback (&main.writePage->display);
+    main.commands.runCommand (AppBar::writeCommand);
+    main.dialogs.writePage->display.clickedRegion = 3;
+    main.dialogs.writePage->changeListenerCallback (&main.dialogs.writePage->display);
 }
 
 const MenuCase menuCases[] = {
-    { "command bar FILE", [] (MainComp& m) { m.showFileMenu(); } },
-    { "command bar EDIT", [] (MainComp& m) { m.showEditMenu(); } },
-    { "command bar Send", [] (MainComp& m) { m.showSendMenu(); } },
-    { "channel", [] (MainComp& m) { m.showChannelMenu(); } },
-    { "display's program menu", [] (MainComp& m) { m.showProgramMenu(); } },
-    { "display's category menu", [] (MainComp& m) { m.lcdClicked (3); } },
-    { "bank page FILE", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showBankFileMenu(); } },
-    { "bank page MIDI", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showBankTransferMenu(); } },
-    { "bank page PRESETS", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showPresetsMenu(); } },
-    { "bank page slot", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showSlotMenu (0, 4); } },
-    { "knob's value menu", [] (MainComp& m) { ParameterMenu::showValueMenu (firstValueBox (*m.synthPanel)); } },
+    { "command bar FILE", [] (MainComp& m) { m.menus.showFileMenu(); } },
+    { "command bar EDIT", [] (MainComp& m) { m.menus.showEditMenu(); } },
+    { "command bar Send", [] (MainComp& m) { m.menus.showSendMenu(); } },
+    { "channel", [] (MainComp& m) { m.menus.showChannelMenu(); } },
+    { "display's program menu", [] (MainComp& m) { m.menus.showProgramMenu(); } },
+    { "display's category menu", [] (MainComp& m) { m.menus.lcdClicked (3); } },
+    { "bank page FILE", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showBankFileMenu(); } },
+    { "bank page MIDI", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showBankTransferMenu(); } },
+    { "bank page PRESETS", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showPresetsMenu(); } },
+    { "bank page slot", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showSlotMenu (0, 4); } },
+    { "knob's value menu", [] (MainComp& m) { openValueMenu (*m.pages.synthPanel, firstValueBox (*m.pages.synthPanel)); } },
     { "zoomed knob's value menu", openZoomedValueMenu },
-    { "MIDI page's clock menu", [] (MainComp& m) { m.runCommand (AppBar::midiCommand); m.setupPage->showPortMenu (MIDI_Setup::clockModeCommand); } },
-    { "sequencer's draw-mode menu", [] (MainComp& m) { m.runCommand (MainComp::sequencerView); m.seqPage->drawModeButton->sendSynchronousChangeMessage(); } },
+    { "MIDI page's clock menu", [] (MainComp& m) { m.commands.runCommand (AppBar::midiCommand); m.dialogs.setupPage->showPortMenu (MIDI_Setup::clockModeCommand); } },
+    { "sequencer's draw-mode menu", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView); m.pages.seqPage->drawModeButton->sendSynchronousChangeMessage(); } },
     { "write page's category menu", openWritePageCategoryMenu },
 };
 
@@ -134,16 +140,10 @@ protected:
         return 0;
     }
 
-    /** Opens the menu as the editor does and measures its row. Menus that run a modal loop are
-        measured and closed from within it. */
+    /** Opens the menu as the editor does and measures its row. */
     int rowHeightOf (const MenuCase& menu)
     {
         int height = 0;
-
-        juce::MessageManager::callAsync ([&height] {
-            if (height == 0 && (height = shownRowHeight()) > 0)
-                juce::PopupMenu::dismissAllActiveMenus();
-        });
 
         menu.open (*editor->mainComp);
         pumpMessagesUntil ([&height] { return height > 0 || (height = shownRowHeight()) > 0; });

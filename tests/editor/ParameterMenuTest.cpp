@@ -1,9 +1,13 @@
 #include "ExpectedParameterTexts.h"
+#include "GuardedMenu.h"
+#include "MessagePump.h"
 #include "ParameterMenu.h"
+#include "PuxCont.h"
 #include "XErrorGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -137,7 +141,8 @@ TEST (ParameterCategoryMenu, ListsTheTwentySixCategoriesWithIdsFromOne)
 
 //==============================================================================
 // Shown menus. They need a display; the answer is given by keys sent to the menu window from a
-// message that is already queued when the modal loop starts.
+// message that is already queued when the menu opens, and the choice arrives through the
+// callback once the menu has closed.
 
 class ParameterMenuShown : public ::testing::Test
 {
@@ -174,39 +179,72 @@ protected:
         juce::MessageManager::callAsync ([] { juce::PopupMenu::dismissAllActiveMenus(); });
     }
 
+    /** A menu-style control for the display code and maximum. */
+    PuxCont& valueBox (int displayCode, int maxValue)
+    {
+        box.setup (0, "", 10, 26, 200, 18, 0, maxValue, PuxCont::valueMenuStyle, displayCode);
+        return box;
+    }
+
+    /** The value chosen from the control's menu, or -1 when none arrived once the menu closed. */
+    int chooseValue (int displayCode, int maxValue)
+    {
+        int chosen = -1;
+        GuardedMenu::showValueMenu (valueBox (displayCode, maxValue), [&chosen] (int value) { chosen = value; });
+        settle();
+        return chosen;
+    }
+
+    /** The category chosen from the category menu, or -1 when none arrived. */
+    int chooseCategory()
+    {
+        int chosen = -1;
+        GuardedMenu::showCategoryMenu (target, [&chosen] (int category) { chosen = category; });
+        settle();
+        return chosen;
+    }
+
+    /** Until the menu has closed and its callback had its turn. */
+    static void settle()
+    {
+        pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        pumpMessagesFor (50);
+    }
+
     juce::Component target;
+    PuxCont box;
 };
 
 TEST_F (ParameterMenuShown, ChosenValueIsTheItemValueNotItsId)
 {
     const auto down = juce::KeyPress::downKey;
     pressKeysInMenu ({ down, down, down, juce::KeyPress::returnKey });   // "No Gate"
-    EXPECT_EQ (ParameterMenu::showValueMenuFor (94, 4, &target), 2);
+    EXPECT_EQ (chooseValue (94, 4), 2);
 }
 
 TEST_F (ParameterMenuShown, FirstValueIsZero)
 {
     pressKeysInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey });
-    EXPECT_EQ (ParameterMenu::showValueMenuFor (11, 3, &target), 0);
+    EXPECT_EQ (chooseValue (11, 3), 0);
 }
 
-TEST_F (ParameterMenuShown, DismissedValueMenuGivesMinusOne)
+TEST_F (ParameterMenuShown, DismissedValueMenuChoosesNothing)
 {
     dismissMenu();
-    EXPECT_EQ (ParameterMenu::showValueMenuFor (94, 4, &target), -1);
+    EXPECT_EQ (chooseValue (94, 4), -1);
 
     pressKeysInMenu ({ juce::KeyPress::escapeKey });
-    EXPECT_EQ (ParameterMenu::showValueMenuFor (400, 47, &target), -1);
+    EXPECT_EQ (chooseValue (400, 47), -1);
 }
 
 TEST_F (ParameterMenuShown, ChosenCategoryIsTheIndex)
 {
     const auto up = juce::KeyPress::upKey;
     pressKeysInMenu ({ up, juce::KeyPress::returnKey });   // the last one: "Arpeggiator"
-    EXPECT_EQ (ParameterMenu::showCategoryMenu(), 25);
+    EXPECT_EQ (chooseCategory(), 25);
 
     pressKeysInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey });
-    EXPECT_EQ (ParameterMenu::showCategoryMenu(), 0);
+    EXPECT_EQ (chooseCategory(), 0);
 }
 
 TEST_F (ParameterMenuShown, ShownMenusCarryTheMenuColours)
@@ -226,16 +264,29 @@ TEST_F (ParameterMenuShown, ShownMenusCarryTheMenuColours)
     };
 
     recordBackgroundAndClose();
-    ParameterMenu::showValueMenuFor (94, 4, &target);
+    chooseValue (94, 4);
     recordBackgroundAndClose();
-    ParameterMenu::showCategoryMenu();
+    chooseCategory();
 
     EXPECT_EQ (backgrounds, (std::vector<juce::uint32> { 0xff000000, 0xff000000 }));
 }
 
-TEST_F (ParameterMenuShown, DismissedCategoryMenuGivesMinusOne)
+TEST_F (ParameterMenuShown, DismissedCategoryMenuChoosesNothing)
 {
     dismissMenu();
-    EXPECT_EQ (ParameterMenu::showCategoryMenu(), -1);
+    EXPECT_EQ (chooseCategory(), -1);
+}
+
+TEST_F (ParameterMenuShown, ValueChosenAfterTheControlIsGoneIsDropped)
+{
+    auto control = std::make_unique<PuxCont>();
+    control->setup (0, "", 10, 26, 200, 18, 0, 4, PuxCont::valueMenuStyle, 94);
+    bool called = false;
+    GuardedMenu::showValueMenu (*control, [&called] (int) { called = true; });
+    control.reset();
+
+    pressKeysInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey });
+    settle();
+    EXPECT_FALSE (called);
 }
 } // namespace

@@ -23,10 +23,10 @@ std::vector<int> shownBy (MainComp& main)
 {
     std::vector<int> shown;
 
-    for (auto* control : main.synthPanel->controls)
+    for (auto* control : main.pages.synthPanel->controls)
         shown.push_back (control->value);
 
-    for (const auto& track : main.seqPage->tracks)
+    for (const auto& track : main.pages.seqPage->tracks)
         for (int s = 0; s < SeqClass::stepCount; ++s)
             shown.push_back (track->getStepValue (s));
 

@@ -131,6 +131,13 @@ protected:
         });
     }
 
+    /** Until the menu has closed and the choice, if any, has arrived. */
+    static void settleMenu()
+    {
+        pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        pumpMessagesFor (50);
+    }
+
     static bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 
     QuorixLookAndFeel lookAndFeel;
@@ -270,6 +277,7 @@ TEST_F (SeqPanelTest, ValueChosenFromAMenuIsOneWholeGesture)
     const auto down = juce::KeyPress::downKey;
     pressKeysInMenu ({ down, down, down, juce::KeyPress::returnKey });
     report (clockDivide, PuxCont::valueMenuWanted);
+    settleMenu();
 
     EXPECT_EQ (begins(), Ints ({ 102 }));
     EXPECT_EQ (relayed(), Relayed ({ { 102, 2 } }));
@@ -287,6 +295,7 @@ TEST_F (SeqPanelTest, DismissedMenuSendsNothing)
     page->updateControl (destination, 4);
     pressKeysInMenu ({ juce::KeyPress::escapeKey });
     report (destination, PuxCont::valueMenuWanted);
+    settleMenu();
 
     EXPECT_TRUE (begins().empty());
     EXPECT_TRUE (relayed().empty());

@@ -216,10 +216,10 @@ TEST_P (WriteSndLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
 
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, r.width, r.height));
     EXPECT_EQ (page->renameBox->getBounds(), juce::Rectangle<int> (r.d, 22, 180, 43));
-    EXPECT_EQ (page->panelX, r.panelX);
-    EXPECT_EQ (page->panelY, 2);
-    EXPECT_EQ (page->panelWidth, r.width - 2 * r.panelX);
-    EXPECT_EQ (page->panelHeight, r.height - 8);
+    EXPECT_EQ (page->panel.getX(), r.panelX);
+    EXPECT_EQ (page->panel.getY(), 2);
+    EXPECT_EQ (page->panel.getWidth(), r.width - 2 * r.panelX);
+    EXPECT_EQ (page->panel.getHeight(), r.height - 8);
 
     for (int n = 0; n < 4; ++n)
         EXPECT_EQ (page->bankButtons[n]->getBounds(), juce::Rectangle<int> (r.d - 100, 93 + 36 * n, 70, 18));

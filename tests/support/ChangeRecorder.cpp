@@ -34,7 +34,7 @@ void ChangeRecorder::deliver()
         pumpMessagesUntil ([reached] { return reached->load(); });
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpMessagesFor (10);
 }
 
 std::vector<int> ChangeRecorder::take()

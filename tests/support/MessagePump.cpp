@@ -2,6 +2,30 @@
 
 #include <juce_events/juce_events.h>
 
+// The framework's own step of its message loop (Linux and Windows): the plug-in is built without
+// modal loops, so the framework offers no loop that returns after a while; the tests run this
+// one step at a time instead.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+/** Delivers the messages that arrive within `ms`, then returns. */
+void runMessageLoopFor (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, ms);
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+}
+}
+
 bool pumpMessagesUntil (const std::function<bool()>& condition, int limitMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
@@ -11,7 +35,7 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int limitMs)
         if (juce::Time::getMillisecondCounter() > end)
             return condition();
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        runMessageLoopFor (2);
     }
 
     return true;
@@ -19,7 +43,7 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int limitMs)
 
 void pumpMessagesFor (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessageLoopFor (ms);
 }
 
 bool waitUntil (const std::function<bool()>& condition, int limitMs)

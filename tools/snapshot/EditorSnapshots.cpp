@@ -11,26 +11,26 @@ namespace
 {
 void openSequencerWithDrawer (MainComp& main)
 {
-    main.runCommand (MainComp::sequencerView);
-    main.keyboard->setTopLeftPosition (0, main.keyboard->openTop());
+    main.commands.runCommand (EditorPages::sequencerView);
+    main.pages.keyboard->setTopLeftPosition (0, main.pages.keyboard->openTop());
 
     for (const int k : { 12, 16, 19 })
-        main.keyboard->pianoPad->showKeyDown (k, 100);
+        main.pages.keyboard->pianoPad->showKeyDown (k, 100);
 }
 
 void openScanResult (MainComp& main)
 {
-    main.setScanVisible (true);
+    main.dialogs.setScanVisible (true);
 
     // With no MIDI devices here the scan has nothing to try: it ends on its own ticks.
-    for (int tick = 0; tick < 20 && ! main.scanPage->notConnected; ++tick)
-        main.scanPage->timerCallback();
+    for (int tick = 0; tick < 20 && ! main.dialogs.scanPage->notConnected; ++tick)
+        main.dialogs.scanPage->timerCallback();
 }
 
 void openTransfer (MainComp& main)
 {
-    main.startBankTransfer (MainComp::receiveBank, 1);
-    main.showTransferProgress (1, 64);
+    main.transfers.startBankTransfer (SynthTransfers::receiveBank, 1);
+    main.transfers.showTransferProgress (1, 64);
 }
 }
 
@@ -45,19 +45,19 @@ const std::vector<EditorSnapshots::Scene>& EditorSnapshots::scenes()
 {
     static const std::vector<Scene> list {
         { "panel",        [] (MainComp&) {} },
-        { "bank",         [] (MainComp& m) { m.runCommand (AppBar::bankCommand); } },
-        { "write_rename", [] (MainComp& m) { m.runCommand (AppBar::writeCommand);
-                                             m.writePage->openRename (m.writePage->display.name); } },
-        { "midi_setup",   [] (MainComp& m) { m.runCommand (AppBar::midiCommand); } },
+        { "bank",         [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); } },
+        { "write_rename", [] (MainComp& m) { m.commands.runCommand (AppBar::writeCommand);
+                                             m.dialogs.writePage->openRename (m.dialogs.writePage->display.name); } },
+        { "midi_setup",   [] (MainComp& m) { m.commands.runCommand (AppBar::midiCommand); } },
         { "scan",         openScanResult },
-        { "sequencer",    [] (MainComp& m) { m.runCommand (MainComp::sequencerView); } },
+        { "sequencer",    [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView); } },
         { "sequencer_drawer_open", openSequencerWithDrawer },
-        { "track",        [] (MainComp& m) { m.runCommand (MainComp::sequencerView);
-                                             m.handleSeqPageCode (SeqPanel::openTrackRequest, 1); } },
-        { "zoom_filter",  [] (MainComp& m) { m.showZoomSection (100); } },
-        { "zoom_mod",     [] (MainComp& m) { m.showZoomSection (103); } },
-        { "about",        [] (MainComp& m) { m.setAboutVisible (true, 0); } },
-        { "host_dialog",  [] (MainComp& m) { m.runCommand (AppBar::hostCommand); } },
+        { "track",        [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView);
+                                             m.pages.handleSeqPageCode (SeqPanel::openTrackRequest, 1); } },
+        { "zoom_filter",  [] (MainComp& m) { m.pages.showZoomSection (100); } },
+        { "zoom_mod",     [] (MainComp& m) { m.pages.showZoomSection (103); } },
+        { "about",        [] (MainComp& m) { m.dialogs.setAboutVisible (true, 0); } },
+        { "host_dialog",  [] (MainComp& m) { m.commands.runCommand (AppBar::hostCommand); } },
         { "transfer",     openTransfer },
     };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class MainComp;
+
+/** What each of the controller's events means on screen: notes and wheels on the keyboard
+    drawer, parameter changes and reloads on the pages, the connection in the status line and
+    on the MIDI setup page, a bulk transfer's progress and end, a bank's new contents in the
+    bank page's grid. Codes with no meaning here are ignored. Holds no state of its own; message
+    thread only (the main component drains the queue and hands each code here). */
+class ControllerEventView
+{
+public:
+    explicit ControllerEventView (MainComp& root);
+
+    void handleStateEvent (juce::uint32 code);
+
+    static constexpr juce::uint32 eventKind (juce::uint32 code) { return (code >> 20) & ~0x0Fu; }
+
+private:
+    void onLine();
+    void offLine();
+
+    MainComp& root;
+
+    JUCE_DECLARE_NON_COPYABLE (ControllerEventView)
+};

@@ -1,0 +1,369 @@
+#include "EditorMenus.h"
+
+#include "AppBar.h"
+#include "Bank_Program.h"
+#include "DSI_Program.h"
+#include "GuardedMenu.h"
+#include "MainComp.h"
+#include "MidiCntrState.h"
+#include "ParameterMenu.h"
+
+namespace
+{
+constexpr int settingsChannelEntry = 42;
+// Menu item ids.
+constexpr int fileLoadItem = 1;
+constexpr int fileSaveItem = 2;
+constexpr int fileAboutItem = 3;
+constexpr int copyItem = 1;
+constexpr int pasteItem = 2;
+constexpr int slotSaveItem = 3;
+constexpr int slotLoadItem = 4;
+constexpr int sendCurrentItem = 1;
+constexpr int sendHostProgramItem = 2;
+constexpr int programMenuBankBase = 100000;
+constexpr int programMenuProgramBase = 1000;
+constexpr int bankLoadBase = 100;
+constexpr int bankSaveBase = 200;
+constexpr int receiveBankBase = 1;
+constexpr int receiveAllItem = 200;
+constexpr int transmitBankBase = 100;
+constexpr int transmitAllItem = 300;
+constexpr int initialiseBankItem = 99;
+constexpr int factoryPresetBase = 100;
+}
+
+EditorMenus::EditorMenus (MainComp& owner, MidiCntrState& controller)
+    : menuPresenter ([&owner] (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
+      {
+          GuardedMenu::show (menu, owner, target, std::move (chosen));
+      }),
+      root (owner),
+      state (controller)
+{
+}
+
+void EditorMenus::presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
+{
+    menuPresenter (menu, target, GuardedMenu::guard (root, std::move (chosen)));
+}
+
+juce::PopupMenu EditorMenus::buildFileMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (fileLoadItem, "Load Single Program");
+    menu.addItem (fileSaveItem, "Save " + state.workingBank->getEditBufferName());
+    menu.addSeparator();
+    menu.addItem (fileAboutItem, "About");
+    return menu;
+}
+
+void EditorMenus::fileMenuChosen (int itemId)
+{
+    if (itemId == fileLoadItem)
+    {
+        root.files.readProgramFile ([this] (const juce::Array<juce::uint8>& record) { state.storeProgram (false, 0, 0, record); });
+    }
+    else if (itemId == fileSaveItem)
+    {
+        root.files.saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
+    }
+    else if (itemId == fileAboutItem && ! root.dialogs.writeOpen())
+    {
+        root.dialogs.setAboutVisible (! root.dialogs.aboutOpen(), 0);
+    }
+}
+
+void EditorMenus::showFileMenu()
+{
+    presentMenu (buildFileMenu(), root.pages.barButton (AppBar::fileCommand), [this] (int itemId) { fileMenuChosen (itemId); });
+}
+
+juce::PopupMenu EditorMenus::buildEditMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (copyItem, "Copy Program: " + state.workingBank->getEditBufferName());
+    menu.addItem (pasteItem, root.clipboard.pasteItemText());
+    return menu;
+}
+
+void EditorMenus::editMenuChosen (int itemId)
+{
+    if (itemId == copyItem)
+        root.clipboard.copyProgram();
+    else if (itemId == pasteItem)
+        root.clipboard.pasteProgram (false, 0, 0);
+}
+
+void EditorMenus::showEditMenu()
+{
+    presentMenu (buildEditMenu(), root.pages.barButton (AppBar::editCommand), [this] (int itemId) { editMenuChosen (itemId); });
+}
+
+juce::PopupMenu EditorMenus::buildSendMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (sendCurrentItem, "Current Preset: " + state.workingBank->getEditBufferName());
+    menu.addItem (sendHostProgramItem, "FX Bank Preset: " + state.workingBank->getProgramName (state.currentProgram));
+    return menu;
+}
+
+void EditorMenus::sendMenuChosen (int itemId)
+{
+    if (itemId == sendCurrentItem)
+    {
+        root.clipboard.repostEditBuffer();
+        root.transfers.sendEditBuffer();
+    }
+    else if (itemId == sendHostProgramItem)
+    {
+        state.loadHostProgram();
+    }
+}
+
+void EditorMenus::showSendMenu()
+{
+    presentMenu (buildSendMenu(), root.pages.barButton (AppBar::sendCommand), [this] (int itemId) { sendMenuChosen (itemId); });
+}
+
+juce::PopupMenu EditorMenus::buildChannelMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int n = 1; n <= 16; ++n)
+        menu.addItem (n, "Channel " + juce::String (n));
+
+    return menu;
+}
+
+void EditorMenus::channelMenuChosen (int itemId)
+{
+    if (itemId < 1 || itemId > 16)
+        return;
+
+    state.channel = itemId;
+    state.settings.set (settingsChannelEntry, juce::String (itemId));
+    root.pages.setChannelLabel (itemId);
+}
+
+void EditorMenus::showChannelMenu()
+{
+    presentMenu (buildChannelMenu(), root.pages.channelLabelComponent(), [this] (int itemId) { channelMenuChosen (itemId); });
+}
+
+juce::PopupMenu EditorMenus::buildProgramMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < state.bankList.size(); ++i)
+        menu.addItem (programMenuBankBase + i, state.bankList[i]->bankName, true, i == state.midiBank);
+
+    menu.addSeparator();
+
+    const auto* bank = state.bankList[state.midiBank];
+
+    for (int p = 0; p < Bank_Program::programCount; ++p)
+        menu.addItem (programMenuProgramBase + p, bank != nullptr ? bank->getProgramName (p) : juce::String());
+
+    return menu;
+}
+
+void EditorMenus::programMenuChosen (int itemId)
+{
+    if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.bankList.size())
+        state.midiBank = itemId - programMenuBankBase;
+    else if (itemId >= programMenuProgramBase && itemId < programMenuProgramBase + Bank_Program::programCount)
+        state.midiProgram = itemId - programMenuProgramBase;
+    else
+        return;
+
+    state.selectProgram (state.midiBank, state.midiProgram, true);
+}
+
+void EditorMenus::showProgramMenu()
+{
+    presentMenu (buildProgramMenu(), nullptr, [this] (int itemId) { programMenuChosen (itemId); });
+}
+
+juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
+{
+    const auto* slotBank = state.bankList[bank];
+    const auto name = slotBank != nullptr ? slotBank->getProgramName (program) : juce::String();
+
+    juce::PopupMenu menu;
+    menu.addItem (copyItem, "Copy Program: " + name);
+    menu.addItem (pasteItem, root.clipboard.pasteItemText());
+    menu.addSeparator();
+    menu.addItem (slotSaveItem, "Save " + name);
+    menu.addItem (slotLoadItem, "Load Program ");
+    return menu;
+}
+
+void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
+{
+    auto* slotBank = state.bankList[bank];
+
+    if (slotBank == nullptr || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
+        return;
+
+    if (itemId == copyItem)
+    {
+        root.clipboard.copySlot (bank, program);
+    }
+    else if (itemId == pasteItem)
+    {
+        root.clipboard.pasteProgram (true, bank, program);
+    }
+    else if (itemId == slotSaveItem)
+    {
+        root.files.saveProgramFile (bank, program, slotBank->getProgramData (program));
+    }
+    else if (itemId == slotLoadItem)
+    {
+        root.files.readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
+        {
+            // Looked up again: the bank list may have changed while the dialog was open.
+            if (auto* loadedInto = state.bankList[bank])
+            {
+                loadedInto->setProgramData (program, record);
+                root.pages.refillBankGrid();
+                state.storeProgram (true, bank, program, loadedInto->getProgramData (program));
+            }
+        });
+    }
+}
+
+void EditorMenus::showSlotMenu (int bank, int program)
+{
+    presentMenu (buildSlotMenu (bank, program), nullptr, [this, bank, program] (int itemId) { slotMenuChosen (itemId, bank, program); });
+}
+
+juce::PopupMenu EditorMenus::buildBankFileMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
+        menu.addItem (bankLoadBase + n, "Load Program Bank To Bank " + Bank_Program::bankText (n));
+
+    menu.addSeparator();
+
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
+        menu.addItem (bankSaveBase + n, "Save Program Bank " + Bank_Program::bankText (n));
+
+    return menu;
+}
+
+void EditorMenus::bankFileMenuChosen (int itemId)
+{
+    if (itemId >= bankLoadBase && itemId < bankLoadBase + Bank_Program::userBankCount)
+    {
+        root.files.loadBankFile (itemId - bankLoadBase, [this]
+        {
+            if (root.pages.bankPageOpen())
+                root.pages.refillBankGrid();
+        });
+    }
+    else if (itemId >= bankSaveBase && itemId < bankSaveBase + Bank_Program::userBankCount)
+        root.files.saveBankFile (itemId - bankSaveBase);
+}
+
+juce::PopupMenu EditorMenus::buildBankTransferMenu() const
+{
+    juce::PopupMenu receive;
+    juce::PopupMenu transmit;
+
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
+    {
+        receive.addItem (receiveBankBase + n, "Bank " + Bank_Program::bankText (n));
+        transmit.addItem (transmitBankBase + n, "Bank " + Bank_Program::bankText (n));
+    }
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Receive Program Bank ", receive);
+    menu.addItem (receiveAllItem, "Receive All Banks");
+    menu.addSeparator();
+    menu.addSubMenu ("Transmit Program Bank ", transmit);
+    menu.addItem (transmitAllItem, "Transmit All Banks");
+    return menu;
+}
+
+void EditorMenus::bankTransferMenuChosen (int itemId)
+{
+    if (itemId >= receiveBankBase && itemId < receiveBankBase + Bank_Program::userBankCount)
+        root.transfers.startBankTransfer (SynthTransfers::receiveBank, itemId - receiveBankBase);
+    else if (itemId == receiveAllItem)
+        root.transfers.startBankTransfer (SynthTransfers::receiveAllBanks, 0);
+    else if (itemId >= transmitBankBase && itemId < transmitBankBase + Bank_Program::userBankCount)
+        root.transfers.startBankTransfer (SynthTransfers::transmitBank, itemId - transmitBankBase);
+    else if (itemId == transmitAllItem)
+        root.transfers.startBankTransfer (SynthTransfers::transmitAllBanks, 0);
+}
+
+void EditorMenus::showBankTransferMenu()
+{
+    presentMenu (buildBankTransferMenu(), &root.pages.bankMidiButton(), [this] (int itemId) { bankTransferMenuChosen (itemId); });
+}
+
+void EditorMenus::showBankFileMenu()
+{
+    presentMenu (buildBankFileMenu(), &root.pages.bankFileButton(), [this] (int itemId) { bankFileMenuChosen (itemId); });
+}
+
+juce::PopupMenu EditorMenus::buildPresetsMenu() const
+{
+    juce::PopupMenu factory;
+
+    for (int n = 0; n < Bank_Program::userBankCount; ++n)
+        factory.addItem (factoryPresetBase + n, "Bank " + Bank_Program::bankText (n));
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Factory Presets ", factory);
+    menu.addSeparator();
+    menu.addItem (initialiseBankItem, "Initialize Program Bank " + Bank_Program::bankText (state.midiBank));
+    return menu;
+}
+
+void EditorMenus::presetsMenuChosen (int itemId)
+{
+    auto* bank = state.bankList[state.midiBank];
+
+    if (bank == nullptr || state.midiBank >= Bank_Program::userBankCount)
+        return;
+
+    if (itemId == initialiseBankItem)
+        bank->initBank();
+    else if (itemId >= factoryPresetBase && itemId < factoryPresetBase + Bank_Program::userBankCount)
+        bank->loadFactoryBank (itemId - factoryPresetBase);
+    else
+        return;
+
+    root.pages.refillBankGrid();
+}
+
+void EditorMenus::showPresetsMenu()
+{
+    // Only for a listed user bank: a category list or a factory bank has nothing to replace.
+    if (! root.pages.bankGridListsBank() || state.midiBank >= Bank_Program::userBankCount)
+        return;
+
+    presentMenu (buildPresetsMenu(), &root.pages.bankPresetsButton(), [this] (int itemId) { presetsMenuChosen (itemId); });
+}
+
+void EditorMenus::categoryMenuChosen (int itemId)
+{
+    const int category = itemId - 1;
+
+    if (category < 0 || category > 25)
+        return;
+
+    state.changeParameter (DSI_Program::categoryOffset, category, true, false, true);
+    root.pages.showCategoryOnDisplay();
+}
+
+void EditorMenus::lcdClicked (int clickedRegion)
+{
+    if (clickedRegion == 1)
+        showProgramMenu();
+    else if (clickedRegion == 3)
+        presentMenu (ParameterMenu::buildCategoryMenu(), nullptr, [this] (int itemId) { categoryMenuChosen (itemId); });
+}

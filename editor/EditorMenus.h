@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class MainComp;
+class MidiCntrState;
+
+/** The editor's nine menus (the command bar's FILE, EDIT and Send, the channel menu, the program
+    display's program menu, the bank page's slot, FILE, MIDI and PRESETS menus) and the program
+    display's category menu: what each offers and what a choice does.
+
+    Menus are built by functions of their own (build...Menu) and their choices carried out by
+    others (...MenuChosen), so that what a menu offers and what a choice does can be checked
+    without showing anything; showing goes through `menuPresenter`. It does not wait: the
+    choice arrives later, and only while the main component still exists, since a host may
+    close the editor while a menu is open. Holds no state of its own; message thread only. */
+class EditorMenus
+{
+public:
+    using MenuChoice = std::function<void (int itemId)>;
+
+    /** Shows a menu at `target`, or at the mouse when it is null, and returns at once; the chosen
+        item's id goes to `chosen` (0 when the menu was dismissed). */
+    using MenuPresenter = std::function<void (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)>;
+
+    EditorMenus (MainComp& root, MidiCntrState& state);
+
+    juce::PopupMenu buildFileMenu() const;
+    void fileMenuChosen (int itemId);
+    juce::PopupMenu buildEditMenu() const;
+    void editMenuChosen (int itemId);
+    juce::PopupMenu buildSendMenu() const;
+    void sendMenuChosen (int itemId);
+    juce::PopupMenu buildChannelMenu() const;
+    void channelMenuChosen (int itemId);
+    juce::PopupMenu buildProgramMenu() const;
+    void programMenuChosen (int itemId);
+    juce::PopupMenu buildSlotMenu (int bank, int program) const;
+    void slotMenuChosen (int itemId, int bank, int program);
+    juce::PopupMenu buildBankFileMenu() const;
+    void bankFileMenuChosen (int itemId);
+    juce::PopupMenu buildBankTransferMenu() const;
+    void bankTransferMenuChosen (int itemId);
+    juce::PopupMenu buildPresetsMenu() const;
+    void presetsMenuChosen (int itemId);
+    /** Category-menu choice (1 to 26, as ParameterMenu's category menu numbers them) on the program display. */
+    void categoryMenuChosen (int itemId);
+
+    void showFileMenu();
+    void showEditMenu();
+    void showSendMenu();
+    void showChannelMenu();
+    void showProgramMenu();
+    void showSlotMenu (int bank, int program);
+    void showBankTransferMenu();
+    void showBankFileMenu();
+    void showPresetsMenu();
+    /** A press on the program display: its location opens the program menu, its category the
+        category menu. */
+    void lcdClicked (int clickedRegion);
+
+    /** Shows a menu through the presenter; the choice is dropped once the main component is gone. */
+    void presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen);
+
+    /** The framework's menu by default; tests stand in a presenter of their own. */
+    MenuPresenter menuPresenter;
+
+private:
+    MainComp& root;
+    MidiCntrState& state;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorMenus)
+};

@@ -1,0 +1,85 @@
+#include "ProgramFiles.h"
+
+#include "Bank_Program.h"
+#include "GuardedFileDialog.h"
+#include "MidiCntrState.h"
+#include "SafeFileWriter.h"
+#include "WriteSnd.h"
+
+namespace
+{
+// FileMan's dialog kinds for writing one program and a bank.
+constexpr int saveProgramKind = 101;
+constexpr int saveBankKind = 103;
+}
+
+ProgramFiles::ProgramFiles (juce::Component& ownerComponent, MidiCntrState& controller)
+    : fileChooser ([this] (int kind, FileChoice chosen) { openFileDialog (kind, std::move (chosen)); }),
+      owner (ownerComponent),
+      state (controller)
+{
+}
+
+void ProgramFiles::openFileDialog (int kind, FileChoice chosen)
+{
+    fileMan.setFileType (kind);
+    GuardedFileDialog::open (owner, fileMan.dialogTitle, fileMan.filterText(), kind >= saveProgramKind, std::move (chosen));
+}
+
+void ProgramFiles::chooseFile (int kind, FileChoice chosen)
+{
+    fileChooser (kind, GuardedFileDialog::guard (owner, std::move (chosen)));
+}
+
+void ProgramFiles::readProgramFile (std::function<void (const juce::Array<juce::uint8>& record)> read)
+{
+    chooseFile (FileMan::singleProgramKind, [this, read = std::move (read)] (const juce::File& file)
+    {
+        if (fileMan.loadProgramFile (file) && fileMan.loadedProgram != nullptr && ! fileMan.loadedProgram->data.isEmpty())
+            read (fileMan.loadedProgram->data);
+    });
+}
+
+void ProgramFiles::loadBankFile (int bank, std::function<void()> loaded)
+{
+    if (state.bankList[bank] == nullptr || bank >= Bank_Program::userBankCount)
+        return;
+
+    chooseFile (FileMan::programBankKind, [this, bank, loaded = std::move (loaded)] (const juce::File& file)
+    {
+        auto* target = state.bankList[bank];
+
+        if (target == nullptr || ! fileMan.loadBankFile (file))
+            return;
+
+        target->importProgramDumps (fileMan.fileBytes);
+        loaded();
+    });
+}
+
+bool ProgramFiles::writeFile (const juce::File& file, const juce::Array<juce::uint8>& bytes)
+{
+    return SafeFileWriter::replaceContents (file, bytes.getRawDataPointer(), (size_t) bytes.size());
+}
+
+void ProgramFiles::saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record)
+{
+    // The bytes are framed now: what is saved is the program as it was when the user asked.
+    const auto bytes = bank < 0 ? DSI_Program::frameEditBufferDump (record) : WriteSnd::programDump (bank, program, record);
+    chooseFile (saveProgramKind, [bytes] (const juce::File& file) { writeFile (file, bytes); });
+}
+
+void ProgramFiles::saveBankFile (int bank)
+{
+    const auto* source = state.bankList[bank];
+
+    if (source == nullptr)
+        return;
+
+    juce::Array<juce::uint8> bytes;
+
+    for (int p = 0; p < Bank_Program::programCount; ++p)
+        bytes.addArray (WriteSnd::programDump (bank, p, source->getProgramData (p)));
+
+    chooseFile (saveBankKind, [bytes] (const juce::File& file) { writeFile (file, bytes); });
+}
