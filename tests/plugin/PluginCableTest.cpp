@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "MessagePump.h"
-#include "MidiCable.h"
 #include "MidiCntrState.h"
 #include "NrpnWire.h"
 #include "SimulatedMophoX4.h"
@@ -60,6 +59,8 @@ TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastVa
     devices->addOutput ("Synth In");
     SimulatedMophoX4 synth;
     synth.connect (*devices, 0, 0);
+    const auto cable = std::make_shared<SimulatedMidiPort>();
+    devices->setOutputPort (0, cable);
 
     juce::StringArray entries { "1.4.4", "1", "1", "-1", "100", "0", "", "", "1" };
 
@@ -117,9 +118,9 @@ TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastVa
     host.unload();
 
     const auto sent = devices->sentTo (0);
-    const auto carried = MidiCable::carry (sent);
-    EXPECT_LE (carried.mostBytesInASecond, 3125 + 12) << "more than the cable carries";
-    EXPECT_LT (carried.longestBacklogMs, 10.0) << "the cable ran behind";
+    EXPECT_LE (cable->mostBytesInASecond(), 3125 + 12) << "more than the cable carries";
+    EXPECT_LT (cable->longestBacklogMs(), 10.0) << "the port's buffer ran behind";
+    EXPECT_EQ (cable->droppedMessages(), 0);
     EXPECT_EQ (NrpnWire::firstCutForm (synth.received()), -1);
 
     int ticks = 0, offs = 0;
@@ -134,5 +135,5 @@ TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastVa
     // from where the host's transport was before it).
     EXPECT_NEAR (ticks, 480, 1);
     EXPECT_EQ (offs, noteOffs);
-    RecordProperty ("wireBytesPerSecond", carried.mostBytesInASecond);
+    RecordProperty ("wireBytesPerSecond", cable->mostBytesInASecond());
 }

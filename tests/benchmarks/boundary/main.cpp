@@ -153,7 +153,7 @@ void reportWire (const std::vector<SentMidi>& sent, double seconds)
     for (const auto& message : sent)
     {
         total += (double) message.bytes.size();
-        timed.emplace_back (message.dueMs, (double) message.bytes.size());
+        timed.emplace_back (message.atMs, (double) message.bytes.size());
     }
 
     std::sort (timed.begin(), timed.end());
