@@ -78,6 +78,8 @@ struct MusicRow
     double worstLatenessMs;
 };
 
+void PrintTo (const MusicRow& row, std::ostream* out) { *out << row.what; }
+
 class OutputWireMusic : public ::testing::TestWithParam<MusicRow> {};
 
 TEST_P (OutputWireMusic, ClockNotesAndAutomationLoseNothingAndEndAtTheLastValues)
@@ -135,6 +137,8 @@ struct BurstRow
     int events;
     bool chord;   // every note on first, then every note off; else each note on followed by its off
 };
+
+void PrintTo (const BurstRow& row, std::ostream* out) { *out << row.events << (row.chord ? " as a chord" : " in pairs"); }
 
 class OutputWireBurst : public ::testing::TestWithParam<BurstRow> {};
 
@@ -286,6 +290,8 @@ struct SelectionRow
     Bytes command;
     int waiting;
 };
+
+void PrintTo (const SelectionRow& row, std::ostream* out) { *out << row.what; }
 
 class OutputWireSelection : public ::testing::TestWithParam<SelectionRow> {};
 
