@@ -77,7 +77,7 @@ OutputWire::Settings SharedMidiOutput::wireSettingsFor (const MidiOutputDevice& 
 }
 
 SharedMidiOutput::SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> devices, std::unique_ptr<MidiOutputDevice> opened)
-    : juce::Thread ("MIDI output wire"),
+    : juce::Thread ("MIDI out wire"),   // at most 15 characters, or the system drops the name
       seam (std::move (devices)),
       device (std::move (opened)),
       wire (wireSettingsFor (*device))
