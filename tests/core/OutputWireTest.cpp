@@ -10,33 +10,10 @@
 #include "WireSimulation.h"
 
 #include <algorithm>
-#include <random>
 
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
-
-/** Plays the music into the simulation block by block for `seconds`, then lets the wire finish. */
-AutomatedMusic::Figures play (WireSimulation& sim, AutomatedMusic& music, double seconds)
-{
-    const AutomatedMusic::Output output {
-        [&] (const Bytes& bytes, double dueMs) { sim.send (bytes, dueMs); },
-        [&] (int nrpn, int value, double dueMs) { sim.offer (1, nrpn, value, dueMs); }
-    };
-
-    const double start = sim.nowMs;
-    const auto blocks = (long) (seconds * 1000.0 / AutomatedMusic::blockMs);
-
-    for (long b = 0; b < blocks; ++b)
-    {
-        const double blockStart = start + (double) b * AutomatedMusic::blockMs;
-        sim.runUntil (blockStart);
-        music.playBlock (b, blockStart, output);
-    }
-
-    sim.runUntilWritten();
-    return music.judge (sim.arrivals());
-}
 
 void expectNothingLost (const AutomatedMusic::Figures& f)
 {
@@ -45,17 +22,6 @@ void expectNothingLost (const AutomatedMusic::Figures& f)
     EXPECT_EQ (f.noteOffsArrived, f.noteOnsArrived) << "a note on without its note off, or the other way round";
     EXPECT_EQ (f.valuesMisapplied, 0) << "a value landed on another parameter";
     EXPECT_EQ (f.lastValuesWrong, 0) << "a parameter did not end at its last value";
-}
-
-/** A wake-up late now and then by up to `worstMs`, as on a busy machine. */
-std::function<double()> busyMachine (double worstMs)
-{
-    auto random = std::make_shared<std::mt19937> (7);
-    return [random, worstMs]
-    {
-        const double roll = std::uniform_real_distribution<double> (0.0, 1.0) (*random);
-        return roll < 0.9 ? roll * 0.2 : roll * worstMs;
-    };
 }
 
 /** Where the far end's first message equal to `bytes` is, -1 when none arrived. */
@@ -88,10 +54,10 @@ TEST_P (OutputWireMusic, ClockNotesAndAutomationLoseNothingAndEndAtTheLastValues
     WireSimulation sim (SimulatedMidiPort::cable (row.percentSlower));
 
     if (row.worstLatenessMs > 0.0)
-        sim.lateness = busyMachine (row.worstLatenessMs);
+        sim.lateness = WireSimulation::busyMachine (row.worstLatenessMs);
 
     AutomatedMusic music (row.automated);
-    const auto f = play (sim, music, 20.0);
+    const auto f = sim.play (music, 20.0);
 
     expectNothingLost (f);
     EXPECT_EQ (sim.port->droppedMessages(), 0);
@@ -117,7 +83,7 @@ TEST (OutputWireTest, TenMinutesOnACableOnePerCentSlowNeverFallBehind)
 {
     WireSimulation sim (SimulatedMidiPort::cable (1.0));
     AutomatedMusic music (8);
-    const auto f = play (sim, music, 600.0);
+    const auto f = sim.play (music, 600.0);
 
     expectNothingLost (f);
     EXPECT_EQ (sim.port->droppedMessages(), 0);
@@ -211,7 +177,7 @@ TEST (OutputWireTest, NotesAtOneAndAHalfTimesTheCableGiveWayInPairsAndTheClockKe
 {
     WireSimulation sim;
     AutomatedMusic music (8, 0.0, 98);   // 98 notes on each sixteenth: 4,704 bytes a second
-    const auto f = play (sim, music, 20.0);
+    const auto f = sim.play (music, 20.0);
 
     expectNothingLost (f);
     EXPECT_EQ (sim.port->droppedMessages(), 0);

@@ -1,6 +1,7 @@
 #include "WireSimulation.h"
 
 #include <algorithm>
+#include <random>
 
 namespace
 {
@@ -95,4 +96,36 @@ NrpnWire::Messages WireSimulation::farEnd() const
         messages.push_back (arrival.bytes);
 
     return messages;
+}
+
+AutomatedMusic::Figures WireSimulation::play (AutomatedMusic& music, double seconds)
+{
+    const AutomatedMusic::Output output {
+        [this] (const std::vector<juce::uint8>& bytes, double dueMs) { send (bytes, dueMs); },
+        [this] (int nrpn, int value, double dueMs) { offer (1, nrpn, value, dueMs); }
+    };
+
+    const double start = nowMs;
+    const auto blocks = (long) (seconds * 1000.0 / AutomatedMusic::blockMs);
+
+    for (long b = 0; b < blocks; ++b)
+    {
+        const double blockStart = start + (double) b * AutomatedMusic::blockMs;
+        runUntil (blockStart);
+        music.playBlock (b, blockStart, output);
+    }
+
+    runUntilWritten();
+    return music.judge (arrivals());
+}
+
+std::function<double()> WireSimulation::busyMachine (double worstMs)
+{
+    auto random = std::make_shared<std::mt19937> (7);
+
+    return [random, worstMs]
+    {
+        const double roll = std::uniform_real_distribution<double> (0.0, 1.0) (*random);
+        return roll < 0.9 ? roll * 0.2 : roll * worstMs;
+    };
 }

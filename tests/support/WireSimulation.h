@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "AutomatedMusic.h"
 #include "NrpnWire.h"
 #include "OutputWire.h"
 #include "SimulatedMidiPort.h"
@@ -36,6 +37,12 @@ public:
     void runUntil (double untilMs);
     /** Runs until nothing waits any more (at most `longestMs` more). */
     void runUntilWritten (double longestMs = 600000.0);
+    /** Plays the music into the wire block by block for `seconds` (on channel 1, on the first
+        lane), lets the wire finish and judges what arrived. */
+    AutomatedMusic::Figures play (AutomatedMusic& music, double seconds);
+
+    /** A lateness for wake-ups on a busy machine: mostly a little, now and then up to `worstMs`. */
+    static std::function<double()> busyMachine (double worstMs);
 
     double nowMs = 1000.0;
     /** Extra delay of each wake-up, in ms; none by default. */

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <thread>
 
 #if defined(__linux__)
@@ -270,33 +269,11 @@ Simulated simulate (int automated, double percentSlower, double seconds, double 
     WireSimulation sim (SimulatedMidiPort::cable (percentSlower));
 
     if (worstLatenessMs > 0.0)
-    {
-        auto random = std::make_shared<std::mt19937> (11);
-        sim.lateness = [random, worstLatenessMs]
-        {
-            const double roll = std::uniform_real_distribution<double> (0.0, 1.0) (*random);
-            return roll < 0.9 ? roll * 0.2 : roll * worstLatenessMs;
-        };
-    }
+        sim.lateness = WireSimulation::busyMachine (worstLatenessMs);
 
     AutomatedMusic music (automated);
-    const AutomatedMusic::Output output {
-        [&] (const Bytes& bytes, double dueMs) { sim.send (bytes, dueMs); },
-        [&] (int nrpn, int value, double dueMs) { sim.offer (1, nrpn, value, dueMs); }
-    };
-
-    const double start = sim.nowMs;
-    const auto blocks = (long) (seconds * 1000.0 / AutomatedMusic::blockMs);
-
-    for (long b = 0; b < blocks; ++b)
-    {
-        const double blockStart = start + (double) b * AutomatedMusic::blockMs;
-        sim.runUntil (blockStart);
-        music.playBlock (b, blockStart, output);
-    }
-
-    sim.runUntilWritten();
-    return { music.judge (sim.arrivals()), sim.port->droppedMessages(), sim.port->longestBacklogMs() };
+    const auto figures = sim.play (music, seconds);
+    return { figures, sim.port->droppedMessages(), sim.port->longestBacklogMs() };
 }
 
 void printSimulatedRow (const char* what, const Simulated& s)
