@@ -220,6 +220,8 @@ void SharedMidiOutput::run()
 
 void SharedMidiOutput::writePass()
 {
+    const auto requestsSeen = requests.load();
+
     wire.pass (table, ordered,
                [this] (auto&& take)
                {
@@ -229,10 +231,10 @@ void SharedMidiOutput::writePass()
                [this] (const juce::uint8* bytes, int size) { return device->writeNow (bytes, size); },
                [] { return nowMs(); });
 
-    publishPass();
+    publishPass (requestsSeen);
 }
 
-void SharedMidiOutput::publishPass()
+void SharedMidiOutput::publishPass (juce::uint64 requestsSeen)
 {
     // What the wire has not taken yet waits as well.
     bool handedOver = ! ordered.isEmpty() || table.hasOffers();
@@ -242,7 +244,7 @@ void SharedMidiOutput::publishPass()
 
     {
         const std::lock_guard<std::mutex> guard (passLock);
-        ++passes;
+        requestsServed = requestsSeen;
         earliestWaitingMs = handedOver ? -WireQueue::never : wire.earliestWaitingMs();
         lastFigures = wire.figures();
     }
@@ -262,22 +264,15 @@ void SharedMidiOutput::wake()
 
 bool SharedMidiOutput::waitUntilWritten (double uptoMs, int timeoutMs)
 {
+    // A pass that begins after this request takes over everything handed over before it.
+    const auto request = ++requests;
     std::unique_lock<std::mutex> lock (passLock);
-
-    // The pass under way may have begun before what was handed over: the one after it has not.
-    const auto firstFullPass = passes + 2;
     wake();
 
     return passDone.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&]
     {
-        if (passes < firstFullPass)
-        {
-            wake();
-            return false;
-        }
-
-        // Nothing waits at all, or nothing due by then.
-        return earliestWaitingMs == WireQueue::never || earliestWaitingMs > uptoMs;
+        // Nothing waits at all, or nothing due by then; the wire wakes for the rest by itself.
+        return requestsServed >= request && (earliestWaitingMs == WireQueue::never || earliestWaitingMs > uptoMs);
     });
 }
 

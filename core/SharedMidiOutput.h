@@ -83,7 +83,7 @@ private:
 
     void run() override;
     void writePass();
-    void publishPass();
+    void publishPass (juce::uint64 requestsSeen);
     void wake();
     bool pushOrdered (MidiRecord header, const juce::uint8* bytes);
 
@@ -103,9 +103,12 @@ private:
     std::condition_variable wakeCondition;
     bool wakeRequested = false;
 
+    /** Counts the waits for the wire (waitUntilWritten): a pass that saw a request's number
+        began after everything handed over before the request. */
+    std::atomic<juce::uint64> requests { 0 };
     mutable std::mutex passLock;
     std::condition_variable passDone;
-    juce::uint64 passes = 0;
+    juce::uint64 requestsServed = 0;
     double earliestWaitingMs = 0.0;
     OutputWire::Figures lastFigures;
 };
