@@ -270,7 +270,8 @@ public:
         them: one atomic each, so a reader never waits for the message thread. */
     std::array<std::atomic<int>, 7> liveLatencies {};
     std::atomic<int> liveLatencyMode { 0 };
-    /** The thread that registered the listeners: posts made on it call them. */
+    /** The thread that registered the listeners: posts made on it call them, while it is still
+        the message thread. */
     std::atomic<juce::Thread::ThreadID> listenerThread { nullptr };
 
     /** The two files every instance shares: each instance writes only what it changed. */
