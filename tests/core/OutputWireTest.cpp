@@ -369,3 +369,29 @@ TEST (OutputWireTest, AWriteThePortRefusesMakesTheNextFormOfItsChannelWholeAndGo
     EXPECT_EQ (Bytes (farEnd[4]), (Bytes { 0xB0, 99, 0 })) << "whole again after the refusal";
     EXPECT_EQ (NrpnWire::values (farEnd).back(), (std::pair<int, int> { 20, 101 }));
 }
+
+TEST (OutputWireTest, TheClockModeFormIsAlwaysWholeAndProgramFormsAreTrimmed)
+{
+    WireSimulation sim;
+
+    for (const int value : { 3, 4, 4 })
+        sim.offer (1, 388, value, sim.nowMs);
+
+    sim.runUntilWritten();
+
+    for (const int value : { 5, 6 })
+    {
+        sim.offer (1, 388, value, sim.nowMs);
+        sim.runUntilWritten();
+    }
+
+    sim.offer (1, 20, 10, sim.nowMs);
+    sim.runUntilWritten();
+    sim.offer (1, 20, 11, sim.nowMs);
+    sim.runUntilWritten();
+
+    const auto farEnd = sim.farEnd();
+    EXPECT_EQ (NrpnWire::countControllers (farEnd, 99), 4) << "every clock-mode form whole, then the first of NRPN 20";
+    EXPECT_EQ (NrpnWire::values (farEnd), (std::vector<std::pair<int, int>> { { 388, 4 }, { 388, 5 }, { 388, 6 }, { 20, 10 }, { 20, 11 } }));
+    EXPECT_EQ (farEnd.back(), (Bytes { 0xB0, 38, 11 })) << "a program form is trimmed";
+}
