@@ -5,13 +5,14 @@ int EditBuffer::getByte (int index) const noexcept
     if (! juce::isPositiveAndBelow (index, recordSize) || ! isFilled())
         return 0;
 
-    return bytes[(size_t) index].load (std::memory_order_relaxed);
+    // In one order with the output's parameter offers (see MidiCntrState::sendParameterByte).
+    return bytes[(size_t) index].load();
 }
 
 void EditBuffer::setByte (int index, int value) noexcept
 {
     if (juce::isPositiveAndBelow (index, recordSize) && isFilled())
-        bytes[(size_t) index].store ((juce::uint8) value, std::memory_order_relaxed);
+        bytes[(size_t) index].store ((juce::uint8) value);
 }
 
 void EditBuffer::setRecord (const juce::Array<juce::uint8>& source) noexcept

@@ -1,5 +1,30 @@
 #include "MIDI_OUT_Control.h"
 
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace
+{
+/** The synthesizer's dumps: an edit-buffer dump replaces the sound, a program dump a program. */
+MidiRecord::Kind kindOfSysEx (const juce::Array<juce::uint8>& bytes)
+{
+    const bool ours = bytes.size() > 4 && bytes[1] == 0x01 && bytes[2] == 0x29;
+
+    if (ours && bytes[3] == 0x03)
+        return MidiRecord::Kind::soundReplaced;
+
+    if (ours && bytes[3] == 0x02)
+        return MidiRecord::Kind::synthRewritten;
+
+    return MidiRecord::Kind::command;
+}
+}
+
+MIDI_OUT_Control::MIDI_OUT_Control (const std::atomic<int>* channel)
+    : channelOfInstance (channel)
+{
+}
 
 MIDI_OUT_Control::~MIDI_OUT_Control()
 {
@@ -18,26 +43,34 @@ void MIDI_OUT_Control::openPort (int device)
     if (opened == nullptr)
         return;
 
-    const juce::ScopedLock sl (deviceLock);
-    output = std::move (opened);
+    auto* lane = &opened->claimLane();
+    connection.store (new Connection { std::move (opened), lane });
     isOpen = true;
 }
 
 void MIDI_OUT_Control::close()
 {
-    std::shared_ptr<SharedMidiOutput> old;
+    auto* old = connection.exchange (nullptr);
+    isOpen = false;
 
-    {
-        const juce::ScopedLock sl (deviceLock);
-        old = std::move (output);
-        isOpen = false;
-    }
+    // A sender that found the old device is still using it: it does so for a few instructions.
+    while (users.load() != 0)
+        std::this_thread::yield();
 
-    // Nobody else here reaches the old device once it is out of `output`; it closes with the
-    // last instance that holds it, outside the lock.
-    old.reset();
+    if (old == nullptr)
+        return;
+
+    // The device closes with the last instance that holds it.
+    old->output->releaseLane (*old->lane);
+    delete old;
 }
 
+int MIDI_OUT_Control::instanceChannel() const
+{
+    return channelOfInstance != nullptr ? juce::jlimit (1, 16, channelOfInstance->load()) : 1;
+}
+
+//==================================================================================================
 void MIDI_OUT_Control::sendController (int channel, int controller, int value)
 {
     if (channel < 1 || channel > 16)
@@ -51,23 +84,35 @@ void MIDI_OUT_Control::sendProgramChange (int channel, int program)
     if (channel < 1 || channel > 16 || program < 0 || program >= 128)
         return;
 
-    sendShortNow (juce::MidiMessage::programChange (channel, program));
+    const juce::uint8 bytes[] = { (juce::uint8) (0xC0 + channel - 1), (juce::uint8) program };
+    sendOrdered (MidiRecord::Kind::soundReplaced, channel, bytes, 2);
+}
+
+void MIDI_OUT_Control::sendProgramSelection (int channel, int bank, int program)
+{
+    if (channel < 1 || channel > 16 || program < 0 || program >= 128)
+        return;
+
+    const juce::uint8 bytes[] = { (juce::uint8) (0xB0 + channel - 1), 32, (juce::uint8) (bank & 0x7F),
+                                  (juce::uint8) (0xC0 + channel - 1), (juce::uint8) program };
+    sendOrdered (MidiRecord::Kind::soundReplaced, channel, bytes, 5);
 }
 
 void MIDI_OUT_Control::sendSysEx (const juce::Array<juce::uint8>& bytes)
 {
-    if (bytes.size() < 2 || bytes.getFirst() != 0xF0 || bytes.getLast() != 0xF7 || ! isOpen)
+    if (bytes.size() < 2 || bytes.getFirst() != 0xF0 || bytes.getLast() != 0xF7 || bytes.size() > 0xFFFF)
         return;
 
     for (int i = 1; i < bytes.size() - 1; ++i)
         if (bytes[i] >= 0x80)
             return;
 
-    const juce::MidiMessage message (bytes.getRawDataPointer(), bytes.size());
-    const juce::ScopedLock sl (deviceLock);
+    sendOrdered (kindOfSysEx (bytes), instanceChannel(), bytes.getRawDataPointer(), bytes.size());
+}
 
-    if (output != nullptr)
-        output->sendMessageNow (message);
+void MIDI_OUT_Control::sendOrdered (MidiRecord::Kind kind, int channel, const juce::uint8* bytes, int size)
+{
+    withConnection ([&] (const Connection& open) { open.output->sendCommand (kind, channel, bytes, size); });
 }
 
 void MIDI_OUT_Control::forwardFromController (const juce::MidiMessage& message)
@@ -85,17 +130,21 @@ void MIDI_OUT_Control::forwardFromController (const juce::MidiMessage& message)
 
 void MIDI_OUT_Control::sendShortNow (const juce::MidiMessage& message)
 {
-    if (! isOpen)
-        return;
-
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, 0);
-    sendNow (buffer);
+    withConnection ([&] (const Connection& open)
+    {
+        open.output->sendTimed (message.getRawData(), message.getRawDataSize(), SharedMidiOutput::nowMs());
+    });
 }
 
 void MIDI_OUT_Control::sendNow (const juce::MidiBuffer& buffer)
 {
-    sendBlockAt (buffer, SharedMidiOutput::nowMs(), 1000.0);
+    const double now = SharedMidiOutput::nowMs();
+
+    withConnection ([&] (const Connection& open)
+    {
+        for (const auto event : buffer)
+            open.output->sendTimed (event.data, event.numBytes, now + event.samplePosition);
+    });
 }
 
 void MIDI_OUT_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate)
@@ -103,24 +152,26 @@ void MIDI_OUT_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayMs,
     sendBlockAt (buffer, SharedMidiOutput::nowMs() + delayMs, sampleRate);
 }
 
-void MIDI_OUT_Control::sendParameter (const ParameterChange& change)
-{
-    const juce::ScopedLock sl (deviceLock);
-
-    if (output != nullptr)
-        output->sendParameter (change);
-}
-
-int MIDI_OUT_Control::parametersWaiting() const
-{
-    const juce::ScopedLock sl (deviceLock);
-    return output != nullptr ? output->parametersWaiting() : 0;
-}
-
 void MIDI_OUT_Control::sendBlockAt (const juce::MidiBuffer& buffer, double startMs, double sampleRate)
 {
-    const juce::ScopedLock sl (deviceLock);
+    const double start = std::isfinite (startMs) ? startMs : SharedMidiOutput::nowMs();
+    const double msPerPosition = std::isfinite (sampleRate) && sampleRate > 0.0 ? 1000.0 / sampleRate : 1.0;
 
-    if (output != nullptr)
-        output->sendBlockAt (buffer, startMs, sampleRate);
+    withConnection ([&] (const Connection& open)
+    {
+        for (const auto event : buffer)
+            open.lane->send (event.data, event.numBytes, start + event.samplePosition * msPerPosition);
+    });
+}
+
+void MIDI_OUT_Control::sendParameter (const ParameterChange& change)
+{
+    withConnection ([&] (const Connection& open) { open.output->offerParameter (change); });
+}
+
+bool MIDI_OUT_Control::waitUntilWritten (int timeoutMs)
+{
+    std::shared_ptr<SharedMidiOutput> output;
+    withConnection ([&] (const Connection& open) { output = open.output; });
+    return output == nullptr || output->waitUntilWritten (std::numeric_limits<double>::infinity(), timeoutMs);
 }

@@ -132,8 +132,11 @@ void MidiCntrState::postEvent (juce::uint32 code)
 
     // The audio thread and the host's threads only queue the code: calling into the editor, or
     // waiting for the listener list, could hold them up behind the message thread. The editor
-    // watches the queue for what they post.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // watches the queue for what they post. The framework's own test for the message thread
+    // takes a mutex, so only the thread the listeners registered on (the message thread, unless
+    // the host has moved it since) is asked.
+    if (listenerThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId()
+        && juce::MessageManager::existsAndIsCurrentThread())
         notifyListeners();
 }
 
@@ -160,6 +163,7 @@ void MidiCntrState::addListener (MidiCntrStateListener* listener)
 {
     const juce::ScopedLock sl (lock);
     listeners.addIfNotAlreadyThere (listener);
+    listenerThread = juce::Thread::getCurrentThreadId();
     events.setRead (true);
 }
 
@@ -168,6 +172,9 @@ void MidiCntrState::removeListener (MidiCntrStateListener* listener)
     const juce::ScopedLock sl (lock);
     listeners.removeAllInstancesOf (listener);
     events.setRead (! listeners.isEmpty());
+
+    if (listeners.isEmpty())
+        listenerThread = nullptr;
 }
 
 juce::uint32 MidiCntrState::packMidi (int kind, int channelNumber, int data)

@@ -58,7 +58,7 @@ public:
     void init();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     /** Any thread; never waits or allocates. Listeners are called only when the post is made on
-        the message thread (see MidiCntrStateListener). */
+        the message thread that registered them (see MidiCntrStateListener). */
     void postEvent (juce::uint32 code);
     void postNoteOff (int channel, int note);
     void addListener (MidiCntrStateListener* listener);
@@ -96,6 +96,10 @@ public:
     void changeParameter (int index, int value, bool send, bool relayToHost, bool postEvent);
     void setParameterFromHost (int index, int value);
     void sendNrpn (int nrpn, int value, int delayMs, double rate);
+    /** Sends edit-buffer byte `index`, just written with `value`, then reads the byte back and
+        sends it again if another thread changed it meanwhile: whichever write came last, the
+        synthesizer ends with the byte the plug-in holds. */
+    void sendParameterByte (int index, int value, int delayMs);
     void selectProgram (int bank, int program, bool send);
     void sendClockSelect (int mode);
     void playNoteOn (int channel, int note, int velocity);
@@ -162,7 +166,7 @@ public:
     static bool writeTextFile (const juce::File& file, const juce::String& text);
     void initLatency();
     void setLatency (int mode, const juce::Array<int>& delays);
-    /** Swaps in new delays under `latencyLock` without allocating while it is held. */
+    /** Takes new delays (message thread); real-time readers see them through `liveLatencies`. */
     void replaceLatencies (int mode, juce::Array<int> delays);
     /** Settings entry `index` read from its leading digits; 0 when missing or not a number. */
     int settingAsInt (int index) const;
@@ -262,8 +266,13 @@ public:
     double lastThruDueMs = 0.0;
     juce::Array<MidiCntrStateListener*> listeners;
 
-    /** Guards `latencies` and `latencyMode` between the message thread and their readers. */
-    juce::SpinLock latencyLock;
+    /** `latencies` (missing entries as 0) and `latencyMode` as the audio and host threads read
+        them: one atomic each, so a reader never waits for the message thread. */
+    std::array<std::atomic<int>, 7> liveLatencies {};
+    std::atomic<int> liveLatencyMode { 0 };
+    /** The thread that registered the listeners: posts made on it call them, while it is still
+        the message thread. */
+    std::atomic<juce::Thread::ThreadID> listenerThread { nullptr };
 
     /** The two files every instance shares: each instance writes only what it changed. */
     SettingsFileStore settingsStore { settingsFile() };

@@ -6,7 +6,7 @@
 
 void MidiCntrState::openPorts()
 {
-    midiOut = std::make_unique<MIDI_OUT_Control>();
+    midiOut = std::make_unique<MIDI_OUT_Control> (&channel);
     midiIn = std::make_unique<MIDI_IN_Control>();
 
     const int synthInput = settingAsInt (1);

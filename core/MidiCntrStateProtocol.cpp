@@ -12,7 +12,13 @@ void MidiCntrState::changeParameter (int index, int value, bool send, bool relay
         workingBank->setEditBufferByte (index, value);
 
     if (send && juce::isPositiveAndBelow (index, parameterSlots))
-        sendNrpn (nrpnOfIndex[index], value, 0, 0.0);
+    {
+        // A relayed value is not in the edit buffer yet: nothing to read back.
+        if (relayToHost)
+            sendNrpn (nrpnOfIndex[index], value, 0, 0.0);
+        else
+            sendParameterByte (index, value, 0);
+    }
 
     if (post)
         postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
@@ -24,7 +30,7 @@ void MidiCntrState::setParameterFromHost (int index, int value)
         workingBank->setEditBufferByte (index, value);
 
     if (juce::isPositiveAndBelow (index, parameterSlots))
-        sendNrpn (nrpnOfIndex[index], value, currentDelayMs(), sampleRate.load());
+        sendParameterByte (index, value, currentDelayMs());
 
     postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
 }
@@ -34,7 +40,7 @@ void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double)
     if (midiOut == nullptr || ! midiOut->isOpen)
         return;
 
-    // The output port trims the form against what went before it on the wire, and paces it
+    // The output's wire trims the form against what went before it on the wire, and paces it
     // to what the cable carries.
     ParameterChange change;
     change.channel = juce::jlimit (1, 16, channel.load());
@@ -42,6 +48,17 @@ void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double)
     change.value = value & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs() + juce::jmax (0, delayMs);
     midiOut->sendParameter (change);
+}
+
+void MidiCntrState::sendParameterByte (int index, int value, int delayMs)
+{
+    sendNrpn (nrpnOfIndex[index], value, delayMs, sampleRate.load());
+
+    // Written, offered, read back: of two threads setting this byte at once, the one whose
+    // offer came last sees the other's byte if that one was written last (all of it in one
+    // order), and offers it.
+    if (const int now = workingBank->getEditBufferByte (index); now != (value & 0xFF))
+        sendNrpn (nrpnOfIndex[index], now, delayMs, sampleRate.load());
 }
 
 void MidiCntrState::selectProgram (int bank, int program, bool send)
@@ -57,10 +74,7 @@ void MidiCntrState::selectProgram (int bank, int program, bool send)
     postEvent (eventReloaded);
 
     if (send)
-    {
-        midiOut->sendController (channel, 32, bank);
-        midiOut->sendProgramChange (channel, program);
-    }
+        midiOut->sendProgramSelection (channel, bank, program);
 }
 
 void MidiCntrState::sendClockSelect (int mode)
@@ -68,13 +82,12 @@ void MidiCntrState::sendClockSelect (int mode)
     if (midiOut == nullptr || ! midiOut->isOpen)
         return;
 
-    constexpr int clockNrpn = 388;
+    // A global parameter: its form is always whole (the output's table knows the number).
     ParameterChange change;
     change.channel = juce::jlimit (1, 16, channel.load());
-    change.nrpn = clockNrpn;
+    change.nrpn = ParameterTable::clockModeNrpn;
     change.value = mode & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs();
-    change.fullForm = true;
     midiOut->sendParameter (change);
 }
 
@@ -194,6 +207,16 @@ void MidiCntrState::receiveNrpnValue (int valueLsb)
 
     const int index = indexForNrpn (rxNrpn);
     beginSynthGesture (index);
+
+    // The host sees at most 1, so a value above the slot's maximum cannot make the round trip
+    // through it: the byte keeps the value now, and the host's answer of 1 changes nothing and
+    // sends nothing back.
+    if (juce::isPositiveAndBelow (index, parameterSlots) && rxValue > maximumOf (index))
+    {
+        workingBank->setEditBufferByte (index, rxValue);
+        postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + rxValue));
+    }
+
     changeParameter (index, rxValue, false, true, false);
 }
 

@@ -98,13 +98,12 @@ void MidiCntrState::setLatency (int mode, const juce::Array<int>& delays)
 
 void MidiCntrState::replaceLatencies (int mode, juce::Array<int> delays)
 {
-    // The copy is made before the lock and the old array is freed after it: readers on the
-    // audio thread never wait for an allocation.
-    {
-        const juce::SpinLock::ScopedLockType sl (latencyLock);
-        latencyMode = mode;
-        latencies.swapWith (delays);
-    }
+    for (size_t i = 0; i < liveLatencies.size(); ++i)
+        liveLatencies[i] = delays[(int) i];
+
+    liveLatencyMode = mode;
+    latencyMode = mode;
+    latencies.swapWith (delays);
 }
 
 int MidiCntrState::settingAsInt (int index) const
@@ -122,10 +121,9 @@ int MidiCntrState::settingAsInt (int index) const
 
 int MidiCntrState::currentDelayMs() const
 {
-    const juce::SpinLock::ScopedLockType sl (latencyLock);
-
-    if (latencyMode >= 100)
+    if (liveLatencyMode.load() >= 100)
         return 0;
 
-    return latencies[rateIndex.load()];
+    const int index = rateIndex.load();
+    return juce::isPositiveAndBelow (index, (int) liveLatencies.size()) ? liveLatencies[(size_t) index].load() : 0;
 }

@@ -21,7 +21,7 @@ public:
 
     /** Opened but not started; null when the device cannot be opened. */
     virtual std::unique_ptr<MidiInputDevice> openInput (int index, juce::MidiInputCallback* callback) = 0;
-    /** Opened, its background thread not yet started; null when the device cannot be opened. */
+    /** Opened; null when the device cannot be opened. */
     virtual std::unique_ptr<MidiOutputDevice> openOutput (int index) = 0;
 
     /** The devices in use; ports keep what they opened even when another seam is installed. */

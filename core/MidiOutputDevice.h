@@ -1,22 +1,18 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
-/** An open MIDI output. Callers serialise their calls (the output port holds a lock around each);
-    sendBlockOfMessages may be called from the audio thread and must not block or allocate. */
+/** An open MIDI output. Only the output's wire thread writes to it (SharedMidiOutput). */
 class MidiOutputDevice
 {
 public:
     virtual ~MidiOutputDevice() = default;
 
-    /** Sends at once, ahead of anything queued for later (SysEx goes this way); returns without
-        waiting for the cable. */
-    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+    /** Hands one whole message to the port now; false when the port refused it. May take as
+        long as the system needs to take the message. */
+    virtual bool writeNow (const juce::uint8* bytes, int size) = 0;
 
-    /** Queues the buffer: an event at position p leaves at startMs + p * 1000 / samplesPerSecond,
-        on the millisecond clock of juce::Time::getMillisecondCounterHiRes. */
-    virtual void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) = 0;
-
-    virtual void startBackgroundThread() = 0;
-    virtual void stopBackgroundThread() = 0;
+    /** Whether a MIDI cable (31,250 baud) drains the port, so that what is written must be paced
+        to it; a port with nothing slower behind it takes everything at once. */
+    virtual bool drainsIntoCable() const { return true; }
 };

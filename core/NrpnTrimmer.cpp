@@ -49,3 +49,13 @@ int NrpnTrimmer::form (int channel, int nrpn, int value, bool fullForm, juce::ui
     received.valueLsb = valueLsb;
     return written;
 }
+
+void NrpnTrimmer::forget (int channel)
+{
+    channels[(size_t) channelSlot (channel)] = Received();
+}
+
+void NrpnTrimmer::forgetAll()
+{
+    channels.fill (Received());
+}

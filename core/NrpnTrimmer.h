@@ -7,8 +7,10 @@
 /** What the synthesizer last received of the NRPN form, per MIDI channel, so that a form
     leaves out what the synthesizer already has.
 
-    It must see the forms in the order they reach the wire, and every form that reaches it:
-    the output port owns it and asks it for each form just before the form goes out. */
+    It must see the forms in the order they reach the wire, and hear of every form that did not:
+    the wire thread owns it, asks it for each form as the form starts, and makes it forget a
+    channel whose synthesizer may no longer have what was sent (a write the port refused, a new
+    program). */
 class NrpnTrimmer
 {
 public:
@@ -19,6 +21,10 @@ public:
         `out` and returns their byte count (0 when the synthesizer has it already). `fullForm`
         sends all four whatever it has. Then remembers what the synthesizer has. */
     int form (int channel, int nrpn, int value, bool fullForm, juce::uint8* out);
+
+    /** The next form on `channel` is whole. */
+    void forget (int channel);
+    void forgetAll();
 
 private:
     struct Received

@@ -253,9 +253,12 @@ void QuorixAudioProcessor::setParameterValue (int index, float value)
     if (! std::isfinite (value))
         return;
 
-    const int n = byteForHostValue (state.maximum[index], value);
+    const int top = state.maximum[index];
+    const int n = byteForHostValue (top, value);
 
-    if (n != state.workingBank->getEditBufferByte (index))
+    // A byte above the maximum reads as 1 to the host, and a 1 coming back is no change: the
+    // synthesizer's own value, or a program's, is kept rather than cut to the maximum.
+    if (n != juce::jmin (state.workingBank->getEditBufferByte (index), juce::jmax (0, top)))
         state.setParameterFromHost (index, n);
 }
 

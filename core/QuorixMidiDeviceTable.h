@@ -33,7 +33,8 @@ typedef struct QuorixMidiDeviceTable
     void (*closeInput) (void* context, void* input);
 
     void* (*openOutput) (void* context, int index);
-    /* A time at or before now means at once. */
+    /* A time at or before now means at once. The plug-in calls it from one thread per output,
+       with one whole message at the moment it is to leave (the time given is then now). */
     void (*sendOutput) (void* context, void* output, const unsigned char* bytes, int count, double timeMs);
     void (*closeOutput) (void* context, void* output);
 } QuorixMidiDeviceTable;

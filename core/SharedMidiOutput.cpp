@@ -1,12 +1,23 @@
 #include "SharedMidiOutput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
 {
+/** The wire thread looks at least this often: the audio thread may not wake it. */
+constexpr double pollMs = 1.0;
+/** Shortest sleep, so that a time already past never makes the thread spin. */
+constexpr double shortestSleepMs = 0.05;
+/** How long a thread that may wait waits for room in the ordered ring before giving up. */
+constexpr int longestWaitForRoomMs = 1000;
+/** Closing, the output writes what falls due this soon, waiting at most the longer time. */
+constexpr double closingGraceMs = 100.0;
+constexpr int longestClosingWaitMs = 250;
+
 struct OpenOutput
 {
     const MidiDeviceSeam* seam;
@@ -52,128 +63,243 @@ std::shared_ptr<SharedMidiOutput> SharedMidiOutput::open (int index)
     if (device == nullptr)
         return nullptr;
 
-    device->startBackgroundThread();
     const auto* key = seam.get();
     auto shared = std::make_shared<SharedMidiOutput> (std::move (seam), std::move (device));
     devices.open.push_back ({ key, index, shared });
     return shared;
 }
 
-SharedMidiOutput::SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> devices, std::unique_ptr<MidiOutputDevice> opened)
-    : juce::Thread ("MIDI parameter output"), seam (std::move (devices)), device (std::move (opened))
+OutputWire::Settings SharedMidiOutput::wireSettingsFor (const MidiOutputDevice& device)
 {
-    form.ensureSize (64);
-    startThread();
+    OutputWire::Settings settings;
+    settings.portBytesPerMs = device.drainsIntoCable() ? PortModel::modelBytesPerMs : PortModel::unlimited;
+    return settings;
+}
+
+SharedMidiOutput::SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> devices, std::unique_ptr<MidiOutputDevice> opened)
+    : juce::Thread ("MIDI out wire"),   // at most 15 characters, or the system drops the name
+      seam (std::move (devices)),
+      device (std::move (opened)),
+      wire (wireSettingsFor (*device))
+{
+    // Late wake-ups are late notes and clock: real-time priority where the system grants it.
+    juce::Thread::RealtimeOptions options;
+    options.priority = 8;
+
+    if (! startRealtimeThread (options))
+        startThread (juce::Thread::Priority::highest);
 }
 
 SharedMidiOutput::~SharedMidiOutput()
 {
-    stopThread (2000);
-    device->stopBackgroundThread();
-}
+    // The last port is closing: what is about to fall due (note offs above all) still goes.
+    waitUntilWritten (nowMs() + closingGraceMs, longestClosingWaitMs);
 
-void SharedMidiOutput::sendBlockAt (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
-{
-    const double rate = std::isfinite (samplesPerSecond) && samplesPerSecond > 0.0 ? samplesPerSecond : 1000.0;
-    int bytes = 0;
+    signalThreadShouldExit();
+    wake();
+    stopThread (4000);
 
-    for (const auto event : buffer)
-        bytes += event.numBytes;
-
-    timedBytes += bytes;
-    const juce::ScopedLock sl (deviceLock);
-    device->sendBlockOfMessages (buffer, dueOrNow (startMs), rate);
-}
-
-void SharedMidiOutput::sendMessageNow (const juce::MidiMessage& message)
-{
-    timedBytes += message.getRawDataSize();
-    const juce::ScopedLock sl (deviceLock);
-    device->sendMessageNow (message);
-}
-
-bool SharedMidiOutput::sendParameter (const ParameterChange& change)
-{
-    auto waiting = change;
-    waiting.dueMs = dueOrNow (change.dueMs);
-
-    if (! lane.offer (waiting))
+    for (auto* node = lanes.load(); node != nullptr;)
     {
-        ++refused;
-        return false;
+        auto* next = node->next;
+        delete node;
+        node = next;
+    }
+}
+
+//==================================================================================================
+TimedMessageLane& SharedMidiOutput::claimLane()
+{
+    const std::lock_guard<std::mutex> guard (lanesLock);
+
+    for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
+    {
+        if (! node->lane.inUse.load())
+        {
+            node->lane.inUse = true;
+            node->lane.startProducing();
+            return node->lane;
+        }
     }
 
-    // Whoever holds the sender's lock sends this change too, in its turn.
-    const juce::ScopedTryLock tl (senderLock);
+    auto* node = new LaneNode();
+    node->lane.inUse = true;
+    node->next = lanes.load (std::memory_order_relaxed);
+    lanes.store (node, std::memory_order_release);
+    return node->lane;
+}
 
-    if (tl.isLocked())
-        sendDueParameters();
+void SharedMidiOutput::releaseLane (TimedMessageLane& lane)
+{
+    // What it still holds goes out all the same.
+    const std::lock_guard<std::mutex> guard (lanesLock);
+    lane.inUse = false;
+}
 
+bool SharedMidiOutput::offerParameter (const ParameterChange& change)
+{
+    return table.offer (change.channel, change.nrpn, change.value, dueOrNow (change.dueMs),
+                        epoch.load (std::memory_order_acquire));
+}
+
+bool SharedMidiOutput::sendTimed (const juce::uint8* bytes, int size, double dueMs)
+{
+    MidiRecord header;
+    header.dueMs = dueOrNow (dueMs);
+    header.size = (juce::uint16) size;
+    return pushOrdered (header, bytes);
+}
+
+bool SharedMidiOutput::sendCommand (MidiRecord::Kind kind, int channel, const juce::uint8* bytes, int size)
+{
+    MidiRecord header;
+    header.dueMs = nowMs();
+    header.kind = kind;
+    header.channel = (juce::uint8) juce::jlimit (1, 16, channel);
+    header.size = (juce::uint16) size;
+    return pushOrdered (header, bytes);
+}
+
+bool SharedMidiOutput::pushOrdered (MidiRecord header, const juce::uint8* bytes)
+{
+    if (bytes == nullptr || header.size == 0 || MidiRecordRing::spaceFor (header.size) > ordered.capacity())
+        return false;
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (longestWaitForRoomMs);
+
+    for (;;)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (senders);
+            const bool isCommand = header.kind != MidiRecord::Kind::timed;
+
+            // A command's epoch is published once it is in the ring: a value offered after
+            // that finds it there.
+            if (isCommand)
+                header.epoch = epoch.load (std::memory_order_relaxed) + 1;
+
+            if (ordered.push (header, bytes))
+            {
+                if (isCommand)
+                    epoch.store (header.epoch, std::memory_order_release);
+
+                break;
+            }
+        }
+
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+
+        wake();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    wake();
     return true;
 }
 
-void SharedMidiOutput::sendDueParameters()
-{
-    const double now = nowMs();
-    cable.enter (timedBytes.exchange (0), now);
-
-    // Each form is handed over a little ahead of the moment the cable is free for it and is
-    // due at that moment, so the cable neither idles nor runs behind.
-    while (cable.isFreeSoon (now))
-    {
-        handingOver = true;
-        ParameterChange next;
-
-        if (! lane.takeDue (now, next))
-        {
-            handingOver = false;
-            return;
-        }
-
-        juce::uint8 bytes[NrpnTrimmer::largestFormBytes];
-        const int size = trimmer.form (next.channel, next.nrpn, next.value, next.fullForm, bytes);
-
-        if (size > 0)
-        {
-            const double at = cable.freeAt (now);
-            cable.enter (size, at);
-            handOver (bytes, size, at);
-        }
-
-        handingOver = false;
-    }
-}
-
-int SharedMidiOutput::parametersWaiting() const
-{
-    // The lane first: a change that has left it is being handed over until the flag drops.
-    const int waiting = lane.size();
-    return waiting + (handingOver ? 1 : 0);
-}
-
-void SharedMidiOutput::handOver (const juce::uint8* bytes, int size, double atMs)
-{
-    // Positions are byte offsets at the cable's pace: each controller is due as the cable
-    // finishes the one before.
-    form.clear();
-
-    for (int i = 0; i + 3 <= size; i += 3)
-        form.addEvent (bytes + i, 3, i);
-
-    const juce::ScopedLock sl (deviceLock);
-    device->sendBlockOfMessages (form, atMs, CablePacer::bytesPerMs * 1000.0);
-}
-
+//==================================================================================================
 void SharedMidiOutput::run()
 {
     while (! threadShouldExit())
     {
-        {
-            // Also when nothing waits: the cable learns of clock and notes as they go.
-            const juce::ScopedLock sl (senderLock);
-            sendDueParameters();
-        }
+        writePass();
 
-        wait (1);
+        const double now = nowMs();
+        const double until = std::min (wire.wakeAtMs(), now + pollMs);
+        const auto sleep = std::chrono::duration<double, std::milli> (std::max (shortestSleepMs, until - now));
+
+        std::unique_lock<std::mutex> lock (wakeLock);
+
+        if (! wakeRequested && ! threadShouldExit())
+            wakeCondition.wait_for (lock, sleep);
+
+        wakeRequested = false;
     }
+}
+
+void SharedMidiOutput::writePass()
+{
+    const auto requestsSeen = requests.load();
+
+    wire.pass (table, ordered,
+               [this] (auto&& take)
+               {
+                   for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
+                       take (node->lane);
+               },
+               [this] (const juce::uint8* bytes, int size) { return device->writeNow (bytes, size); },
+               [] { return nowMs(); });
+
+    publishPass (requestsSeen);
+}
+
+void SharedMidiOutput::publishPass (juce::uint64 requestsSeen)
+{
+    // What the wire has not taken yet waits as well.
+    bool handedOver = ! ordered.isEmpty() || table.hasOffers();
+
+    for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr && ! handedOver; node = node->next)
+        handedOver = ! node->lane.ring.isEmpty();
+
+    {
+        const std::lock_guard<std::mutex> guard (passLock);
+        requestsServed = requestsSeen;
+        earliestWaitingMs = handedOver ? -WireQueue::never : wire.earliestWaitingMs();
+        lastFigures = wire.figures();
+    }
+
+    passDone.notify_all();
+}
+
+void SharedMidiOutput::wake()
+{
+    {
+        const std::lock_guard<std::mutex> guard (wakeLock);
+        wakeRequested = true;
+    }
+
+    wakeCondition.notify_one();
+}
+
+bool SharedMidiOutput::waitUntilWritten (double uptoMs, int timeoutMs)
+{
+    // A pass that begins after this request takes over everything handed over before it.
+    const auto request = ++requests;
+    std::unique_lock<std::mutex> lock (passLock);
+    wake();
+
+    return passDone.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&]
+    {
+        // Nothing waits at all, or nothing due by then; the wire wakes for the rest by itself.
+        return requestsServed >= request && (earliestWaitingMs == WireQueue::never || earliestWaitingMs > uptoMs);
+    });
+}
+
+bool SharedMidiOutput::waitUntilWritten (const MidiDeviceSeam& seam, double uptoMs, int timeoutMs)
+{
+    std::vector<std::shared_ptr<SharedMidiOutput>> outputs;
+
+    {
+        auto& devices = registry();
+        const std::lock_guard<std::mutex> guard (devices.mutex);
+
+        for (const auto& o : devices.open)
+            if (o.seam == &seam)
+                if (auto shared = o.output.lock())
+                    outputs.push_back (std::move (shared));
+    }
+
+    bool allWritten = true;
+
+    for (const auto& output : outputs)
+        allWritten = output->waitUntilWritten (uptoMs, timeoutMs) && allWritten;
+
+    return allWritten;
+}
+
+OutputWire::Figures SharedMidiOutput::figures() const
+{
+    const std::lock_guard<std::mutex> guard (passLock);
+    return lastFigures;
 }

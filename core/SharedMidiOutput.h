@@ -1,29 +1,42 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
-#include "CablePacer.h"
 #include "MidiDeviceSeam.h"
-#include "NrpnTrimmer.h"
-#include "ParameterLane.h"
+#include "MidiRecordRing.h"
+#include "OutputWire.h"
+#include "ParameterTable.h"
+#include "TimedMessageLane.h"
+
+/** One parameter change bound for the synthesizer as an NRPN form. */
+struct ParameterChange
+{
+    int channel = 1;        // 1 .. 16
+    int nrpn = 0;           // 0 .. 255, or the clock mode (ParameterTable)
+    int value = 0;          // 0 .. 16383
+    double dueMs = 0.0;     // on the clock of juce::Time::getMillisecondCounterHiRes; no number: now
+};
 
 /** One MIDI output device as every plug-in instance that sends to it shares it: the synthesizer
-    behind it hears one stream, so what it already has (the NRPN trimming) and what the cable can
-    carry belong here, not to an instance.
+    behind it hears one stream, so what it already has (the NRPN trimming), what the cable can
+    carry and what goes first belong here, not to an instance.
 
-    Two lanes lead to the device. Timed messages (clock, notes, pass-through, program selection)
-    go straight on at their due times and are only counted against the cable. Parameter changes
-    wait in a lane where a newer value replaces an older one, and leave one form at a time, in
-    order, when they are due and the cable has room, trimmed against what has gone before them
-    on the wire. The caller's thread sends a form itself when it finds the cable free and nobody
-    else sending; otherwise the port's own thread sends it within a millisecond or so.
+    One thread owns the wire: it alone writes to the device, so what it hands over is what the
+    port got, in that order (OutputWire decides what and when). Everybody else hands over
+    without waiting for it:
+    - each instance's audio thread through a lane of its own (TimedMessageLane), wait-free;
+    - parameter values from any thread through the table (ParameterTable), wait-free;
+    - the rest (program selection, SysEx, the on-screen keyboard, the keyboard controller's
+      messages) from threads that may wait, one at a time, through one ring of ordered messages.
+    The wire thread runs at real-time priority where the system permits and wakes when the next
+    message is due, and at least every millisecond: the audio thread may not wake it.
 
-    Every time is on the clock of juce::Time::getMillisecondCounterHiRes; a time that is no
-    number means now. Nothing on the sending side allocates or waits longer than a hand-over. */
+    Every time is on the clock of juce::Time::getMillisecondCounterHiRes. */
 class SharedMidiOutput : private juce::Thread
 {
 public:
@@ -34,35 +47,68 @@ public:
     SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> seam, std::unique_ptr<MidiOutputDevice> device);
     ~SharedMidiOutput() override;
 
-    /** The buffer's positions are samples at `samplesPerSecond`, counted from `startMs`. */
-    void sendBlockAt (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond);
-    /** At once, on the caller's thread. */
-    void sendMessageNow (const juce::MidiMessage& message);
-    /** Waits its turn in the parameter lane; false when the lane had no room for it. */
-    bool sendParameter (const ParameterChange& change);
+    /** A lane for one port's audio thread to use until it gives it back (message thread). */
+    TimedMessageLane& claimLane();
+    void releaseLane (TimedMessageLane& lane);
 
-    /** Parameter changes not yet handed to the device. */
-    int parametersWaiting() const;
-    /** Parameter changes the lane had no room for, since the port was opened. */
-    int parametersRefused() const { return refused.load(); }
+    /** Any thread, wait-free: a parameter value, the latest winning while it waits. False when
+        its NRPN number has no slot. */
+    bool offerParameter (const ParameterChange& change);
+
+    /** Threads that may wait (not the audio thread): one message due at `dueMs`. */
+    bool sendTimed (const juce::uint8* bytes, int size, double dueMs);
+    /** Threads that may wait: messages that keep their order among themselves and come after
+        the parameter values offered before them (a program selection, a SysEx). */
+    bool sendCommand (MidiRecord::Kind kind, int channel, const juce::uint8* bytes, int size);
+
+    /** Waits until everything handed over so far and due by `uptoMs` has been written; false
+        when that took longer than `timeoutMs`. Threads that may wait. */
+    bool waitUntilWritten (double uptoMs, int timeoutMs);
+    /** The same for every output opened through `seam`. */
+    static bool waitUntilWritten (const MidiDeviceSeam& seam, double uptoMs, int timeoutMs);
+
+    /** The wire's own figures (what it left out, what the port refused). */
+    OutputWire::Figures figures() const;
 
     static double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 private:
+    struct LaneNode
+    {
+        TimedMessageLane lane;
+        LaneNode* next = nullptr;
+    };
+
+    static OutputWire::Settings wireSettingsFor (const MidiOutputDevice& device);
+
     void run() override;
-    /** Sends what is due and fits the cable; call with `senderLock` held. */
-    void sendDueParameters();
-    void handOver (const juce::uint8* bytes, int size, double atMs);
+    void writePass();
+    void publishPass (juce::uint64 requestsSeen);
+    void wake();
+    bool pushOrdered (MidiRecord header, const juce::uint8* bytes);
 
     const std::shared_ptr<MidiDeviceSeam> seam;   // keeps the registry's key alive
     std::unique_ptr<MidiOutputDevice> device;
-    juce::CriticalSection deviceLock;   // each hand-over to the device
-    juce::CriticalSection senderLock;   // one parameter sender at a time: trimming and pacing
-    ParameterLane lane;
-    NrpnTrimmer trimmer;                // under senderLock
-    CablePacer cable;                   // under senderLock
-    juce::MidiBuffer form;              // under senderLock, storage kept
-    std::atomic<int> timedBytes { 0 };  // counted by every sender, entered by the parameter sender
-    std::atomic<int> refused { 0 };
-    std::atomic<bool> handingOver { false };   // a change taken from the lane, not yet handed over
+    ParameterTable table;
+    std::atomic<juce::uint32> epoch { 0 };
+
+    std::mutex senders;                            // the ordered ring's writers, one at a time
+    MidiRecordRing ordered { 1 << 16 };
+    std::mutex lanesLock;                          // claiming and releasing lanes
+    std::atomic<LaneNode*> lanes { nullptr };      // never shrinks while the output lives
+
+    OutputWire wire;                               // wire thread only
+
+    std::mutex wakeLock;
+    std::condition_variable wakeCondition;
+    bool wakeRequested = false;
+
+    /** Counts the waits for the wire (waitUntilWritten): a pass that saw a request's number
+        began after everything handed over before the request. */
+    std::atomic<juce::uint64> requests { 0 };
+    mutable std::mutex passLock;
+    std::condition_variable passDone;
+    juce::uint64 requestsServed = 0;
+    double earliestWaitingMs = 0.0;
+    OutputWire::Figures lastFigures;
 };

@@ -56,24 +56,12 @@ public:
 
     bool isOpen() const { return handle != nullptr; }
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    /** The table's send with the time now; it reports no refusal. */
+    bool writeNow (const juce::uint8* bytes, int size) override
     {
-        table.sendOutput (table.context, handle, message.getRawData(), message.getRawDataSize(),
-                          juce::Time::getMillisecondCounterHiRes());
+        table.sendOutput (table.context, handle, bytes, size, juce::Time::getMillisecondCounterHiRes());
+        return true;
     }
-
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) override
-    {
-        const double msPerPosition = samplesPerSecond > 0.0 ? 1000.0 / samplesPerSecond : 0.0;
-
-        for (const auto metadata : buffer)
-            table.sendOutput (table.context, handle, metadata.data, metadata.numBytes,
-                              startMs + metadata.samplePosition * msPerPosition);
-    }
-
-    // Timing is the other side's business.
-    void startBackgroundThread() override {}
-    void stopBackgroundThread() override {}
 
 private:
     const QuorixMidiDeviceTable table;

@@ -163,6 +163,7 @@ TEST_F (AllocationFixture, BlocksAllocateNothingAfterTheFirst)
     // The synthesizer got clock and the host's notes, the host heard the queued and monitored
     // MIDI, and the display events were posted.
     ASSERT_TRUE (processor->state.midiOut->isOpen);
+    ASSERT_TRUE (processor->state.midiOut->waitUntilWritten (20000));
     EXPECT_GT (output->sentWithStatus (0xF8), 0);
     EXPECT_GT (output->sentWithStatus (0x90), 0);
     EXPECT_GT (output->sentWithStatus (0xF0), 0);

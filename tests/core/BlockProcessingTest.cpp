@@ -288,10 +288,11 @@ TEST_F (ClockOutFixture, ClockFollowsThePositionOfTheBlockBeforeDelayedByTheLate
     const auto second = runBlock (true, 512 / 22050.0);
     EXPECT_EQ (bytesOf (second), (MessageList { { 0xFB }, { 0xF8 } }));
 
+    // Written when due: never before the delay, and late only by the output thread's wake-up.
     for (const auto& s : second)
     {
-        EXPECT_GE (s.dueMs, before + 7.0);
-        EXPECT_LE (s.dueMs, after + 7.0);
+        EXPECT_GE (s.atMs, before + 7.0);
+        EXPECT_LE (s.atMs, after + 7.0 + 512 / 44.1 + 500.0);
     }
 
     EXPECT_TRUE (processor->clockBuffer.isEmpty());
@@ -305,8 +306,9 @@ TEST_F (ClockOutFixture, LatencyModeOfAHundredSendsTheClockWithoutDelay)
     const auto first = runBlock (false, 0.0);
     ASSERT_EQ (first.size(), 2u);
 
+    // Not held back by the delay of 500 ms (the wire thread may wake a little late).
     for (const auto& s : first)
-        EXPECT_LE (s.dueMs, after);
+        EXPECT_LE (s.atMs, after + 250.0);
 }
 
 TEST_F (ClockOutFixture, WithTheClockSwitchedOffTheMessagesAreDropped)

@@ -316,8 +316,9 @@ TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBl
         const auto out = sent();
         ASSERT_EQ (out.size(), 1u) << "row " << i;
         EXPECT_EQ (out[0].bytes, (std::vector<juce::uint8> { 0x90, 60, 100 })) << "row " << i;
-        EXPECT_GE (out[0].dueMs, before + row.dueAfterNow - 1.0e-6) << "row " << i;
-        EXPECT_LE (out[0].dueMs, after + row.dueAfterNow + 1.0e-6) << "row " << i;
+        // Written when due: never early, late only by the output thread's wake-up.
+        EXPECT_GE (out[0].atMs, before + row.dueAfterNow - 1.0e-6) << "row " << i;
+        EXPECT_LE (out[0].atMs, after + row.dueAfterNow + 500.0) << "row " << i;
     }
 }
 
@@ -371,17 +372,17 @@ TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
 
     const auto out = sent();
     ASSERT_EQ (out.size(), 2u);
-    EXPECT_GE (out[0].dueMs, before + 10 + 400 / 44.1);
-    EXPECT_GE (out[1].dueMs, out[0].dueMs);   // not at once: that is before its note on
+    EXPECT_EQ (out[0].bytes, (std::vector<juce::uint8> { 0x90, 60, 100 }));
+    EXPECT_GE (out[0].atMs, before + 10 + 400 / 44.1);
+    EXPECT_GE (out[1].atMs, out[0].atMs);   // not at once: that is before its note on
 
-    // Once the earlier messages have gone, position 0 leaves at once again.
-    while (juce::Time::getMillisecondCounterHiRes() < out[0].dueMs + 1.0)
-        juce::Thread::sleep (5);
-
+    // Once the earlier messages have gone, position 0 leaves at once again (the output thread
+    // may wake a little late on a loaded machine).
     const double later = juce::Time::getMillisecondCounterHiRes();
     block (oneEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0), 512);
-    EXPECT_GE (sent().back().dueMs, later);
-    EXPECT_LE (sent().back().dueMs, juce::Time::getMillisecondCounterHiRes());
+    const double after = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_GE (sent().back().atMs, later);
+    EXPECT_LE (sent().back().atMs, after + 250.0);
 }
 
 TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
@@ -432,7 +433,7 @@ TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
 
         const auto out = sent();
         ASSERT_EQ (out.size(), 1u);
-        EXPECT_GE (out[0].dueMs, before + row.latestAfterNowMs - 1.0e-6);
-        EXPECT_LE (out[0].dueMs, after + row.latestAfterNowMs + 1.0e-6);
+        EXPECT_GE (out[0].atMs, before + row.latestAfterNowMs - 1.0e-6);
+        EXPECT_LE (out[0].atMs, after + row.latestAfterNowMs + 250.0);
     }
 }

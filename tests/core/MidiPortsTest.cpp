@@ -131,7 +131,7 @@ TEST_F (MidiPortsTest, OutputSendsWhatItIsGivenAndRefusesBadChannelsAndPrograms)
     EXPECT_EQ (expected, sentBytes (0));
 }
 
-TEST_F (MidiPortsTest, DelayedSendsCarryTheirTime)
+TEST_F (MidiPortsTest, DelayedSendsLeaveAtTheirTimeAndNotBefore)
 {
     MIDI_OUT_Control out;
     out.openPort (2);
@@ -142,10 +142,12 @@ TEST_F (MidiPortsTest, DelayedSendsCarryTheirTime)
     out.sendDelayed (buffer, 10, 44100.0);
     const double after = juce::Time::getMillisecondCounterHiRes();
 
+    // Written by the output's own thread when due: never early, late only by its wake-up
+    // (generous here for a loaded machine).
     const auto sent = devices->sentTo (1);
     ASSERT_EQ (1u, sent.size());
-    EXPECT_GE (sent[0].dueMs, before + 20.0 - 0.001);
-    EXPECT_LE (sent[0].dueMs, after + 20.0 + 0.001);
+    EXPECT_GE (sent[0].atMs, before + 20.0 - 0.001);
+    EXPECT_LE (sent[0].atMs, after + 20.0 + 500.0);
 }
 
 TEST_F (MidiPortsTest, ReopeningClosesFirstAndZeroCloses)

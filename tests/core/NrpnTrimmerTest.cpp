@@ -43,3 +43,22 @@ TEST (NrpnTrimmerTest, FormsLeaveOutWhatTheSynthesizerHasOnThatChannel)
     for (size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ (formOf (trimmer, steps[i]), steps[i].expected) << "step " << i;
 }
+
+TEST (NrpnTrimmerTest, AForgottenChannelGetsAWholeFormAndTheOthersKeepTheirs)
+{
+    NrpnTrimmer trimmer;
+    juce::uint8 out[NrpnTrimmer::largestFormBytes] {};
+
+    for (const int channel : { 1, 2, 3 })
+        trimmer.form (channel, 5, 10, false, out);
+
+    trimmer.forget (2);
+    EXPECT_EQ (trimmer.form (1, 5, 11, false, out), 3);
+    EXPECT_EQ (trimmer.form (2, 5, 11, false, out), 12) << "whole again, though only its LSB changed";
+    EXPECT_EQ (trimmer.form (2, 5, 11, false, out), 0);
+
+    trimmer.forgetAll();
+
+    for (const int channel : { 1, 2, 3 })
+        EXPECT_EQ (trimmer.form (channel, 5, 11, false, out), 12) << channel;
+}

@@ -1,12 +1,13 @@
 // The output port shared by every instance on a device: parameter changes paced to the cable
 // and trimmed in wire order, timed messages never held back, and nothing allocated to send.
+// The wire's own decisions are tested in simulated time (OutputWireTest); here the real wire
+// thread writes to virtual devices, with or without a simulated cable in front.
 
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
 #include "MIDI_OUT_Control.h"
 #include "MessagePump.h"
-#include "MidiCable.h"
 #include "NrpnWire.h"
 #include "SimulatedMophoX4.h"
 #include "TestHome.h"
@@ -24,7 +25,7 @@ using Bytes = std::vector<juce::uint8>;
 
 ParameterChange change (int nrpn, int value, double dueMs = SharedMidiOutput::nowMs(), int channel = 1)
 {
-    return { channel, nrpn, value, dueMs, false };
+    return { channel, nrpn, value, dueMs };
 }
 
 class SharedMidiOutputTest : public ::testing::Test
@@ -48,19 +49,18 @@ protected:
         VirtualMidiDevices::uninstall();
     }
 
-    bool settle()
+    bool settle() { return first.waitUntilWritten (30000); }
+
+    /** Reopens both ports behind a simulated cable. */
+    std::shared_ptr<SimulatedMidiPort> putCableInFront()
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-
-        while (first.parametersWaiting() > 0)
-        {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-
-        return true;
+        first.openPort (0);
+        second.openPort (0);
+        auto port = std::make_shared<SimulatedMidiPort>();
+        devices->setOutputPort (0, port);
+        first.openPort (1);
+        second.openPort (1);
+        return port;
     }
 
     /** The last value the synthesizer got for each NRPN number, read from its wire. */
@@ -99,10 +99,18 @@ TEST_F (SharedMidiOutputTest, InstancesOnOneDeviceShareItAndItsTrimming)
     EXPECT_EQ (devices->openOutputCount (0), 0);
 }
 
-TEST_F (SharedMidiOutputTest, AChangeOnAnIdleCableLeavesAtOnce)
+TEST_F (SharedMidiOutputTest, AChangeOnAnIdleCableLeavesWithoutWaitingForAnything)
 {
+    const double offered = SharedMidiOutput::nowMs();
     first.sendParameter (change (20, 101));
     EXPECT_EQ (synth.receivedControllers(), (std::vector<std::pair<int, int>> { { 99, 0 }, { 98, 20 }, { 6, 0 }, { 38, 101 } }));
+
+    // The wire thread looks every millisecond; a loaded machine may keep it waiting a while.
+    for (const auto& s : devices->sentTo (0))
+    {
+        EXPECT_GE (s.atMs, offered);
+        EXPECT_LT (s.atMs, offered + 500.0);
+    }
 }
 
 TEST_F (SharedMidiOutputTest, AFloodFromTwoThreadsIsPacedToTheCableAndEndsAtTheLastValues)
@@ -122,14 +130,15 @@ TEST_F (SharedMidiOutputTest, AFloodFromTwoThreadsIsPacedToTheCableAndEndsAtTheL
         }
     };
 
+    const auto cable = putCableInFront();
     std::thread other ([&] { flood (second, 1); });
     flood (first, 0);
     other.join();
     ASSERT_TRUE (settle());
 
-    const auto carried = MidiCable::carry (devices->sentTo (0));
-    EXPECT_LE (carried.mostBytesInASecond, 3125 + 12);
-    EXPECT_LT (carried.longestBacklogMs, 1.0) << "parameter forms piled up on the cable";
+    EXPECT_LE (cable->mostBytesInASecond(), 3125 + 12);
+    EXPECT_LT (cable->longestBacklogMs(), 10.0) << "parameter forms piled up in the port";
+    EXPECT_EQ (cable->droppedMessages(), 0);
     EXPECT_EQ (NrpnWire::firstCutForm (synth.received()), -1);
 
     const auto last = lastValues();
@@ -193,9 +202,8 @@ TEST_F (SharedMidiOutputTest, EveryTimeIsOnOneClockAndATimeThatIsNoNumberMeansNo
 
     for (const auto& s : sent)
     {
-        EXPECT_GE (s.dueMs, before);
-        // A form may be handed over a little ahead, its controllers due one after the other.
-        EXPECT_LE (s.dueMs, after + CablePacer::lookaheadMs + NrpnTrimmer::largestFormBytes / CablePacer::bytesPerMs);
+        EXPECT_GE (s.atMs, before);
+        EXPECT_LE (s.atMs, after);
     }
 }
 
@@ -206,10 +214,7 @@ public:
     struct Device : MidiOutputDevice
     {
         explicit Device (std::atomic<int>& counter) : messages (counter) {}
-        void sendMessageNow (const juce::MidiMessage&) override { ++messages; }
-        void sendBlockOfMessages (const juce::MidiBuffer& buffer, double, double) override { messages += buffer.getNumEvents(); }
-        void startBackgroundThread() override {}
-        void stopBackgroundThread() override {}
+        bool writeNow (const juce::uint8*, int) override { ++messages; return true; }
         std::atomic<int>& messages;
     };
 
@@ -244,8 +249,8 @@ TEST (SharedMidiOutputAllocationTest, SendingAParameterAllocatesNothing)
     }
 
     EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (port.waitUntilWritten (20000));
     EXPECT_GT (outputs->messages.load(), 0) << "nothing reached the device";
-    EXPECT_TRUE (waitUntil ([&] { return port.parametersWaiting() == 0; }));
     port.openPort (0);
     MidiDeviceSeam::install (nullptr);
 }

@@ -456,13 +456,19 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
     EXPECT_FLOAT_EQ (100.0f / 164.0f, edits.changes[0].second);
     EXPECT_EQ (20, edits.changes[2].first);
 
-    // The values go back as the host's answer stores them, each once at most: one that waited
-    // for the cable gives way to a newer one, and the last always arrives.
+    // The values go back as the host's answer stores them, each once at most and in order: one
+    // that waited for the wire gives way to a newer one, and the last always arrives.
     ASSERT_TRUE (rig.settle());
     const auto back = rig.synth.receivedControllers();
-    const Controllers all { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 }, { 38, 101 }, { 38, 102 } };
-    const Controllers merged { { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 100 }, { 38, 102 } };
-    EXPECT_TRUE (back == all || back == merged) << ::testing::PrintToString (back);
+    ASSERT_GE (back.size(), 4u) << ::testing::PrintToString (back);
+    EXPECT_EQ (Controllers (back.begin(), back.begin() + 3), (Controllers { { 99, 0 }, { 98, 15 }, { 6, 0 } }));
+    EXPECT_EQ (back.back(), (std::pair<int, int> { 38, 102 }));
+
+    for (size_t i = 3; i + 1 < back.size(); ++i)
+    {
+        EXPECT_EQ (back[i].first, 38);
+        EXPECT_LT (back[i].second, back[i + 1].second) << ::testing::PrintToString (back);
+    }
 
     // A second after the last value every open gesture ends.
     EXPECT_TRUE (processor.state.synthGestures.isWaiting());

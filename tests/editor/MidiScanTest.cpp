@@ -110,6 +110,7 @@ protected:
 
     void drain()
     {
+        devices->waitForOutputs();   // the synthesizer's answers are in once the output has written
         state->handleSynthInput();
         state->handleKbcInput();
     }

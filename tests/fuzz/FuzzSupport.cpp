@@ -104,7 +104,8 @@ std::vector<std::vector<juce::uint8>> sentToSynth()
 {
     std::vector<std::vector<juce::uint8>> messages;
 
-    for (const auto& sent : fuzzDevices()->sentTo (0))
+    // What is due now; messages delayed by the latency turn up in a later look.
+    for (const auto& sent : fuzzDevices()->sentTo (0, juce::Time::getMillisecondCounterHiRes()))
         messages.push_back (sent.bytes);
 
     fuzzDevices()->clearSent (0);

@@ -26,7 +26,7 @@ void prepareFuzzProcess();
 
 /** The one controller of this fuzzing process, made on first use and kept for the whole run
     (its start-up is too slow to repeat for every input). Its synthesizer output is a virtual
-    device, index 0; `sentToSynth` returns and forgets what went there. */
+    device, index 0; `sentToSynth` returns and forgets what went there by now. */
 MidiCntrState& sharedController();
 std::vector<std::vector<juce::uint8>> sentToSynth();
 

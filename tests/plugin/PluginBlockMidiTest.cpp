@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "TestHome.h"
 #include "VirtualMidiDeviceTable.h"
@@ -80,8 +81,10 @@ protected:
         }
     }
 
+    /** What reached the synthesizer's port once the plug-in's output has gone quiet. */
     std::vector<Bytes> sentToSynth (bool clock) const
     {
+        waitUntilSteady ([this] { return devices->sentTo (synthOutput).size(); });
         std::vector<Bytes> sent;
 
         for (const auto& s : devices->sentTo (synthOutput))
@@ -122,8 +125,13 @@ TEST_F (PluginBlockMidiTest, TheHostsTransportDrivesTheSynthesizersClock)
     host.setTransport (stopped);
     devices->clearSent (synthOutput);
 
+    // At the pace of real time: each block's messages fall due within it, so those of a later
+    // block go later.
     for (int b = 0; b < 4; ++b)
+    {
         host.processBlock ({}, channels);
+        std::this_thread::sleep_for (std::chrono::milliseconds (12));
+    }
 
     auto afterStop = sentToSynth (true);
     afterStop.erase (std::remove (afterStop.begin(), afterStop.end(), Bytes { 0xF8 }), afterStop.end());

@@ -1,12 +1,11 @@
-// The built plug-in, driven through the VST 2.4 interface as a host runs it in real time: eight
-// parameters automated in every 64-sample block, MIDI clock on and notes passing through, for
-// ten seconds. What reaches the synthesizer port must fit a 31,250-baud cable, lose no clock
-// tick or note off, and leave the synthesizer with every parameter's last value.
+// The built plug-in, driven through the VST 2.4 interface as a host runs it in real time, its
+// output behind a simulated port with a 4 KB buffer and a 31,250-baud cable (or one 1 % slow)
+// that drops what does not fit: parameters automated in every 64-sample block, MIDI clock on
+// and notes passing through, for a few seconds. Nothing may be dropped or lost, no form cut,
+// no value land on another parameter, and the synthesizer must end at every last value.
 
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
-#include "MidiCable.h"
 #include "MidiCntrState.h"
 #include "NrpnWire.h"
 #include "SimulatedMophoX4.h"
@@ -16,6 +15,9 @@
 #include "VstHost.h"
 
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -24,9 +26,29 @@ using Bytes = std::vector<juce::uint8>;
 
 constexpr int blockSize = 64;
 constexpr double sampleRate = 48000.0;
-constexpr int blocks = 7500;   // ten seconds
-constexpr int automated[] = { 0, 2, 5, 20, 44, 101, 130, 184 };
 constexpr size_t programHeader = 29;
+
+struct Row
+{
+    const char* what;
+    std::vector<int> automated;
+    double percentSlower;
+    int seconds;
+};
+
+void PrintTo (const Row& row, std::ostream* out) { *out << row.what; }
+
+constexpr int hostParameters = 185;
+
+std::vector<int> everyParameter()
+{
+    std::vector<int> all;
+
+    for (int i = 0; i < hostParameters; ++i)
+        all.push_back (i);
+
+    return all;
+}
 
 /** A note on every quarter of a second, its note off an eighth later. */
 std::vector<HostMidiEvent> notesOfBlock (int number, int& noteOffs)
@@ -50,16 +72,41 @@ float automationValue (int block, int index)
 {
     return (float) ((block * 7 + index) % 101) / 100.0f;
 }
+
+/** The byte a host value stands for: the maximum times the value, in single precision, ties to even. */
+int byteFor (int maximum, float value)
+{
+    return (int) std::nearbyint ((float) maximum * value);
 }
 
-TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastValues)
+/** The parameter tables' maxima, as a controller builds them. */
+std::vector<int> maxima()
 {
+    useTemporaryHome();
+    MidiCntrState state;
+    std::vector<int> result;
+
+    for (int i = 0; i < hostParameters; ++i)
+        result.push_back (state.maximum[i]);
+
+    return result;
+}
+}
+
+class PluginCableTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndEndsAtTheLastValues)
+{
+    const auto& row = GetParam();
+    const auto top = maxima();
     useTemporaryHome();
     auto devices = std::make_shared<VirtualMidiDevices>();
     devices->addInput ("Synth Out");
     devices->addOutput ("Synth In");
     SimulatedMophoX4 synth;
     synth.connect (*devices, 0, 0);
+    const auto cable = std::make_shared<SimulatedMidiPort> (SimulatedMidiPort::cable (row.percentSlower));
+    devices->setOutputPort (0, cable);
 
     juce::StringArray entries { "1.4.4", "1", "1", "-1", "100", "0", "", "", "1" };
 
@@ -78,6 +125,12 @@ TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastVa
     auto channels = host.makeChannels (blockSize);
     int noteOffs = 0;
 
+    // Every byte the host gave each NRPN number, and the last one that changed a parameter
+    // (only a change is sent), number by number.
+    std::map<int, std::set<int>> given;
+    std::map<int, int> lastGiven;
+    std::map<int, int> byteOf;
+    const int blocks = row.seconds * (int) sampleRate / blockSize;
     const auto start = std::chrono::steady_clock::now();
 
     for (int b = 0; b < blocks; ++b)
@@ -89,8 +142,18 @@ TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastVa
         transport.samplePosition = (double) b * blockSize;
         host.setTransport (transport);
 
-        for (const int index : automated)
+        for (const int index : row.automated)
+        {
+            const int nrpn = SimulatedMophoX4::nrpnForSlot (index);
+            const int byte = byteFor (top[(size_t) index], automationValue (b, index));
+            given[nrpn].insert (byte);
+
+            if (byteOf.count (index) == 0 || byteOf[index] != byte)
+                lastGiven[nrpn] = byte;
+
+            byteOf[index] = byte;
             host.setParameter (index, automationValue (b, index));
+        }
 
         host.processBlock (notesOfBlock (b, noteOffs), channels);
 
@@ -99,40 +162,46 @@ TEST (PluginCableTest, AutomationWithClockAndNotesFitsTheCableAndEndsAtTheLastVa
             std::this_thread::sleep_until (start + std::chrono::microseconds ((long long) ((b + 1) * blockSize * 1.0e6 / sampleRate)));
     }
 
-    const auto program = host.getChunk (1);
-    ASSERT_EQ (program.size(), programHeader + 256);
-
-    const auto synthHasLastValues = [&]
-    {
-        const auto edit = synth.editBuffer();
-
-        for (const int index : automated)
-            if (edit[(size_t) index] != program[programHeader + (size_t) index])
-                return false;
-
-        return true;
-    };
-
-    EXPECT_TRUE (waitUntil (synthHasLastValues, 20000)) << "the synthesizer did not end at the last values";
+    // Closing lets what is about to fall due go; the rest must be through before.
+    EXPECT_TRUE (synth.waitUntilQuiet (300, 60000));
     host.unload();
 
-    const auto sent = devices->sentTo (0);
-    const auto carried = MidiCable::carry (sent);
-    EXPECT_LE (carried.mostBytesInASecond, 3125 + 12) << "more than the cable carries";
-    EXPECT_LT (carried.longestBacklogMs, 10.0) << "the cable ran behind";
-    EXPECT_EQ (NrpnWire::firstCutForm (synth.received()), -1);
+    EXPECT_LE (cable->mostBytesInASecond(), 3125 + 12) << "more than the cable carries";
+    EXPECT_LT (cable->longestBacklogMs(), 10.0) << "the port's buffer held a queue";
+    EXPECT_EQ (cable->droppedMessages(), 0);
+
+    const auto wire = synth.received();
+    EXPECT_EQ (NrpnWire::firstCutForm (wire), -1);
 
     int ticks = 0, offs = 0;
 
-    for (const auto& s : sent)
+    for (const auto& message : wire)
     {
-        ticks += s.bytes == Bytes { 0xF8 } ? 1 : 0;
-        offs += s.bytes == Bytes { 0x80, 60, 0 } ? 1 : 0;
+        ticks += message == Bytes { 0xF8 } ? 1 : 0;
+        offs += message == Bytes { 0x80, 60, 0 } ? 1 : 0;
     }
 
-    // 120 bpm at 48 kHz: a tick every 1000 samples, 480 in ten seconds (the first block counts
-    // from where the host's transport was before it).
-    EXPECT_NEAR (ticks, 480, 1);
+    // 120 bpm at 48 kHz: a tick every 1000 samples (the first block counts from where the host's
+    // transport was before it).
+    EXPECT_NEAR (ticks, blocks * blockSize / 1000, 1);
     EXPECT_EQ (offs, noteOffs);
-    RecordProperty ("wireBytesPerSecond", carried.mostBytesInASecond);
+
+    // Every value the wire set is one the host gave that number, and the last is the last.
+    std::map<int, int> lastArrived;
+    int misapplied = 0;
+
+    for (const auto& applied : NrpnWire::appliedValues (wire))
+    {
+        misapplied += given[applied.nrpn].count (applied.value) == 0 ? 1 : 0;
+        lastArrived[applied.nrpn] = applied.value;
+    }
+
+    EXPECT_EQ (misapplied, 0) << "values landed on another parameter";
+    EXPECT_EQ (lastArrived, lastGiven);
 }
+
+INSTANTIATE_TEST_SUITE_P (Automation, PluginCableTest, ::testing::Values (
+    Row { "no automation", {}, 0.0, 2 },
+    Row { "eight parameters", { 0, 2, 5, 20, 44, 101, 130, 184 }, 0.0, 6 },
+    Row { "every parameter, cable 1 % slow", everyParameter(), 1.0, 4 }),
+    [] (const auto& info) { return "Row" + std::to_string (info.index); });

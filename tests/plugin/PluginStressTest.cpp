@@ -161,6 +161,7 @@ TEST (PluginStressTest, AudioHostCallsAndTheSynthesizerAtOnceLeaveWholeStateAndW
     // Parameter forms wait for the cable, which the audio thread's clock and pass-through
     // have kept busy: they follow within a second or so.
     EXPECT_TRUE (waitUntil ([&] { return NrpnWire::countControllers (rig.synth.received(), 99) > 0; }));
+    EXPECT_TRUE (rig.synth.waitUntilQuiet()) << "the output never finished";
     const auto wire = rig.synth.received();
     EXPECT_EQ (-1, NrpnWire::firstCutForm (wire)) << "an NRPN form was cut on the wire";
     EXPECT_EQ (0, NrpnWire::countControllers (wire, 32)) << "the host's bank select reached the synthesizer";

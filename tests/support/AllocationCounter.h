@@ -3,8 +3,8 @@
 /** Counts the heap allocations made on the calling thread while an object of this class lives.
 
     The test binary replaces the C allocation functions (which the framework's containers use
-    directly) and the global operator new for this; other threads are never counted, so a MIDI
-    device's own sending thread does not disturb a count taken on the audio thread. Sanitizer
+    directly) and the global operator new for this; other threads are never counted, so the MIDI
+    output's own thread (its wire) does not disturb a count taken on the audio thread. Sanitizer
     builds keep their own malloc: there only operator new is seen. */
 class AllocationCounter
 {

@@ -60,3 +60,28 @@ bool waitUntil (const std::function<bool()>& condition, int limitMs)
 
     return true;
 }
+
+bool waitUntilSteady (const std::function<size_t()>& count, int quietMs, int limitMs)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    auto last = count();
+    auto steadySince = start;
+
+    while (juce::Time::getMillisecondCounter() - start < (juce::uint32) limitMs)
+    {
+        juce::Thread::sleep (5);
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (const auto latest = count(); latest != last)
+        {
+            last = latest;
+            steadySince = now;
+        }
+        else if (now - steadySince >= (juce::uint32) quietMs)
+        {
+            return true;
+        }
+    }
+
+    return false;
+}

@@ -14,3 +14,8 @@ void pumpMessagesFor (int ms);
     about holds (a plug-in loaded through the VST host runs its own message thread), or the
     generous time limit passes; returns whether the condition held. */
 bool waitUntil (const std::function<bool()>& condition, int limitMs = 15000);
+
+/** Waits, as waitUntil does, until a count that other threads raise has stayed the same for
+    `quietMs` (what a plug-in in the VST host sends, which this process cannot ask about);
+    returns whether it did within the limit. */
+bool waitUntilSteady (const std::function<size_t()>& count, int quietMs = 100, int limitMs = 20000);

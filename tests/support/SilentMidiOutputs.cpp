@@ -7,19 +7,13 @@ class SilentOutputDevice : public MidiOutputDevice
 public:
     explicit SilentOutputDevice (std::shared_ptr<SilentMidiOutputs> devices) : owner (std::move (devices)) {}
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    bool writeNow (const juce::uint8* bytes, int size) override
     {
-        owner->count (message.getRawData(), message.getRawDataSize());
+        owner->count (bytes, size);
+        return true;
     }
 
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double, double) override
-    {
-        for (const auto metadata : buffer)
-            owner->count (metadata.data, metadata.numBytes);
-    }
-
-    void startBackgroundThread() override {}
-    void stopBackgroundThread() override {}
+    bool drainsIntoCable() const override { return false; }
 
 private:
     std::shared_ptr<SilentMidiOutputs> owner;

@@ -1,5 +1,6 @@
 #include "SimulatedMophoX4.h"
 
+#include "MessagePump.h"
 #include "VirtualMidiDevices.h"
 
 namespace
@@ -35,8 +36,10 @@ SimulatedMophoX4::SimulatedMophoX4 (int midiChannel) : channel (midiChannel)
     globals[clockModeGlobal] = 0;
 }
 
-void SimulatedMophoX4::connect (VirtualMidiDevices& devices, int fromPlugin, int toPlugin)
+void SimulatedMophoX4::connect (VirtualMidiDevices& virtualDevices, int fromPlugin, int toPlugin)
 {
+    devices = &virtualDevices;
+    auto& devices = virtualDevices;
     devices.setOutputReceiver (fromPlugin, [this] (const std::vector<juce::uint8>& bytes, double) { receive (bytes); });
     transmit = [&devices, toPlugin] (const std::vector<juce::uint8>& bytes) { devices.deliver (toPlugin, bytes); };
 }
@@ -76,6 +79,22 @@ std::vector<juce::uint8> SimulatedMophoX4::pack (const std::vector<juce::uint8>&
     }
 
     return packed;
+}
+
+std::vector<juce::uint8> SimulatedMophoX4::unpack (const juce::uint8* packed, int size)
+{
+    std::vector<juce::uint8> record;
+
+    for (int start = 0; start < size && (int) record.size() < recordSize; start += 8)
+    {
+        const int header = packed[start];
+
+        for (int k = 0; k < 7 && start + 1 + k < size && (int) record.size() < recordSize; ++k)
+            record.push_back ((juce::uint8) (packed[start + 1 + k] | (((header >> k) & 1) << 7)));
+    }
+
+    record.resize ((size_t) recordSize);
+    return record;
 }
 
 std::vector<juce::uint8> SimulatedMophoX4::programDump (int bank, int number, const std::vector<juce::uint8>& record)
@@ -190,6 +209,36 @@ void SimulatedMophoX4::handleSysEx (const std::vector<juce::uint8>& message)
         answer (editBufferDump (edit));
     else if (command == 0x0E && message.size() == 5)
         answer (globalDump());
+    else if (command == 0x02 || command == 0x03)
+        takeDump (message);
+}
+
+void SimulatedMophoX4::takeDump (const std::vector<juce::uint8>& message)
+{
+    const bool toMemory = message[3] == 0x02;
+    const size_t packedStart = toMemory ? 6 : 4;
+    const size_t expected = packedStart + 293 + 1;
+
+    if (message.size() != expected || (toMemory && (message[4] >= bankCount || message[5] >= programCount)))
+        return;
+
+    const auto record = unpack (message.data() + packedStart, 293);
+
+    if (toMemory)
+        banks[(size_t) (message[4] * programCount + message[5])] = record;
+    else
+        edit = record;
+}
+
+bool SimulatedMophoX4::waitUntilQuiet (int quietMs, int timeoutMs) const
+{
+    return waitUntilSteady ([this] { return received().size(); }, quietMs, timeoutMs);
+}
+
+void SimulatedMophoX4::settle() const
+{
+    if (devices != nullptr)
+        devices->waitForOutputs();
 }
 
 void SimulatedMophoX4::answer (std::vector<juce::uint8> message)
@@ -242,6 +291,7 @@ void SimulatedMophoX4::setDumpPieces (int count)
 
 int SimulatedMophoX4::releaseHeldAnswers()
 {
+    settle();
     std::deque<std::vector<juce::uint8>> answers;
 
     {
@@ -257,6 +307,7 @@ int SimulatedMophoX4::releaseHeldAnswers()
 
 int SimulatedMophoX4::heldAnswerCount() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return (int) held.size();
 }
@@ -302,12 +353,14 @@ void SimulatedMophoX4::sendGlobalDump()
 
 std::vector<juce::uint8> SimulatedMophoX4::program (int bank, int number) const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return banks[(size_t) (bank * programCount + number)];
 }
 
 std::vector<juce::uint8> SimulatedMophoX4::editBuffer() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return edit;
 }
@@ -320,30 +373,35 @@ void SimulatedMophoX4::setGlobal (int index, int value)
 
 int SimulatedMophoX4::global (int index) const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return globals[(size_t) index];
 }
 
 int SimulatedMophoX4::currentBank() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return bankSelected;
 }
 
 int SimulatedMophoX4::currentProgram() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return programSelected;
 }
 
 std::vector<std::vector<juce::uint8>> SimulatedMophoX4::received() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     return log;
 }
 
 std::vector<std::vector<juce::uint8>> SimulatedMophoX4::receivedSysEx() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     std::vector<std::vector<juce::uint8>> sysEx;
 
@@ -356,6 +414,7 @@ std::vector<std::vector<juce::uint8>> SimulatedMophoX4::receivedSysEx() const
 
 std::vector<std::pair<int, int>> SimulatedMophoX4::receivedControllers() const
 {
+    settle();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     std::vector<std::pair<int, int>> controllers;
 

@@ -14,7 +14,9 @@ class VirtualMidiDevices;
     It holds four banks of 128 programs (each a distinct, deterministic record), an edit buffer
     and global parameters; answers program, edit-buffer and global requests with correctly packed
     dumps; applies received NRPN forms to its edit buffer; changes program on bank select (CC 32)
-    followed by a program change; and records every message it received, in order. Its own panel
+    followed by a program change; takes an edit-buffer dump into its edit buffer and a program
+    dump into its memory; and records every message it received, in order. Connected to virtual
+    devices, it answers what it has received once the outputs have written what they were given. Its own panel
     can turn a knob (sends the NRPN form), play notes and send dumps. It can stay silent, hold its
     answers until the test releases them, or send each dump in several pieces. */
 class SimulatedMophoX4
@@ -62,12 +64,17 @@ public:
 
     // The synthesizer's own forms, written independently of the plug-in's code.
     static std::vector<juce::uint8> pack (const std::vector<juce::uint8>& record);
+    static std::vector<juce::uint8> unpack (const juce::uint8* packed, int size);
     static std::vector<juce::uint8> programDump (int bank, int number, const std::vector<juce::uint8>& record);
     static std::vector<juce::uint8> editBufferDump (const std::vector<juce::uint8>& record);
     std::vector<juce::uint8> globalDump() const;
     /** The record byte an NRPN number sets, or -1 for one that is not a program parameter. */
     static int slotForNrpn (int nrpn);
     static int nrpnForSlot (int slot);
+
+    /** Waits until nothing new has come in for `quietMs` (at most `timeoutMs`): for a plug-in in
+        a host, whose output this process cannot ask. False when it never went quiet. */
+    bool waitUntilQuiet (int quietMs = 100, int timeoutMs = 20000) const;
 
     /** Every message received, in order. */
     std::vector<std::vector<juce::uint8>> received() const;
@@ -82,8 +89,12 @@ private:
     void send (const std::vector<juce::uint8>& message);
     void handleSysEx (const std::vector<juce::uint8>& message);
     void handleController (int controller, int value);
+    void takeDump (const std::vector<juce::uint8>& message);
+    /** Lets the outputs write what they were given before the state is read. */
+    void settle() const;
 
     const int channel;
+    const VirtualMidiDevices* devices = nullptr;
     mutable std::recursive_mutex lock;
     std::vector<std::vector<juce::uint8>> banks;   // bank * 128 + program
     std::vector<juce::uint8> edit;

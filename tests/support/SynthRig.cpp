@@ -3,8 +3,6 @@
 #include "MIDI_OUT_Control.h"
 #include "TestHome.h"
 
-#include <chrono>
-#include <thread>
 
 SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsChanges, bool makeController)
 {
@@ -46,8 +44,19 @@ juce::StringArray SynthRig::defaultSettings()
 
 void SynthRig::drain()
 {
-    controller().handleSynthInput();
-    controller().handleKbcInput();
+    // The output's thread writes what the controller sends, and the synthesizer answers at
+    // once: what it answers is in once the output has written everything, and the answers may
+    // bring more requests.
+    for (;;)
+    {
+        devices->waitForOutputs();
+        const auto written = devices->sentTo (synthOutput).size();
+        controller().handleSynthInput();
+        controller().handleKbcInput();
+
+        if (devices->sentTo (synthOutput).size() == written)
+            return;
+    }
 }
 
 juce::Array<juce::uint32> SynthRig::takeEvents()
@@ -62,15 +71,5 @@ void SynthRig::keyboard (std::vector<juce::uint8> bytes)
 
 bool SynthRig::settle()
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-
-    while (controller().midiOut->parametersWaiting() > 0)
-    {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    return true;
+    return controller().midiOut->waitUntilWritten (20000);
 }

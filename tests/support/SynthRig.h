@@ -28,13 +28,14 @@ public:
     MidiCntrState& controller() { return state != nullptr ? *state : *external; }
     MidiCntrState* external = nullptr;
 
-    /** Hands what the inputs collected to the controller, as its change callback does. */
+    /** Hands what the inputs collected to the controller, as its change callback does, until
+        what it sends in answer (a bulk receive's next request) brings nothing more back. */
     void drain();
     /** Events posted since the last call. */
     juce::Array<juce::uint32> takeEvents();
 
-    /** Waits (up to a generous time) until the output has handed every parameter change to the
-        synthesizer; false when it has not. */
+    /** Waits (up to a generous time) until the output has written everything it was given,
+        parameter changes included; false when it has not. */
     bool settle();
 
     /** Plays a keyboard-controller message into its input. */

@@ -143,17 +143,15 @@ void* VirtualMidiDeviceTable::openOutput (void* context, int index)
     return output->device != nullptr ? output.release() : nullptr;
 }
 
-void VirtualMidiDeviceTable::sendOutput (void*, void* output, const unsigned char* bytes, int count, double timeMs)
+void VirtualMidiDeviceTable::sendOutput (void*, void* output, const unsigned char* bytes, int count, double)
 {
     if (bytes == nullptr || count <= 0)
         return;
 
-    // The plug-in may call this on its audio thread; what the simulated device allocates to
-    // record the message is the device's, not the plug-in's.
+    // What the simulated device allocates to record the message is the device's, not the
+    // plug-in's.
     const AllocationCounter::Paused devicesOwnWork;
-    juce::MidiBuffer buffer;
-    buffer.addEvent (bytes, count, 0);
-    static_cast<TableOutput*> (output)->device->sendBlockOfMessages (buffer, timeMs, 1000.0);
+    static_cast<TableOutput*> (output)->device->writeNow (bytes, count);
 }
 
 void VirtualMidiDeviceTable::closeOutput (void*, void* output)

@@ -1,5 +1,7 @@
 #include "VirtualMidiDevices.h"
 
+#include "SharedMidiOutput.h"
+
 namespace
 {
 class VirtualInputDevice : public MidiInputDevice
@@ -27,20 +29,8 @@ public:
 
     ~VirtualOutputDevice() override { owner->closeOutput (output); }
 
-    void sendMessageNow (const juce::MidiMessage& message) override
-    {
-        owner->record (output, message.getRawData(), message.getRawDataSize(), juce::Time::getMillisecondCounterHiRes());
-    }
-
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) override
-    {
-        for (const auto metadata : buffer)
-            owner->record (output, metadata.data, metadata.numBytes,
-                           startMs + metadata.samplePosition * 1000.0 / samplesPerSecond);
-    }
-
-    void startBackgroundThread() override {}
-    void stopBackgroundThread() override {}
+    bool writeNow (const juce::uint8* bytes, int size) override { return owner->write (output, bytes, size); }
+    bool drainsIntoCable() const override { return owner->drainsIntoCable (output); }
 
 private:
     std::shared_ptr<VirtualMidiDevices> owner;
@@ -100,6 +90,26 @@ void VirtualMidiDevices::setOutputReceiver (int output, Receiver receiver)
         o->receiver = std::move (receiver);
 }
 
+void VirtualMidiDevices::setOutputPort (int output, std::shared_ptr<SimulatedMidiPort> port)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (auto* o = outputAt (output))
+        o->port = std::move (port);
+}
+
+std::shared_ptr<SimulatedMidiPort> VirtualMidiDevices::outputPort (int output) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto* o = outputAt (output);
+    return o != nullptr ? o->port : nullptr;
+}
+
+bool VirtualMidiDevices::drainsIntoCable (int output) const
+{
+    return outputPort (output) != nullptr;
+}
+
 void VirtualMidiDevices::setOpenFails (bool isInput, int index, bool fails)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -138,8 +148,14 @@ bool VirtualMidiDevices::deliver (int input, const std::vector<juce::uint8>& byt
     return delivered;
 }
 
-std::vector<SentMidi> VirtualMidiDevices::sentTo (int output) const
+bool VirtualMidiDevices::waitForOutputs (double dueByMs) const
 {
+    return SharedMidiOutput::waitUntilWritten (*this, dueByMs, 20000);
+}
+
+std::vector<SentMidi> VirtualMidiDevices::sentTo (int output, double dueByMs) const
+{
+    waitForOutputs (dueByMs);
     const std::lock_guard<std::mutex> guard (lock);
     const auto* o = outputAt (output);
     return o != nullptr ? o->sent : std::vector<SentMidi>();
@@ -298,11 +314,12 @@ void VirtualMidiDevices::closeOutput (int output)
         --o->openNow;
 }
 
-void VirtualMidiDevices::record (int output, const juce::uint8* bytes, int size, double dueMs)
+bool VirtualMidiDevices::write (int output, const juce::uint8* bytes, int size)
 {
     if (size <= 0)
-        return;
+        return true;
 
+    const double now = juce::Time::getMillisecondCounterHiRes();
     std::vector<juce::uint8> message (bytes, bytes + size);
     Receiver receiver;
 
@@ -311,13 +328,24 @@ void VirtualMidiDevices::record (int output, const juce::uint8* bytes, int size,
         auto* o = outputAt (output);
 
         if (o == nullptr)
-            return;
+            return true;
 
-        o->sent.push_back ({ message, dueMs });
+        if (o->port != nullptr)
+        {
+            const auto dropsBefore = o->port->droppedMessages();
+            const bool told = o->port->write (bytes, size, now);
+
+            if (o->port->droppedMessages() != dropsBefore)
+                return told;
+        }
+
+        o->sent.push_back ({ message, now });
         receiver = o->receiver;
     }
 
     // Outside the lock: the receiver may answer through an input at once.
     if (receiver)
-        receiver (message, dueMs);
+        receiver (message, now);
+
+    return true;
 }

@@ -2,7 +2,8 @@
 // framework with the same settings, both driven from the VST 2.4 boundary by the test host in
 // one loop, block by block, on one thread that plays the host's audio thread.
 //
-//   quorix_boundary_bench [--blocks N] [--unpaced] [--wire-seconds S]
+//   quorix_boundary_bench [--blocks N] [--unpaced] [--wire-seconds S] [--music-seconds S]
+//                         [--slow-cable-minutes M] [--load-threads N] [--no-realtime] [--wire-only]
 //
 // For each case (idle, clock, dense host MIDI, eight automated parameters, all together), with
 // the editors closed and then open (needs an X display): the cost of a block's host calls
@@ -11,6 +12,12 @@
 // parameters are automated every block, against the 3,125 bytes a MIDI cable carries.
 // Blocks are paced in real time unless --unpaced: hosts do, and the plug-in's other threads
 // then run beside the audio thread as they do in use.
+//
+// Then the wire's figures (WireFigures): note latency and clock jitter at the far end of a
+// simulated port and cable with 0, 2, 8 and 185 parameters automated, idle and on a machine kept
+// busy by spinning threads; the same in simulated time with the lag on a cable 1 % slow; and
+// direct actions against delayed automation. --no-realtime gives up the right to real-time
+// threads first, as a user without it runs the plug-in; --wire-only leaves out the block costs.
 
 #include "AllocationCounter.h"
 #include "AudioThreadProbe.h"
@@ -20,6 +27,7 @@
 #include "TestHome.h"
 #include "VirtualMidiDeviceTable.h"
 #include "VirtualMidiDevices.h"
+#include "WireFigures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +51,9 @@ struct Options
     int blocks = 4000;
     bool paced = true;
     double wireSeconds = 10.0;
+    bool noRealTime = false;
+    bool wireOnly = false;
+    WireFigures::Options wire;
 };
 
 Options parse (int argc, char** argv)
@@ -57,6 +68,16 @@ Options parse (int argc, char** argv)
             options.paced = false;
         else if (std::strcmp (argv[i], "--wire-seconds") == 0 && i + 1 < argc)
             options.wireSeconds = std::max (1.0, std::atof (argv[++i]));
+        else if (std::strcmp (argv[i], "--music-seconds") == 0 && i + 1 < argc)
+            options.wire.musicSeconds = std::max (1.0, std::atof (argv[++i]));
+        else if (std::strcmp (argv[i], "--slow-cable-minutes") == 0 && i + 1 < argc)
+            options.wire.slowCableMinutes = std::max (1.0, std::atof (argv[++i]));
+        else if (std::strcmp (argv[i], "--load-threads") == 0 && i + 1 < argc)
+            options.wire.loadThreads = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--no-realtime") == 0)
+            options.noRealTime = true;
+        else if (std::strcmp (argv[i], "--wire-only") == 0)
+            options.wireOnly = true;
     }
 
     return options;
@@ -153,7 +174,7 @@ void reportWire (const std::vector<SentMidi>& sent, double seconds)
     for (const auto& message : sent)
     {
         total += (double) message.bytes.size();
-        timed.emplace_back (message.dueMs, (double) message.bytes.size());
+        timed.emplace_back (message.atMs, (double) message.bytes.size());
     }
 
     std::sort (timed.begin(), timed.end());
@@ -180,6 +201,10 @@ void reportWire (const std::vector<SentMidi>& sent, double seconds)
 int main (int argc, char** argv)
 {
     const auto options = parse (argc, argv);
+
+    if (options.noRealTime && ! WireFigures::giveUpRealTimePriority())
+        std::printf ("(could not give up the right to real-time threads)\n");
+
     const juce::ScopedJuceInitialiser_GUI framework;
     useTemporaryHome();
 
@@ -227,6 +252,9 @@ int main (int argc, char** argv)
 
         for (const bool editorOpen : { false, true })
         {
+            if (options.wireOnly)
+                break;
+
             EditorThread editors;
 
             if (editorOpen && (! canOpen || ! editors.open ({ &quorix.host(), &reference.host() })))
@@ -269,7 +297,12 @@ int main (int argc, char** argv)
         // Give messages already handed to the port for later the time to arrive.
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
         reportWire (devices->sentTo (0), seconds);
+
+        WireFigures::printMusic (*devices, QUORIX_PLUGIN_PATH, options.wire);
     }
+
+    WireFigures::printSimulated (options.wire);
+    WireFigures::printDirectActions();
 
     return status;
 }

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+#include "MidiRecordRing.h"
+#include "NrpnTrimmer.h"
+#include "ParameterTable.h"
+#include "PortModel.h"
+#include "TimedMessageLane.h"
+#include "WireQueue.h"
+
+/** Everything the wire thread decides: what it writes to the port next, and when.
+
+    It holds what the producers handed over (timed messages from the lanes, the ordered messages
+    of the command ring, the parameter values of the table) and gives out one message at a time,
+    the port model saying when the port has room:
+    - clock first, then note offs, then notes and the rest in due order, then parameter forms in
+      what is left; a form is not started while a message already known is due within the
+      form's time on the cable, and only clock may come between the controllers of a form;
+    - program selections and SysEx in the order they were sent, after the due forms offered
+      before them; a selection, or a dump that replaces the sound, drops the forms of its
+      channel offered before it, and the next form on that channel is whole;
+    - when the cable cannot carry it all: forms merge and wait, a note on that would leave too
+      late is left out with its note off, and no other note off and no clock message is lost.
+    The NRPN trimming sees each form as the port is given it and forgets a channel when a write
+    is refused.
+
+    Wire thread only; every time is an argument, so it runs in simulated time as well. */
+class OutputWire
+{
+public:
+    struct Settings
+    {
+        /** How fast the port's buffer is taken to drain; PortModel::unlimited without a cable. */
+        double portBytesPerMs = PortModel::modelBytesPerMs;
+        /** The most the port may hold when the wire writes to it, in ms of cable. */
+        double maxBacklogMs = 1.5;
+        /** A note on that cannot leave within this time after it was due is left out. */
+        double lateNoteOnMs = 100.0;
+        int queueCapacity = 8192;
+    };
+
+    explicit OutputWire (Settings settings);
+
+    //==============================================================================================
+    // Taking over, in this order each time: a value offered after a command then finds the
+    // command in its ring.
+    void takeOffers (ParameterTable& table);
+    void takeCommands (MidiRecordRing& commands);
+    void takeLane (TimedMessageLane& lane, double nowMs);
+
+    /** One pass of the wire thread: takes over what waits, then writes what is due. `forEachLane`
+        calls its argument with each lane; `write` (bytes, size) hands a message to the port and
+        says whether the port took it; `clock` () says what time it is. */
+    template <typename ForEachLane, typename Write, typename Clock>
+    void pass (ParameterTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, Write&& write, Clock&& clock)
+    {
+        // A command written makes room for the ones behind it in the same pass.
+        for (int round = 0; round < 64; ++round)
+        {
+            double now = clock();
+            takeOffers (table);
+            takeCommands (commands);
+            forEachLane ([&] (TimedMessageLane& lane) { takeLane (lane, now); });
+
+            const juce::uint8* bytes = nullptr;
+            int size = 0;
+
+            while (next (now, bytes, size))
+            {
+                const bool accepted = write (bytes, size);
+                now = clock();
+                written (accepted, now);
+            }
+
+            if (commands.isEmpty() || holdsCommand())
+                return;
+        }
+    }
+
+    //==============================================================================================
+    // Writing
+    /** The next message to write at `nowMs`; false when nothing should be written yet. */
+    bool next (double nowMs, const juce::uint8*& bytes, int& size);
+    /** The message `next` gave was written at `atMs`; `accepted` false when the port refused it. */
+    void written (bool accepted, double atMs);
+
+    /** After `next` returned false: when it may have something. */
+    double wakeAtMs() const { return wakeAt; }
+    /** The earliest due time of what still waits, +infinity when nothing does. */
+    double earliestWaitingMs() const;
+    /** Whether an ordered message taken from the command ring is still to be written. */
+    bool holdsCommand() const { return command.held; }
+
+    struct Figures
+    {
+        int noteOnsLeftOut = 0;     // with their note offs
+        int messagesLeftOut = 0;    // other messages the queue had no room for
+        int refusedWrites = 0;
+    };
+
+    const Figures& figures() const { return counts; }
+
+private:
+    struct WaitingForm
+    {
+        bool waiting = false;
+        int value = 0;
+        double dueMs = 0.0;
+        juce::uint32 epoch = 0;
+        std::uint64_t order = 0;   // of its first offer while waiting
+    };
+
+    struct FormOnTheWire
+    {
+        int slot = -1;
+        int value = 0;
+        juce::uint32 epoch = 0;
+        std::uint64_t order = 0;
+        juce::uint8 bytes[NrpnTrimmer::largestFormBytes] {};
+        int size = 0;
+        int written = 0;
+    };
+
+    struct Command
+    {
+        bool held = false;
+        MidiRecord header;
+        std::vector<juce::uint8> bytes;
+        int written = 0;   // bytes of it written so far
+    };
+
+    enum class Source { none, item, form, command };
+
+    bool queueMessage (const juce::uint8* bytes, int size, double dueMs, bool owed);
+    bool writeItem (int index, const juce::uint8*& bytes, int& size);
+    bool writeForm (const juce::uint8*& bytes, int& size);
+    bool writeCommand (const juce::uint8*& bytes, int& size);
+    /** A note off, or the note on of the same key that must go before it; false to look again. */
+    bool serveNoteOff (int index, double nowMs, const juce::uint8*& bytes, int& size);
+    bool isTooLate (int index, double nowMs) const;
+    void leaveOutNoteOn (int index);
+
+    bool commandMayGo (double nowMs) const;
+    bool commandDrops (int slot, const WaitingForm& waiting) const;
+    void startCommand();
+    bool formMayGo (const WaitingForm& waiting) const;
+    int chooseForm (double nowMs) const;
+    bool startForm (int slot);
+    void keepWaiting (int slot, int value, double dueMs, juce::uint32 epoch, std::uint64_t order);
+    void forgetForm (int slot);
+    int messageSizeAt (const std::vector<juce::uint8>& bytes, int offset) const;
+
+    bool wait (double untilMs);
+
+    Settings settings;
+    PortModel port;
+    NrpnTrimmer trimmer;
+    WireQueue queue;
+    std::vector<WaitingForm> forms;
+    std::vector<int> waitingSlots;
+    FormOnTheWire form;
+    Command command;
+    /** Per channel and note: note offs to leave out, their note ons having been left out. */
+    std::vector<int> noteOffsToLeaveOut;
+    std::vector<juce::uint8> scratch;
+    Source inFlight = Source::none;
+    int inFlightIndex = -1;
+    int inFlightSize = 0;
+    double wakeAt = 0.0;
+    Figures counts;
+};

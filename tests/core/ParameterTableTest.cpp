@@ -1,0 +1,117 @@
+// The wait-free table of parameter values: the latest value of a slot wins, every channel and
+// NRPN number has a slot of its own, and nothing is ever pushed out.
+
+#include <gtest/gtest.h>
+
+#include "ParameterTable.h"
+
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::map<int, ParameterTable::Offer> takeAll (ParameterTable& table)
+{
+    std::map<int, ParameterTable::Offer> taken;
+    table.takeOffered ([&] (const ParameterTable::Offer& offer) { taken[offer.slot] = offer; });
+    return taken;
+}
+}
+
+TEST (ParameterTableTest, EachChannelAndNumberHasASlotAndOnlyTheProgramParametersAndTheClockModeDo)
+{
+    struct Row { int channel, nrpn, slot; };
+    const std::vector<Row> rows = {
+        { 1, 0, 0 }, { 1, 255, 255 }, { 1, 388, 256 }, { 2, 0, 257 }, { 16, 388, ParameterTable::slotCount - 1 },
+        { 1, 256, -1 }, { 1, 387, -1 }, { 1, 16383, -1 }, { 1, -1, -1 }, { 0, 5, -1 }, { 17, 5, -1 },
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (ParameterTable::slotFor (row.channel, row.nrpn), row.slot) << row.channel << "/" << row.nrpn;
+
+        if (row.slot >= 0)
+        {
+            EXPECT_EQ (ParameterTable::channelOf (row.slot), row.channel);
+            EXPECT_EQ (ParameterTable::nrpnOf (row.slot), row.nrpn);
+            EXPECT_EQ (ParameterTable::isProgramParameter (row.slot), row.nrpn != 388);
+        }
+    }
+
+    ParameterTable table;
+    EXPECT_FALSE (table.offer (1, 300, 5, 0.0, 0));
+    EXPECT_FALSE (table.hasOffers());
+}
+
+TEST (ParameterTableTest, TheLatestValueOfASlotWinsAndEachOfferIsTakenOnce)
+{
+    ParameterTable table;
+    ASSERT_TRUE (table.offer (1, 20, 10, 100.0, 3));
+    ASSERT_TRUE (table.offer (2, 20, 11, 101.0, 3));
+    ASSERT_TRUE (table.offer (1, 20, 12, 102.0, 4));
+    EXPECT_TRUE (table.hasOffers());
+
+    const auto taken = takeAll (table);
+    ASSERT_EQ (taken.size(), 2u);
+    const auto& first = taken.at (ParameterTable::slotFor (1, 20));
+    EXPECT_EQ (first.value, 12);
+    EXPECT_EQ (first.dueMs, 102.0);
+    EXPECT_EQ (first.epoch, 4u);
+    EXPECT_EQ (taken.at (ParameterTable::slotFor (2, 20)).value, 11);
+    EXPECT_GT (first.order, taken.at (ParameterTable::slotFor (2, 20)).order) << "offers are counted in turn";
+
+    EXPECT_FALSE (table.hasOffers());
+    EXPECT_TRUE (takeAll (table).empty());
+}
+
+TEST (ParameterTableTest, SixteenChannelsTimesEverySlotWaitAtOnce)
+{
+    ParameterTable table;
+
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int nrpn = 0; nrpn < 256; ++nrpn)
+            ASSERT_TRUE (table.offer (channel, nrpn, (channel * 7 + nrpn) % 128, 0.0, 0));
+
+    const auto taken = takeAll (table);
+    ASSERT_EQ ((int) taken.size(), 16 * 256);
+
+    for (const auto& [slot, offer] : taken)
+        EXPECT_EQ (offer.value, (ParameterTable::channelOf (slot) * 7 + ParameterTable::nrpnOf (slot)) % 128);
+}
+
+TEST (ParameterTableTest, OffersFromManyThreadsWhileTheWireTakesEndAtEachSlotsLastValue)
+{
+    ParameterTable table;
+    constexpr int threads = 4, rounds = 20000;
+    std::vector<std::thread> offering;
+    std::atomic<bool> done { false };
+    std::map<int, int> lastSeen;
+
+    // Thread t owns channel t + 1: its last value for each number is known.
+    for (int t = 0; t < threads; ++t)
+        offering.emplace_back ([&table, t]
+        {
+            for (int r = 0; r < rounds; ++r)
+                table.offer (t + 1, r % 64, r % 16384, (double) r, 0);
+        });
+
+    std::thread wire ([&]
+    {
+        while (! done || table.hasOffers())
+            table.takeOffered ([&] (const ParameterTable::Offer& o) { lastSeen[o.slot] = o.value; });
+    });
+
+    for (auto& t : offering)
+        t.join();
+
+    done = true;
+    wire.join();
+
+    for (int t = 0; t < threads; ++t)
+        for (int nrpn = 0; nrpn < 64; ++nrpn)
+        {
+            const int lastRound = nrpn + 64 * ((rounds - 1 - nrpn) / 64);
+            EXPECT_EQ (lastSeen[ParameterTable::slotFor (t + 1, nrpn)], lastRound % 16384) << t << "/" << nrpn;
+        }
+}
