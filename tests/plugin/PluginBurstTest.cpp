@@ -64,6 +64,9 @@ TEST_P (PluginBurstTest, EveryNoteOffWhoseNoteOnWentOutGoesOutAndNoClockTickIsLo
         std::this_thread::sleep_for (std::chrono::microseconds ((int) (blockSize * 1.0e6 / sampleRate)));
     }
 
+    // On a slow (instrumented, loaded) machine the wire may pause for longer than any quiet
+    // spell a test could guess: it is waited for until it holds nothing.
+    EXPECT_TRUE (rig.devices->waitForOutputs());
     EXPECT_TRUE (rig.synth.waitUntilQuiet (300, 60000));
     host.unload();
 
