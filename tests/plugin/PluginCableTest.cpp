@@ -204,4 +204,4 @@ INSTANTIATE_TEST_SUITE_P (Automation, PluginCableTest, ::testing::Values (
     Row { "no automation", {}, 0.0, 2 },
     Row { "eight parameters", { 0, 2, 5, 20, 44, 101, 130, 184 }, 0.0, 6 },
     Row { "every parameter, cable 1 % slow", everyParameter(), 1.0, 4 }),
-    [] (const auto& info) { return "Row" + std::to_string (info.index); });
+    [] (const auto& test) { return "Row" + std::to_string (test.index); });
