@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and integration tests (GUI ones under Xvfb), the
-# short fuzzing and sanitizer runs, then the Windows cross-build with its Wine smoke test.
+# short fuzzing and sanitizer runs, then the Windows cross-build with its Wine smoke test
+# (left out with QUORIX_SKIP_WINDOWS=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,7 @@ if [ "${QUORIX_CI_TSAN:-0}" = 1 ]; then
     scripts/sanitize.sh tsan --short
 fi
 
-if [ -x scripts/test-windows.sh ]; then
+# QUORIX_SKIP_WINDOWS=1 leaves out the Windows leg, the longest, while working.
+if [ -x scripts/test-windows.sh ] && [ "${QUORIX_SKIP_WINDOWS:-0}" != 1 ]; then
     scripts/test-windows.sh
 fi
