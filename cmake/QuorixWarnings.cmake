@@ -6,9 +6,10 @@
 #   quorix_strict_warnings(<target>...)              one target's own sources
 #   quorix_strict_warnings_below(<directory>)        every target of a directory and those below
 #
-# A source counts as the project's own when it lies in this checkout and outside the build tree
-# (generated code such as the binary resources is left alone). QUORIX_WARNINGS_AS_ERRORS=OFF keeps
-# the warnings but lets them pass, for trying a new compiler.
+# A source counts as the project's own when it lies in this checkout, outside the build tree
+# (generated code such as the binary resources is left alone) and outside JUCE's modules (the
+# Windows builds compile a patched copy of them that lies in the checkout).
+# QUORIX_WARNINGS_AS_ERRORS=OFF keeps the warnings but lets them pass, for trying a new compiler.
 include_guard(GLOBAL)
 
 option(QUORIX_WARNINGS_AS_ERRORS "Fail the build on a warning in the project's own sources" ON)
@@ -42,7 +43,8 @@ function(quorix_strict_warnings)
             get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
             string(FIND "${path}/" "${QUORIX_WARNINGS_ROOT}/" in_checkout)
             string(FIND "${path}/" "${build_tree}/" in_build_tree)
-            if(NOT in_checkout EQUAL 0 OR in_build_tree EQUAL 0)
+            string(FIND "${path}/" "${JUCE_MODULES_DIR}/" in_juce)
+            if(NOT in_checkout EQUAL 0 OR in_build_tree EQUAL 0 OR (JUCE_MODULES_DIR AND in_juce EQUAL 0))
                 continue()
             endif()
             # A source shared by targets of one directory gets the options once.

@@ -26,7 +26,6 @@ using Bytes = std::vector<juce::uint8>;
 
 constexpr int blockSize = 64;
 constexpr double sampleRate = 48000.0;
-constexpr size_t programHeader = 29;
 
 struct Row
 {
