@@ -12,11 +12,6 @@ constexpr int nameOffset = 184;
 constexpr int nameLength = 16;
 }
 
-int Bank_Program::toProgramChar (const juce::String& character)
-{
-    return DSI_Program::toProgramChar (character[0]);
-}
-
 juce::String Bank_Program::bankText (int bank)
 {
     if (bank < 0 || bank > 7)

@@ -24,8 +24,6 @@ public:
 
     Bank_Program() = default;
 
-    static int toProgramChar (const juce::String& character);
-
     /** How a location writes the program's number: in three digits, as the program lists show
         it, or without leading zeros, as a transfer's progress does. */
     enum ProgramNumberForm

@@ -103,9 +103,15 @@ bool FileMan::loadProgramFile (const juce::File& file)
     if (message.isEmpty())
         return false;
 
+    // A message that holds no program leaves the program read before, and its message, as they were.
+    auto program = std::make_unique<DSI_Program>();
+
+    if (! program->loadFromBytes (message))
+        return false;
+
     sysExBytes = message;
-    loadedProgram = std::make_unique<DSI_Program>();
-    return loadedProgram->loadFromBytes (message);
+    loadedProgram = std::move (program);
+    return true;
 }
 
 bool FileMan::loadBankFile (const juce::File& file)

@@ -153,12 +153,12 @@ void MidiCntrState::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSam
 
     const auto first = (juce::int64) blockForHost.getFirstEventTime();
     const auto last = (juce::int64) blockForHost.getLastEventTime();
-    const double scale = numSamples / (double) juce::jmax ((juce::int64) 1, last - first + 1);
+    const double stretch = numSamples / (double) juce::jmax ((juce::int64) 1, last - first + 1);
     const double lastPosition = juce::jmax (0, numSamples - 1);
 
     for (const auto event : blockForHost)
     {
-        const double exact = roundToNearestEven ((double) (event.samplePosition - first) * scale);
+        const double exact = roundToNearestEven ((double) (event.samplePosition - first) * stretch);
         hostBuffer.addEvent (event.data, event.numBytes, (int) juce::jlimit (0.0, lastPosition, exact));
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and integration tests (GUI ones under Xvfb), the
-# short fuzzing and sanitizer runs, then the Windows cross-build with its Wine smoke test.
+# short fuzzing and sanitizer runs, then the Windows cross-build with its Wine smoke test
+# (left out with QUORIX_SKIP_WINDOWS=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,12 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build -j "$jobs"
+
+# Every test process removes the temporary folders it makes; those of the Linux legs all go into
+# one folder here, which must be empty when they are done.
+run_tmp="$(mktemp -d "${TMPDIR:-/tmp}/quorix-test-run-XXXXXX")"
+outer_tmp="${TMPDIR:-}"
+export TMPDIR="$run_tmp"
 
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
 
@@ -25,6 +32,15 @@ if [ "${QUORIX_CI_TSAN:-0}" = 1 ]; then
     scripts/sanitize.sh tsan --short
 fi
 
-if [ -x scripts/test-windows.sh ]; then
+if [ -n "$(ls -A "$run_tmp")" ]; then
+    echo "error: the tests left temporary files behind in $run_tmp:" >&2
+    ls -A "$run_tmp" | head -n 20 >&2
+    exit 1
+fi
+rmdir "$run_tmp"
+if [ -n "$outer_tmp" ]; then export TMPDIR="$outer_tmp"; else unset TMPDIR; fi
+
+# QUORIX_SKIP_WINDOWS=1 leaves out the Windows leg, the longest, while working.
+if [ -x scripts/test-windows.sh ] && [ "${QUORIX_SKIP_WINDOWS:-0}" != 1 ]; then
     scripts/test-windows.sh
 fi

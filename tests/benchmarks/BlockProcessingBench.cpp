@@ -7,9 +7,9 @@
 #include "MIDI_OUT_Control.h"
 #include "QuorixAudioProcessor.h"
 #include "SilentMidiOutputs.h"
+#include "TestHome.h"
 
 #include <chrono>
-#include <cstdlib>
 
 namespace
 {
@@ -91,18 +91,10 @@ struct Host
     double ppq = 0.0;
 };
 
-void useScratchHome()
-{
-    char pattern[] = "/tmp/quorix-bench-home-XXXXXX";
-
-    if (const char* folder = mkdtemp (pattern))
-        setenv ("HOME", folder, 1);
-}
-
 void BM_BlockWithClockAndBusyHostMidi (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    useScratchHome();
+    useTemporaryHome();
     auto output = SilentMidiOutputs::install();
 
     {

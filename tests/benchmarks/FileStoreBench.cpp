@@ -5,23 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include "MidiCntrState.h"
+#include "TestHome.h"
 
-#include <cstdlib>
 
 namespace
 {
-void useScratchHomeForFiles()
-{
-    char pattern[] = "/tmp/quorix-bench-files-XXXXXX";
-
-    if (const char* folder = mkdtemp (pattern))
-        setenv ("HOME", folder, 1);
-}
-
 void BM_AutosaveLookWithNothingChanged (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    useScratchHomeForFiles();
+    useTemporaryHome();
     MidiCntrState controller;
     controller.writeUserBankFile();
     juce::uint32 now = 0;
@@ -37,7 +29,7 @@ void BM_AutosaveLookWithNothingChanged (benchmark::State& state)
 void BM_WriteOneChangedProgram (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    useScratchHomeForFiles();
+    useTemporaryHome();
     MidiCntrState controller;
     controller.writeUserBankFile();
     auto record = controller.bankList[2]->getProgramData (17);

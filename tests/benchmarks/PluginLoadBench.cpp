@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TestHome.h"
 #include "VstHost.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,12 +22,8 @@ using Clock = std::chrono::steady_clock;
 // The plug-in reads and writes its files under HOME; keep them out of the real home.
 void useScratchHome()
 {
-    static const bool done = [] {
-        char pattern[] = "/tmp/quorix-bench-home-XXXXXX";
-        const char* folder = mkdtemp (pattern);
-        return folder != nullptr && setenv ("HOME", folder, 1) == 0;
-    }();
-    (void) done;
+    static const juce::File home = useTemporaryHome();
+    juce::ignoreUnused (home);
 }
 
 double secondsSince (Clock::time_point start)

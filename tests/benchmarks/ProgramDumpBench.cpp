@@ -9,21 +9,13 @@
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "SilentMidiOutputs.h"
+#include "TestHome.h"
 
 #include <chrono>
-#include <cstdlib>
 
 namespace
 {
 constexpr double dumpWireMs = 300.0 * 10.0 / 31250.0 * 1000.0;
-
-void useScratchHomeForDumps()
-{
-    char pattern[] = "/tmp/quorix-bench-home-XXXXXX";
-
-    if (const char* folder = mkdtemp (pattern))
-        setenv ("HOME", folder, 1);
-}
 
 juce::Array<juce::uint8> programDump (int bank, int program)
 {
@@ -41,7 +33,7 @@ juce::Array<juce::uint8> programDump (int bank, int program)
 void BM_ReceivedProgramDumpAndNextRequest (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    useScratchHomeForDumps();
+    useTemporaryHome();
     auto output = SilentMidiOutputs::install();
 
     {

@@ -206,7 +206,7 @@ TEST (ControllerStressTest, DisplayCodesChangeWhileTheHostAsksForParameterTexts)
     QuorixAudioProcessor processor;
     auto& codes = processor.state.displayCode;
     constexpr int slot = 25;
-    const juce::uint16 before = codes[slot], after = 2;
+    const juce::uint16 after = 2;
     const float value = 100.0f / (float) processor.state.maximum[slot];
     const auto textBefore = processor.parameterText (slot, value);
     const auto textAfter = ParDes::valueText (after, 100);

@@ -66,7 +66,9 @@ TEST_P (DirectActionTiming, DirectActionsLeaveAtOnceAndAutomationWhenItsDelayIsU
     EXPECT_LT (automated, hostAt + delayMs + generousMs);
 
     if (delayMs >= 10)
+    {
         EXPECT_LT (writtenAt (sent, categoryForm), automated) << "a direct action waited behind a delayed form";
+    }
 
     // A program selection leaves at once as well, and the value still waiting is dropped: the
     // selected program replaces it.
@@ -82,8 +84,10 @@ TEST_P (DirectActionTiming, DirectActionsLeaveAtOnceAndAutomationWhenItsDelayIsU
     EXPECT_LT (selection, selectedAt + generousMs);
 
     if (delayMs >= 10)
+    {
         EXPECT_LT (writtenAt (afterSelection, laterHostForm), 0.0) << "a value from before the selection came after it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Delays, DirectActionTiming, ::testing::Values (0, 10, 200, 1000),
-                          [] (const auto& info) { return std::to_string (info.param) + "ms"; });
+                          [] (const auto& test) { return std::to_string (test.param) + "ms"; });

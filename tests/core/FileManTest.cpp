@@ -190,6 +190,30 @@ TEST_F (FileManFixture, ProgramFilesYieldTheirFirstDump)
     EXPECT_FALSE (files.loadProgramFile (folder.getChildFile ("missing.m_p")));
 }
 
+TEST_F (FileManFixture, AFailedProgramReadKeepsTheProgramReadBefore)
+{
+    const auto record = recordWithSeed (6);
+    const auto dump = programDump (record);
+    ASSERT_TRUE (files.loadProgramFile (write ("good.syx", dump)));
+
+    struct Row { const char* name; Bytes contents; };
+    const std::vector<Row> rows = {
+        { "a message of another length", joined ({ Bytes { 0xF0 }, garbage (295, 4), Bytes { 0xF7 } }) },
+        { "nine bytes", { 0xF0, 1, 2, 3, 4, 5, 6, 7, 0xF7 } },
+        { "F0 without F7", joined ({ Bytes { 0xF0 }, garbage (300, 2) }) },
+        { "empty", {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_FALSE (files.loadProgramFile (write ("bad.syx", row.contents))) << row.name;
+        ASSERT_NE (files.loadedProgram, nullptr) << row.name;
+        EXPECT_EQ (files.loadedProgram->data, record) << row.name;
+        EXPECT_EQ (files.sysExBytes, dump) << row.name;
+        EXPECT_EQ (files.fileBytes, row.contents) << row.name;
+    }
+}
+
 TEST_F (FileManFixture, BankFilesYieldEveryWholeProgramDump)
 {
     Bytes wholeBank;

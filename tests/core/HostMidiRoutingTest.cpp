@@ -387,8 +387,7 @@ TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
 
 TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
 {
-    using Bytes = std::vector<juce::uint8>;
-    struct Row { const char* what; Bytes bytes; bool passes; };
+    struct Row { const char* what; std::vector<juce::uint8> bytes; bool passes; };
     const std::vector<Row> rows = {
         { "a note on", { 0x90, 0x3C, 0x64 }, true },
         { "velocity 0xFF (a system reset on the wire)", { 0x90, 0x3C, 0xFF }, false },

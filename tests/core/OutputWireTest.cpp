@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P (Automation, OutputWireMusic, ::testing::Values (
     MusicRow { "every parameter, cable 1 % slow", 185, 1.0, 0.0 },
     MusicRow { "eight parameters, busy machine", 8, 0.0, 6.0 },
     MusicRow { "every parameter, busy machine, cable 1 % slow", 185, 1.0, 6.0 }),
-    [] (const auto& info) { return "Row" + std::to_string (info.index); });
+    [] (const auto& test) { return "Row" + std::to_string (test.index); });
 
 TEST (OutputWireTest, TenMinutesOnACableOnePerCentSlowNeverFallBehind)
 {
@@ -171,7 +171,7 @@ TEST_P (OutputWireBurst, EveryNoteOffWhoseNoteOnWentOutGoesOut)
 INSTANTIATE_TEST_SUITE_P (Bursts, OutputWireBurst, ::testing::Values (
     BurstRow { 1200, false }, BurstRow { 3000, false }, BurstRow { 10000, false },
     BurstRow { 1200, true }, BurstRow { 3000, true }),
-    [] (const auto& info) { return std::to_string (info.param.events) + (info.param.chord ? "Chord" : "Pairs"); });
+    [] (const auto& test) { return std::to_string (test.param.events) + (test.param.chord ? "Chord" : "Pairs"); });
 
 TEST (OutputWireTest, NotesAtOneAndAHalfTimesTheCableGiveWayInPairsAndTheClockKeepsTime)
 {
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P (Selections, OutputWireSelection, ::testing::Values (
     SelectionRow { "200 waiting, program selection", MidiRecord::Kind::soundReplaced, { 0xB0, 32, 1, 0xC0, 5 }, 200 },
     SelectionRow { "24 waiting, edit-buffer dump", MidiRecord::Kind::soundReplaced, { 0xF0, 0x01, 0x29, 0x03, 0x00, 0xF7 }, 24 },
     SelectionRow { "200 waiting, edit-buffer dump", MidiRecord::Kind::soundReplaced, { 0xF0, 0x01, 0x29, 0x03, 0x00, 0xF7 }, 200 }),
-    [] (const auto& info) { return "Row" + std::to_string (info.index); });
+    [] (const auto& test) { return "Row" + std::to_string (test.index); });
 
 TEST (OutputWireTest, ARequestGoesAfterTheDueFormsOfferedBeforeItButNotAfterDelayedOnes)
 {

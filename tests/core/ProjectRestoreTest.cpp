@@ -14,11 +14,6 @@ namespace
 {
 using Bytes = juce::Array<juce::uint8>;
 
-Bytes bytesOf (const juce::MemoryBlock& block)
-{
-    return Bytes (static_cast<const juce::uint8*> (block.getData()), (int) block.getSize());
-}
-
 Bytes recordInBankChunk (const juce::MemoryBlock& chunk, int program)
 {
     return Bytes (static_cast<const juce::uint8*> (chunk.getData()) + 25 + 256 * program, 256);
@@ -103,7 +98,9 @@ TEST (ProjectRestoreTest, TheBankChunkHoldsTheEditBufferInPlaceOfTheCurrentProgr
     for (int p = 0; p < 128; ++p)
     {
         if (p != 7)
+        {
             EXPECT_EQ (recordInBankChunk (chunk, p), recordInBankChunk (before, p)) << "program " << p;
+        }
 
         // Every save, autosave and undo step of the host takes this chunk: it commits no edit.
         EXPECT_EQ (processor.state.workingBank->getProgramData (p), recordInBankChunk (before, p)) << "program " << p;

@@ -448,7 +448,9 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 EXPECT_EQ (c.invalid, state.settingsInvalid);
 
                 if (c.start == SettingsStart::valid || c.start == SettingsStart::linkToValid)
+                {
                     EXPECT_EQ (juce::String ("640"), state.settings[6]);
+                }
 
                 if (change)
                     state.settings.set (47, "1");
@@ -466,11 +468,17 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 EXPECT_TRUE (backup.getFileName().startsWith (MidiCntrState::settingsFileName() + "."));
 
                 if (c.start == SettingsStart::folder)
+                {
                     EXPECT_EQ (juce::String ("the user's"), backup.getChildFile ("inside.txt").loadFileAsString());
+                }
                 else if (c.start == SettingsStart::linkToNowhere)
+                {
                     EXPECT_TRUE (isLinkEntry (backup));
+                }
                 else if (c.start != SettingsStart::pipe)
+                {
                     EXPECT_EQ (asText (original), asText (bytesOf (backup)));
+                }
             }
 
             if (c.start == SettingsStart::linkToValid)

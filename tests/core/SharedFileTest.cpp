@@ -112,7 +112,9 @@ TEST_F (SharedFileTest, ReadsOnlyPlainFilesAndNoMoreThanTheBound)
         ASSERT_EQ (c.bytes, snapshot.bytes.getSize());
 
         if (c.bytes > 0)
+        {
             EXPECT_EQ (0, memcmp (bytesOfLength (c.bytes).getData(), snapshot.bytes.getData(), c.bytes));
+        }
     }
 }
 

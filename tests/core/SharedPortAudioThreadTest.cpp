@@ -105,7 +105,9 @@ TEST_P (SharedPortAudioThread, NeverWaitsWhileAnotherInstanceAutomatesEveryParam
     played.setPlayHead (nullptr);
 
     if (ThreadWaits::switchesAreTheCodesOwn())
+    {
         EXPECT_EQ (switches, 0) << "the audio thread waited";
+    }
 
     EXPECT_LE (yields, 0) << "the audio thread spun on a lock";
 
@@ -114,4 +116,4 @@ TEST_P (SharedPortAudioThread, NeverWaitsWhileAnotherInstanceAutomatesEveryParam
 }
 
 INSTANTIATE_TEST_SUITE_P (Instances, SharedPortAudioThread, ::testing::Values (2, 16),
-                          [] (const auto& info) { return std::to_string (info.param) + "Instances"; });
+                          [] (const auto& test) { return std::to_string (test.param) + "Instances"; });

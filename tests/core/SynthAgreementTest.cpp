@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P (Waiting, ChangesStillWaiting, ::testing::Values (
     WaitingRow { "200 changes, program selection", 200, false },
     WaitingRow { "24 changes, edit-buffer dump", 24, true },
     WaitingRow { "200 changes, edit-buffer dump", 200, true }),
-    [] (const auto& info) { return "Row" + std::to_string (info.index); });
+    [] (const auto& test) { return "Row" + std::to_string (test.index); });
 
 //==================================================================================================
 struct ReceivedRow
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P (Received, ValuesFromTheSynthesizer, ::testing::Values 
     ReceivedRow { "NRPN 101 at the maximum", 101, 106, 1 },
     ReceivedRow { "NRPN 15 above slot 20's maximum of 164", 15, 20, 200 },
     ReceivedRow { "NRPN 15 below the maximum", 15, 20, 100 }),
-    [] (const auto& info) { return "Row" + std::to_string (info.index); });
+    [] (const auto& test) { return "Row" + std::to_string (test.index); });
 
 //==================================================================================================
 TEST (SynthAgreementTest, TwoThreadsSettingOneParameterAtOnceLeaveThePlugInAndTheSynthesizerAgreeing)

@@ -15,7 +15,6 @@ using Bytes = std::vector<juce::uint8>;
 using Controllers = std::vector<std::pair<int, int>>;
 
 juce::Array<juce::uint8> toArray (const Bytes& bytes) { return { bytes.data(), (int) bytes.size() }; }
-Bytes toBytes (const juce::Array<juce::uint8>& array) { return { array.begin(), array.end() }; }
 
 constexpr juce::uint32 progress (int bank, int program)
 {
@@ -115,10 +114,14 @@ TEST_F (SynthLinkTest, ParameterChangesFromTwoThreadsNeverCutIntoEachOther)
     for (size_t i = 0; i < controllers.size(); ++i)
     {
         if (controllers[i].first == 99)
+        {
             ASSERT_EQ (98, controllers[i + 1].first) << i;
+        }
 
         if (controllers[i].first == 6)
+        {
             ASSERT_EQ (38, controllers[i + 1].first) << i;
+        }
     }
 }
 

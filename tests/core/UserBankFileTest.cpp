@@ -375,19 +375,29 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 EXPECT_TRUE (backup.getFileName().startsWith (MidiCntrState::bankFileName() + "."));
 
                 if (c.start == Start::folder)
+                {
                     EXPECT_EQ (juce::String ("the user's"), backup.getChildFile ("inside.txt").loadFileAsString());
+                }
                 else if (c.start == Start::linkToNowhere)
+                {
                     EXPECT_TRUE (isSymbolicLinkEntry (backup));
+                }
                 else if (c.start != Start::pipe)
+                {
                     EXPECT_EQ (asText (original), asText (contentsOf (backup)));
+                }
             }
             else if (! change && ! created)
             {
                 // Nothing changed: nothing written, not even a whole file of ours.
                 if (c.start == Start::folder)
+                {
                     EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
+                }
                 else if (c.start != Start::pipe && c.start != Start::linkToNowhere)
+                {
                     EXPECT_EQ (asText (original), asText (contentsOf (file)));
+                }
             }
 
             if (c.start == Start::linkToWhole)

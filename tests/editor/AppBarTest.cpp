@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 
 namespace
 {
@@ -16,11 +15,6 @@ struct ButtonRow
     int buttonId;
     int x;
 };
-
-std::ostream& operator<< (std::ostream& out, const ButtonRow& row)
-{
-    return out << row.caption;
-}
 
 const ButtonRow expectedButtons[] = {
     { "BANK", 99, 36 }, { "FILE", 75, 90 }, { "EDIT", 73, 141 }, { "MIDI", 77, 192 },

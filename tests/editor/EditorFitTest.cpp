@@ -225,7 +225,9 @@ protected:
             EXPECT_GE (a.getY(), barBottom - tolerance) << where << " lies under the command bar";
 
             if (! inDrawer && ! scene.drawerOpen)
+            {
                 EXPECT_LE (a.getBottom(), drawerTop + tolerance) << where << " lies behind the keyboard drawer";
+            }
         }
 
         EXPECT_GT (checked, 10) << scene.name;

@@ -773,7 +773,9 @@ TEST_F (EditorPanelZoom, FilterSectionIsCentredWithItsGraph)
         EXPECT_EQ (control (i).isVisible(), panel->shownControls.contains (i)) << "control " << i;
 
         if (control (i).isVisible())
+        {
             EXPECT_TRUE (box.contains (control (i).getBounds())) << "control " << i;
+        }
     }
 }
 

@@ -127,8 +127,10 @@ TEST_P (EditorSpecks, TheSequencersValueTagsKeepApart)
                 const auto next = track.valueTagArea (step + 1);
 
                 if (! tag.isEmpty() && ! next.isEmpty())
+                {
                     EXPECT_GE (next.getX() - tag.getRight(), 2)
                         << (trackView ? "track view" : "overview") << ", track " << t << ", steps " << step << " and " << step + 1;
+                }
             }
         }
     }

@@ -292,5 +292,5 @@ TEST_P (EmbeddedPicture, NeighbouringFramesDiffer)
 INSTANTIATE_TEST_SUITE_P (ImageManifest,
                           EmbeddedPicture,
                           ::testing::ValuesIn (manifestRows()),
-                          [] (const ::testing::TestParamInfo<ManifestRow>& info)
-                          { return resourceName (info.param.file); });
+                          [] (const ::testing::TestParamInfo<ManifestRow>& test)
+                          { return resourceName (test.param.file); });

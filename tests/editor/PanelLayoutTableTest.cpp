@@ -43,7 +43,9 @@ TEST (PanelLayoutTableTest, FindsRowsByIndexAndNothingElse)
         EXPECT_EQ (row != nullptr, r.found) << r.index;
 
         if (row != nullptr)
+        {
             EXPECT_EQ (row->index, r.index);
+        }
     }
 }
 

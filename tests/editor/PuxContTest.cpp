@@ -22,15 +22,15 @@ protected:
     PuxCont& make (int style, int minValue, int maxValue, int startValue = 0)
     {
         recorder.reset();
-        control = std::make_unique<PuxCont>();
+        made = std::make_unique<PuxCont>();
 
         const int width = style == PuxCont::switchStyle ? 105 : (style == PuxCont::valueMenuStyle ? 100 : 65);
         const int height = style == PuxCont::knobStyle ? 64 : (style == PuxCont::switchStyle ? 20 : 32);
-        control->setup (16, "Mix", 42, 42, width, height, minValue, maxValue, style, 222);
-        control->setValue (startValue, juce::String (startValue));
+        made->setup (16, "Mix", 42, 42, width, height, minValue, maxValue, style, 222);
+        made->setValue (startValue, juce::String (startValue));
 
-        recorder = std::make_unique<ChangeRecorder> (*control, [this] { return control->changeKind; });
-        return *control;
+        recorder = std::make_unique<ChangeRecorder> (*made, [this] { return made->changeKind; });
+        return *made;
     }
 
     Kinds kinds() { return recorder->take(); }
@@ -38,10 +38,10 @@ protected:
     void TearDown() override
     {
         recorder.reset();
-        control.reset();
+        made.reset();
     }
 
-    std::unique_ptr<PuxCont> control;
+    std::unique_ptr<PuxCont> made;
     std::unique_ptr<ChangeRecorder> recorder;
 };
 

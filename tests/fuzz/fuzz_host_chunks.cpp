@@ -33,7 +33,7 @@ juce::Array<juce::uint8> chunkFrom (FuzzInput& input, int steering)
     juce::Array<juce::uint8> chunk;
 
     if ((steering & 2) != 0)
-        for (const auto text : { tag, QuorixAudioProcessor::chunkVersionText() })
+        for (const auto& text : { tag, QuorixAudioProcessor::chunkVersionText() })
             chunk.addArray (text.toRawUTF8(), text.length());
 
     chunk.addArray (input.takeRest());

@@ -121,7 +121,7 @@ protected:
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (15);
             unsigned long menu = 0;
 
-            int x = 0, y = 0, width = 0, height = 0;
+            int x = 0, y = 0, width = 0;
 
             // A menu's shadow may come in windows of its own, thin strips around it: the menu is
             // the largest new window with room for a row.
@@ -140,7 +140,7 @@ protected:
                     {
                         largest = ww * wh;
                         menu = w;
-                        x = wx, y = wy, width = ww, height = wh;
+                        x = wx, y = wy, width = ww;
                     }
                 }
             }

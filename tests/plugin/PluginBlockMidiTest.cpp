@@ -29,7 +29,6 @@ bool isClockMessage (const Bytes& bytes)
 class PluginBlockMidiTest : public ::testing::Test
 {
 protected:
-    static constexpr int synthInput = 0;
     static constexpr int keyboardInput = 1;
     static constexpr int synthOutput = 0;
 

@@ -98,4 +98,4 @@ TEST_P (PluginBurstTest, EveryNoteOffWhoseNoteOnWentOutGoesOutAndNoClockTickIsLo
 }
 
 INSTANTIATE_TEST_SUITE_P (Bursts, PluginBurstTest, ::testing::Values (1200, 3000, 10000),
-                          [] (const auto& info) { return std::to_string (info.param) + "Events"; });
+                          [] (const auto& test) { return std::to_string (test.param) + "Events"; });

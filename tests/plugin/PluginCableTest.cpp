@@ -26,7 +26,6 @@ using Bytes = std::vector<juce::uint8>;
 
 constexpr int blockSize = 64;
 constexpr double sampleRate = 48000.0;
-constexpr size_t programHeader = 29;
 
 struct Row
 {
@@ -206,4 +205,4 @@ INSTANTIATE_TEST_SUITE_P (Automation, PluginCableTest, ::testing::Values (
     Row { "no automation", {}, 0.0, 2 },
     Row { "eight parameters", { 0, 2, 5, 20, 44, 101, 130, 184 }, 0.0, 6 },
     Row { "every parameter, cable 1 % slow", everyParameter(), 1.0, 4 }),
-    [] (const auto& info) { return "Row" + std::to_string (info.index); });
+    [] (const auto& test) { return "Row" + std::to_string (test.index); });

@@ -74,7 +74,9 @@ void expectValuesInRange (VstHost& host, const Bytes& record)
         EXPECT_FALSE (host.parameterDisplay (i).empty()) << "slot " << i;
 
         if (record[(size_t) i] == 255)
+        {
             EXPECT_EQ (value, 1.0f) << "slot " << i;
+        }
     }
 }
 }
@@ -149,7 +151,9 @@ TEST (PluginHostValueRangeTest, ABankChunkWithBytesAboveTheMaximaReadsWithinTheR
         expectValuesInRange (*host, records[p]);
 
         if (p > 0)
+        {
             EXPECT_EQ (host->getParameter (justAbove[p - 1].slot), 1.0f);
+        }
 
         // A host that writes back what it read changes nothing.
         for (int i = 0; i < parameterCount; ++i)

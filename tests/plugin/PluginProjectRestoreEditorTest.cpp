@@ -72,8 +72,8 @@ TEST_P (PluginProjectRestoreEditorTest, TheOpenEditorShowsTheRestoredSound)
 
 INSTANTIATE_TEST_SUITE_P (HostOrders, PluginProjectRestoreEditorTest,
                           ::testing::ValuesIn (HostProject::orderCases()),
-                          [] (const ::testing::TestParamInfo<OrderCase>& info) {
-                              switch (info.param.order)
+                          [] (const ::testing::TestParamInfo<OrderCase>& test) {
+                              switch (test.param.order)
                               {
                                   case Order::programThenBankChunk: return std::string ("ProgramThenBankChunk");
                                   case Order::bankChunkThenProgram: return std::string ("BankChunkThenProgram");

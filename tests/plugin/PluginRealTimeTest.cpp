@@ -202,7 +202,9 @@ TEST (PluginRealTimeTest, AudioThreadCallsAllocateNothingWithTheEditorClosedOrOp
         ASSERT_TRUE (run.ready) << run.host.lastError();
 
         if (row.editorOpen)
+        {
             ASSERT_TRUE (run.openEditor());
+        }
 
         // The first blocks pay for what a thread sets up once (its thread-local flags, the
         // adapter's event buffer at its largest).
@@ -224,9 +226,13 @@ TEST (PluginRealTimeTest, AudioThreadCallsAllocateNothingWithTheEditorClosedOrOp
         EXPECT_EQ (allocations, 0);
 
         if (row.synthPortOpen)
+        {
             EXPECT_FALSE (run.devices->sentTo (0).empty()) << "nothing reached the synthesizer port";
+        }
 
         if (row.automate)
+        {
             EXPECT_NEAR (run.host.getParameter (44), (float) ((599 * 7 + 44) % 101) / 100.0f, 0.01f);
+        }
     }
 }

@@ -118,7 +118,7 @@ TEST_P (SlowDiskTest, EveryProcesssProgramIsInTheFileAtTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P (CloseOrders, SlowDiskTest, ::testing::Bool(),
-                          [] (const auto& info) { return info.param ? "SlowProcessClosesFirst" : "OtherProcessClosesFirst"; });
+                          [] (const auto& test) { return test.param ? "SlowProcessClosesFirst" : "OtherProcessClosesFirst"; });
 
 // This test's process holds the folder's lock while a host process opens the plug-in, receives a
 // program, runs past several tries of its timer and closes.

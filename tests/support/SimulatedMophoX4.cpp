@@ -39,9 +39,8 @@ SimulatedMophoX4::SimulatedMophoX4 (int midiChannel) : channel (midiChannel)
 void SimulatedMophoX4::connect (VirtualMidiDevices& virtualDevices, int fromPlugin, int toPlugin)
 {
     devices = &virtualDevices;
-    auto& devices = virtualDevices;
-    devices.setOutputReceiver (fromPlugin, [this] (const std::vector<juce::uint8>& bytes, double) { receive (bytes); });
-    transmit = [&devices, toPlugin] (const std::vector<juce::uint8>& bytes) { devices.deliver (toPlugin, bytes); };
+    virtualDevices.setOutputReceiver (fromPlugin, [this] (const std::vector<juce::uint8>& bytes, double) { receive (bytes); });
+    transmit = [&virtualDevices, toPlugin] (const std::vector<juce::uint8>& bytes) { virtualDevices.deliver (toPlugin, bytes); };
 }
 
 std::vector<juce::uint8> SimulatedMophoX4::makeRecord (int bank, int number)

@@ -1,6 +1,51 @@
 #include "TestHome.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+/** Every folder this process made, removed with everything in it when the process ends: a test
+    run makes thousands of them. Folders of a process that crashes or is killed stay behind. A
+    forked child that exits normally leaves its parent's folders alone. */
+class MadeFolders
+{
+public:
+    ~MadeFolders()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        std::error_code ignored;
+
+        if (getpid() != owner)
+            return;
+
+        for (const auto& folder : folders)
+            std::filesystem::remove_all (folder, ignored);
+    }
+
+    void add (const std::string& folder)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        folders.push_back (folder);
+    }
+
+private:
+    const pid_t owner = getpid();
+    std::mutex lock;
+    std::vector<std::string> folders;
+};
+
+MadeFolders& madeFolders()
+{
+    static MadeFolders folders;
+    return folders;
+}
+}
 
 juce::File makeTemporaryFolder (const char* prefix)
 {
@@ -10,6 +55,10 @@ juce::File makeTemporaryFolder (const char* prefix)
                        .getChildFile (juce::String (prefix) + "-XXXXXX").getFullPathName().toStdString();
     const char* made = mkdtemp (pattern.data());
     jassert (made != nullptr);
+
+    if (made != nullptr)
+        madeFolders().add (made);
+
     return juce::File (juce::String::fromUTF8 (made != nullptr ? made : pattern.c_str()));
 }
 

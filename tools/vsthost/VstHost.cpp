@@ -320,13 +320,6 @@ void VstHost::setTransport (const HostTransport& newTransport)
 {
     const std::lock_guard<std::mutex> guard (transportLock);
     transport = newTransport;
-    hasTransport = true;
-}
-
-void VstHost::clearTransport()
-{
-    const std::lock_guard<std::mutex> guard (transportLock);
-    hasTransport = false;
 }
 
 // --- editor -----------------------------------------------------------------------------------
@@ -494,10 +487,6 @@ VstIntPtr VstHost::answer (int opcode, int index, VstIntPtr value, void* ptr, fl
 VstIntPtr VstHost::answerTime()
 {
     const std::lock_guard<std::mutex> guard (transportLock);
-
-    if (! hasTransport)
-        return 0;
-
     timeAnswer = VstTimeInfo {};
     timeAnswer.samplePos = transport.samplePosition;
     timeAnswer.sampleRate = sampleRate.load();

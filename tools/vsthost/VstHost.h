@@ -145,8 +145,6 @@ public:
     void processBlock (const std::vector<HostMidiEvent>& events, AudioChannels& channels);
 
     void setTransport (const HostTransport& transport);
-    /** From now on the host answers the time request with nothing, as a host without transport. */
-    void clearTransport();
 
     // --- editor ----------------------------------------------------------------------------
     /** effEditGetRect; false when the plug-in gives no rectangle. */
@@ -193,7 +191,6 @@ private:
 
     mutable std::mutex transportLock;
     HostTransport transport;
-    bool hasTransport = true;
     VstTimeInfo timeAnswer {};
 
     mutable std::mutex logLock;
