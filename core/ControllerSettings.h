@@ -29,6 +29,7 @@ public:
     void readWriteSettings (int mode);
     /** Entry `index` read from its leading digits; 0 when missing or not a number. */
     int asInt (int index) const;
+    void set (int index, const juce::String& text) { entries.set (index, text); }
 
     /** Start-up's own corrections are no changes of this instance's: they never overrule what
         another instance stored. */

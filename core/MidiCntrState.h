@@ -3,9 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <atomic>
-#include <memory>
 
 #include "AutosaveTimer.h"
 #include "BankSet.h"

@@ -27,7 +27,7 @@ void SynthPorts::takeChannel()
     channel = channelValid ? wanted : 1;
 
     if (! channelValid)
-        settings.entries.set (42, "1");
+        settings.set (42, "1");
 }
 
 void SynthPorts::open (juce::ChangeListener* inputListener)
@@ -47,7 +47,7 @@ void SynthPorts::open (juce::ChangeListener* inputListener)
 
     // One device cannot be both: the synthesizer's own input wins.
     if (keyboardInput > 0 && keyboardInput == synthInput)
-        settings.entries.set (3, "0");
+        settings.set (3, "0");
     else
         kbcIn->openPort (keyboardInput);
 
@@ -72,13 +72,13 @@ void SynthPorts::initLatency()
 {
     if (settings.asInt (10) != latencyMarker)
     {
-        settings.entries.set (10, juce::String (latencyMarker));
+        settings.set (10, juce::String (latencyMarker));
 
         for (int i = 11; i <= 16; ++i)
-            settings.entries.set (i, "0");
+            settings.set (i, "0");
 
-        settings.entries.set (17, "402");
-        settings.entries.set (18, "0");
+        settings.set (17, "402");
+        settings.set (18, "0");
     }
 
     juce::Array<int> delays;
@@ -93,13 +93,13 @@ void SynthPorts::setLatency (int mode, const juce::Array<int>& delays)
 {
     replaceLatencies (mode, delays);
 
-    settings.entries.set (10, juce::String (latencyMarker));
+    settings.set (10, juce::String (latencyMarker));
 
     for (int i = 0; i < 6; ++i)
-        settings.entries.set (11 + i, juce::String (delays[i]));
+        settings.set (11 + i, juce::String (delays[i]));
 
-    settings.entries.set (17, juce::String (mode));
-    settings.entries.set (18, juce::String (delays[6]));
+    settings.set (17, juce::String (mode));
+    settings.set (18, juce::String (delays[6]));
 }
 
 void SynthPorts::replaceLatencies (int mode, juce::Array<int> delays)
