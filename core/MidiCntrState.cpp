@@ -3,13 +3,6 @@
 #include "FileStoreLock.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
-#include "MIDI_OUT_Control.h"
-
-namespace
-{
-const char* const bankNames[] = { "Program Bank U1", "Program Bank U2", "Program Bank U3", "Program Bank U4",
-                                  "Program Bank F1", "Program Bank F2", "Program Bank F3", "Program Bank F4" };
-}
 
 MidiCntrState::MidiCntrState()
 {
@@ -18,44 +11,23 @@ MidiCntrState::MidiCntrState()
 
 MidiCntrState::~MidiCntrState()
 {
-    synthGestures.stop();
+    relays.stop();
     autosave.stop();
 
     // Written here, on whatever thread destroys the instance: only what this instance changed,
     // on top of what other instances wrote meanwhile. Both files share one bounded wait for the
     // folder's lock; what still cannot be written then waits beside them for the next instance.
     const auto giveUpAt = FileStoreLock::giveUpIn (FileStoreLock::closingWaitMs);
-    settingsStore.writeAtClose (settings, EntryFileStore::Write::changesOrCreate, giveUpAt);
-    userBankStore.writeAtClose (buildBankFileImage(), EntryFileStore::Write::changesOrCreate, giveUpAt);
+    settings.writeAtClose (giveUpAt);
+    banks.writeAtClose (giveUpAt);
 
-    midiIn.reset();
-    kbcIn.reset();
-    midiOut.reset();
-
-    for (int b = numberedBanks - 1; b >= 0; --b)
-        banks[(size_t) b].reset();
-
-    bankList.clear();
-    workingBank.reset();
-    parameterRelay.reset();
-    gestureEndRelay.reset();
-    gestureBeginRelay.reset();
+    ports.close();
 }
 
 //==================================================================================================
 void MidiCntrState::init()
 {
-    readWriteSettings (0);
-
-    for (int i = 0; i < 32; ++i)
-        settings.add ("0");
-
-    const int wanted = settingAsInt (42);
-    const bool channelValid = wanted >= 1 && wanted <= 16;
-    channel = channelValid ? wanted : 1;
-
-    if (! channelValid)
-        settings.set (42, "1");
+    settings.load();
 
     minimum.insertMultiple (0, 0, parameterSlots);
     maximum.insertMultiple (0, 127, parameterSlots);
@@ -73,55 +45,29 @@ void MidiCntrState::init()
     initParameterTables();
     initNrpnIndexMap();
 
-    createBanks();
+    banks.create();
 
-    workingBank = std::make_unique<Bank_Program>();
-    workingBank->bankName = "Program Bank";
-    workingBank->initBank();
-
-    parameterRelay = std::make_unique<HandlerComp>();
-    gestureEndRelay = std::make_unique<HandlerComp>();
-    gestureBeginRelay = std::make_unique<HandlerComp>();
-
-    blockForHost.ensureSize (blockForHostBytes);
-
-    openPorts();
+    ports.open (this);
+    hostRouting.resetSwitches (settings.asInt (47) == 1, settings.asInt (46) == 1);
 
     // Start-up's own corrections (the appended entries, the channel, the ports, the latencies)
     // are no changes of this instance's: they never overrule what another instance stored.
-    settingsStore.rebase (settings);
+    settings.rebase();
     autosave.start (autosaveIntervalMs);
 }
 
 void MidiCntrState::saveSettledChanges()
 {
     const auto now = juce::Time::getMillisecondCounter();
-    userBankStore.writeWhenSettled (buildBankFileImage(), now);
-    settingsStore.writeWhenSettled (settings, now);
-}
-
-void MidiCntrState::createBanks()
-{
-    for (int b = 0; b < numberedBanks; ++b)
-    {
-        banks[(size_t) b] = std::make_unique<Bank_Program>();
-        banks[(size_t) b]->bankName = bankNames[b];
-    }
-
-    loadUserBanks();
-
-    for (int b = 4; b < numberedBanks; ++b)
-        banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
-
-    for (auto& bank : banks)
-        bankList.add (bank.get());
+    banks.writeWhenSettled (now);
+    settings.writeWhenSettled (now);
 }
 
 void MidiCntrState::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (midiIn != nullptr && source == midiIn.get())
+    if (ports.midiIn != nullptr && source == ports.midiIn.get())
         handleSynthInput();
-    else if (kbcIn != nullptr && source == kbcIn.get())
+    else if (ports.kbcIn != nullptr && source == ports.kbcIn.get())
         handleKbcInput();
 }
 
@@ -229,7 +175,7 @@ int MidiCntrState::packedData (juce::uint32 code)
 //==================================================================================================
 void MidiCntrState::loadHostProgram()
 {
-    workingBank->loadProgramIntoEditBuffer (currentProgram);
+    banks.workingBank->loadProgramIntoEditBuffer (banks.currentProgram);
     postEvent (eventReloaded);
 }
 
@@ -240,34 +186,13 @@ void MidiCntrState::storeProgram (bool toBank, int bank, int program, const juce
         if (! juce::isPositiveAndBelow (bank, numberedBanks))
             return;
 
-        bankList[bank]->setProgramData (program, record);
+        banks.bankList[bank]->setProgramData (program, record);
         postEvent (eventBankChanged);
     }
     else
     {
-        workingBank->setEditBuffer (record);
+        banks.workingBank->setEditBuffer (record);
     }
 
     postEvent (eventReloaded);
-}
-
-//==================================================================================================
-int MidiCntrState::rateIndexFor (int rate)
-{
-    switch (rate)
-    {
-        case 44100:  return 0;
-        case 48000:  return 1;
-        case 88200:  return 2;
-        case 96000:  return 3;
-        case 176400: return 4;
-        case 192000: return 5;
-        default:     return 0;
-    }
-}
-
-void MidiCntrState::setSampleRateIndex (int rate)
-{
-    sampleRate = (double) rate;
-    rateIndex = rateIndexFor (rate);
 }

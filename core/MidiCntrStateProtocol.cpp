@@ -7,9 +7,9 @@
 void MidiCntrState::changeParameter (int index, int value, bool send, bool relayToHost, bool post)
 {
     if (relayToHost)
-        relayParameter (index, value);
+        relays.relayParameter (index, value);
     else if (juce::isPositiveAndBelow (index, 256))
-        workingBank->setEditBufferByte (index, value);
+        banks.workingBank->setEditBufferByte (index, value);
 
     if (send && juce::isPositiveAndBelow (index, parameterSlots))
     {
@@ -27,38 +27,38 @@ void MidiCntrState::changeParameter (int index, int value, bool send, bool relay
 void MidiCntrState::setParameterFromHost (int index, int value)
 {
     if (juce::isPositiveAndBelow (index, 256))
-        workingBank->setEditBufferByte (index, value);
+        banks.workingBank->setEditBufferByte (index, value);
 
     if (juce::isPositiveAndBelow (index, parameterSlots))
-        sendParameterByte (index, value, currentDelayMs());
+        sendParameterByte (index, value, ports.currentDelayMs());
 
     postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + (value & 0xFF)));
 }
 
 void MidiCntrState::sendNrpn (int nrpn, int value, int delayMs, double)
 {
-    if (midiOut == nullptr || ! midiOut->isOpen)
+    if (ports.midiOut == nullptr || ! ports.midiOut->isOpen)
         return;
 
     // The output's wire trims the form against what went before it on the wire, and paces it
     // to what the cable carries.
     ParameterChange change;
-    change.channel = juce::jlimit (1, 16, channel.load());
+    change.channel = juce::jlimit (1, 16, ports.channel.load());
     change.nrpn = nrpn & 0x3FFF;
     change.value = value & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs() + juce::jmax (0, delayMs);
-    midiOut->sendParameter (change);
+    ports.midiOut->sendParameter (change);
 }
 
 void MidiCntrState::sendParameterByte (int index, int value, int delayMs)
 {
-    sendNrpn (nrpnOfIndex[index], value, delayMs, sampleRate.load());
+    sendNrpn (nrpnOfIndex[index], value, delayMs, ports.sampleRate.load());
 
     // Written, offered, read back: of two threads setting this byte at once, the one whose
     // offer came last sees the other's byte if that one was written last (all of it in one
     // order), and offers it.
-    if (const int now = workingBank->getEditBufferByte (index); now != (value & 0xFF))
-        sendNrpn (nrpnOfIndex[index], now, delayMs, sampleRate.load());
+    if (const int now = banks.workingBank->getEditBufferByte (index); now != (value & 0xFF))
+        sendNrpn (nrpnOfIndex[index], now, delayMs, ports.sampleRate.load());
 }
 
 void MidiCntrState::selectProgram (int bank, int program, bool send)
@@ -70,25 +70,25 @@ void MidiCntrState::selectProgram (int bank, int program, bool send)
 
     midiBank = bank;
     midiProgram = program;
-    workingBank->setEditBuffer (bankList[bank]->getProgramData (program));
+    banks.workingBank->setEditBuffer (banks.bankList[bank]->getProgramData (program));
     postEvent (eventReloaded);
 
     if (send)
-        midiOut->sendProgramSelection (channel, bank, program);
+        ports.midiOut->sendProgramSelection (ports.channel, bank, program);
 }
 
 void MidiCntrState::sendClockSelect (int mode)
 {
-    if (midiOut == nullptr || ! midiOut->isOpen)
+    if (ports.midiOut == nullptr || ! ports.midiOut->isOpen)
         return;
 
     // A global parameter: its form is always whole (the output's table knows the number).
     ParameterChange change;
-    change.channel = juce::jlimit (1, 16, channel.load());
+    change.channel = juce::jlimit (1, 16, ports.channel.load());
     change.nrpn = ParameterTable::clockModeNrpn;
     change.value = mode & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs();
-    midiOut->sendParameter (change);
+    ports.midiOut->sendParameter (change);
 }
 
 void MidiCntrState::playNoteOn (int channelNumber, int note, int noteVelocity)
@@ -96,10 +96,10 @@ void MidiCntrState::playNoteOn (int channelNumber, int note, int noteVelocity)
     if (! juce::isPositiveAndBelow (note, 128))
         return;
 
-    addHostNoteOn (channelNumber, note, noteVelocity);
+    hostRouting.addNoteOn (channelNumber, note, noteVelocity);
 
-    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
-        midiOut->sendShortNow (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
+    if (ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        ports.midiOut->sendShortNow (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
 }
 
 void MidiCntrState::playNoteOff (int channelNumber, int note)
@@ -107,27 +107,27 @@ void MidiCntrState::playNoteOff (int channelNumber, int note)
     if (! juce::isPositiveAndBelow (note, 128))
         return;
 
-    addHostNoteOff (channelNumber, note);
+    hostRouting.addNoteOff (channelNumber, note);
 
-    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
-        midiOut->sendShortNow (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
+    if (ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        ports.midiOut->sendShortNow (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
 }
 
 void MidiCntrState::playPitchBend (int channelNumber, int value)
 {
-    addHostPitchBend (channelNumber, value);
+    hostRouting.addPitchBend (channelNumber, value);
 
-    if (midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
-        midiOut->sendShortNow (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+    if (ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        ports.midiOut->sendShortNow (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
 }
 
 void MidiCntrState::handleSynthInput()
 {
-    for (auto message = midiIn->takeSysEx(); ! message.isEmpty(); message = midiIn->takeSysEx())
+    for (auto message = ports.midiIn->takeSysEx(); ! message.isEmpty(); message = ports.midiIn->takeSysEx())
         handleSysEx (message);
 
-    const auto codes = midiIn->takeQueue();
-    const bool thru = thruInToHost;
+    const auto codes = ports.midiIn->takeQueue();
+    const bool thru = hostRouting.thruInToHost;
 
     for (const auto code : codes)
     {
@@ -206,14 +206,14 @@ void MidiCntrState::receiveNrpnValue (int valueLsb)
         return;
 
     const int index = indexForNrpn (rxNrpn);
-    beginSynthGesture (index);
+    relays.beginSynthGesture (index);
 
     // The host sees at most 1, so a value above the slot's maximum cannot make the round trip
     // through it: the byte keeps the value now, and the host's answer of 1 changes nothing and
     // sends nothing back.
     if (juce::isPositiveAndBelow (index, parameterSlots) && rxValue > maximumOf (index))
     {
-        workingBank->setEditBufferByte (index, rxValue);
+        banks.workingBank->setEditBufferByte (index, rxValue);
         postEvent (eventParameter + (juce::uint32) (((index & 0xFF) << 8) + rxValue));
     }
 
@@ -229,17 +229,17 @@ void MidiCntrState::handleSynthInputThru (juce::uint32 code)
 
     switch (packedKind (code))
     {
-        case 0x90: addHostNoteOn (channelNumber, first, second); postEvent (code); break;
-        case 0x80: addHostNoteOff (channelNumber, data & 0x7F); postEvent (code); break;
-        case 0xE0: addHostPitchBend (channelNumber, data); postEvent (code); break;
-        case 0xA0: addHostAftertouch (channelNumber, first, second); break;
-        case 0xD0: addHostChannelPressure (channelNumber, data & 0x7F); break;
+        case 0x90: hostRouting.addNoteOn (channelNumber, first, second); postEvent (code); break;
+        case 0x80: hostRouting.addNoteOff (channelNumber, data & 0x7F); postEvent (code); break;
+        case 0xE0: hostRouting.addPitchBend (channelNumber, data); postEvent (code); break;
+        case 0xA0: hostRouting.addAftertouch (channelNumber, first, second); break;
+        case 0xD0: hostRouting.addChannelPressure (channelNumber, data & 0x7F); break;
         case 0xC0: handleSynthCode (code); break;
 
         case 0xB0:
             if (first == 1)
             {
-                addHostController (channelNumber, 1, second);
+                hostRouting.addController (channelNumber, 1, second);
                 postEvent (code);
             }
             else if (isNrpnOrBankController (first))
@@ -249,7 +249,7 @@ void MidiCntrState::handleSynthInputThru (juce::uint32 code)
             else
             {
                 lastController = (juce::uint8) first;
-                addHostController (channelNumber, first, second);
+                hostRouting.addController (channelNumber, first, second);
             }
             break;
 
@@ -265,7 +265,7 @@ bool MidiCntrState::isNrpnOrBankController (int number)
 
 void MidiCntrState::handleKbcInput()
 {
-    const auto codes = kbcIn->takeQueue();
+    const auto codes = ports.kbcIn->takeQueue();
 
     for (const auto code : codes)
         handleKbcCode (code);
@@ -273,7 +273,7 @@ void MidiCntrState::handleKbcInput()
 
 void MidiCntrState::handleKbcCode (juce::uint32 code)
 {
-    const bool thru = thruKbcToHost;
+    const bool thru = hostRouting.thruKbcToHost;
     const int channelNumber = packedChannel (code);
     const int data = packedData (code);
     const int first = data >> 7;
@@ -283,21 +283,21 @@ void MidiCntrState::handleKbcCode (juce::uint32 code)
     {
         case 0x90:
             if (thru)
-                addHostNoteOn (channelNumber, first, second);
+                hostRouting.addNoteOn (channelNumber, first, second);
 
             postEvent (code);
             break;
 
         case 0x80:
             if (thru)
-                addHostNoteOff (channelNumber, data & 0x7F);
+                hostRouting.addNoteOff (channelNumber, data & 0x7F);
 
             postEvent (code);
             break;
 
         case 0xE0:
             if (thru)
-                addHostPitchBend (channelNumber, data);
+                hostRouting.addPitchBend (channelNumber, data);
 
             postEvent (code);
             break;
@@ -307,7 +307,7 @@ void MidiCntrState::handleKbcCode (juce::uint32 code)
                 break;
 
             if (thru)
-                addHostController (channelNumber, first, second);
+                hostRouting.addController (channelNumber, first, second);
 
             if (first == 1)
                 postEvent (code);

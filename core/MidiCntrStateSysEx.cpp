@@ -20,7 +20,7 @@ void MidiCntrState::sendRequest (int type, int bank, int program)
         default: return;
     }
 
-    midiOut->sendSysEx (message);
+    ports.midiOut->sendSysEx (message);
 }
 
 void MidiCntrState::probeConnection()
@@ -56,7 +56,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
 
     if (! isProgramDump)
     {
-        workingBank->setEditBuffer (record);
+        banks.workingBank->setEditBuffer (record);
         postEvent (eventReloaded);
         return;
     }
@@ -77,15 +77,15 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
 
     midiBank = bank;
     midiProgram = program;
-    bankList[midiBank]->setProgramData (midiProgram, record);
+    banks.bankList[midiBank]->setProgramData (midiProgram, record);
     postEvent (eventBankChanged);
-    workingBank->setEditBuffer (record);
+    banks.workingBank->setEditBuffer (record);
     postEvent (eventReloaded);
 }
 
 void MidiCntrState::storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record)
 {
-    bankList[bank]->setProgramData (program, record);
+    banks.bankList[bank]->setProgramData (program, record);
 
     if (! transferShown)
         return;
@@ -123,11 +123,11 @@ void MidiCntrState::handleGlobalDump (const juce::Array<juce::uint8>& message)
 
     online = true;
 
-    if (scanMode)
+    if (editorPrefs.scanMode)
     {
-        settings.set (1, juce::String (scanInPort));
-        settings.set (2, juce::String (scanOutPort));
-        readWriteSettings (1);
+        settings.entries.set (1, juce::String (editorPrefs.scanInPort));
+        settings.entries.set (2, juce::String (editorPrefs.scanOutPort));
+        settings.readWriteSettings (1);
     }
 
     postEvent (eventOnline);

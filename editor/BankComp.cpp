@@ -148,7 +148,7 @@ void BankComp::setCategory (int bankNumber, int programNumber, int chosen)
     if (chosen < 0 || chosen >= shownCategoryCount)
         return;
 
-    auto* bankData = state.bankList[bankNumber];
+    auto* bankData = state.banks.bankList[bankNumber];
 
     if (bankData == nullptr)
         return;
@@ -171,7 +171,7 @@ void BankComp::loadProgram (int bankNumber, int programNumber)
         return;
     }
 
-    auto* bankData = state.bankList[bankNumber];
+    auto* bankData = state.banks.bankList[bankNumber];
 
     if (bankData != nullptr)
         state.storeProgram (false, bankNumber, programNumber, bankData->getProgramData (programNumber));

@@ -38,10 +38,10 @@ void BankTransmitter::timerCallback()
 
 void BankTransmitter::sendNextProgram()
 {
-    const auto* source = state.bankList[bank];
+    const auto* source = state.banks.bankList[bank];
 
-    if (source != nullptr && state.midiOut != nullptr)
-        state.midiOut->sendSysEx (WriteSnd::programDump (bank, program, source->getProgramData (program)));
+    if (source != nullptr && state.ports.midiOut != nullptr)
+        state.ports.midiOut->sendSysEx (WriteSnd::programDump (bank, program, source->getProgramData (program)));
 
     state.postEvent (MidiCntrState::eventTransferProgress + (juce::uint32) ((bank << 8) + program));
 

@@ -83,7 +83,7 @@ void CommandDispatch::runCommand (int commandId)
 
         case AppBar::hostCommand:
             if (! dialogs.writeOpen())
-                dialogs.setHostProgramDialogVisible (true, state.currentProgram);
+                dialogs.setHostProgramDialogVisible (true, state.banks.currentProgram);
             break;
 
         case EditorPages::synthView:

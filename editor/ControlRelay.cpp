@@ -14,7 +14,7 @@ bool ControlRelay::relay (MidiCntrState& controller, PuxCont& control, const std
             return true;
 
         case PuxCont::toggled:
-            controller.beginGesture (i);
+            controller.relays.beginGesture (i);
             showAndRelay (controller, control, show);
             return true;
 
@@ -23,11 +23,11 @@ bool ControlRelay::relay (MidiCntrState& controller, PuxCont& control, const std
             return true;
 
         case PuxCont::gestureEnd:
-            controller.endGesture (i);
+            controller.relays.endGesture (i);
             return true;
 
         case PuxCont::gestureBegin:
-            controller.beginGesture (i);
+            controller.relays.beginGesture (i);
             return true;
 
         default:
@@ -37,9 +37,9 @@ bool ControlRelay::relay (MidiCntrState& controller, PuxCont& control, const std
 
 void ControlRelay::relayAsOneGesture (MidiCntrState& controller, PuxCont& control, const std::function<void()>& show)
 {
-    controller.beginGesture (control.paramIndex);
+    controller.relays.beginGesture (control.paramIndex);
     showAndRelay (controller, control, show);
-    controller.endGesture (control.paramIndex);
+    controller.relays.endGesture (control.paramIndex);
 }
 
 void ControlRelay::showAndRelay (MidiCntrState& controller, PuxCont& control, const std::function<void()>& show)

@@ -32,7 +32,7 @@ void EditorDialogs::setWritePanelVisible (bool show)
     }
 
     writePage = std::make_unique<WriteSnd> (state, state.midiBank, state.midiProgram,
-                                            state.workingBank->getEditBufferName(),
+                                            state.banks.workingBank->getEditBufferName(),
                                             EditorPages::editBufferCategory (state));
     root.addChildComponent (writePage.get());
     auto& grid = writePage->grid;
@@ -87,7 +87,7 @@ void EditorDialogs::setAboutVisible (bool show, int autoCloseMs)
 {
     aboutShown = show;
 
-    if (! show && state.scanMode)
+    if (! show && state.editorPrefs.scanMode)
         setScanVisible (false);
 
     if (! show)
@@ -102,7 +102,7 @@ void EditorDialogs::setAboutVisible (bool show, int autoCloseMs)
         return;
     }
 
-    aboutPage = std::make_unique<AboutPanel> (MidiCntrState::versionText(), autoCloseMs);
+    aboutPage = std::make_unique<AboutPanel> (ControllerSettings::versionText(), autoCloseMs);
     root.addChildComponent (aboutPage.get());
     root.placeOverlay (*aboutPage);
     aboutPage->setAlwaysOnTop (true);
@@ -112,7 +112,7 @@ void EditorDialogs::setAboutVisible (bool show, int autoCloseMs)
 
 void EditorDialogs::setScanVisible (bool show)
 {
-    state.scanMode = show;
+    state.editorPrefs.scanMode = show;
 
     if (scanPage != nullptr)
     {
@@ -143,8 +143,8 @@ void EditorDialogs::setHostProgramDialogVisible (bool show, int hostProgram)
     if (hostProgramDialog != nullptr)
         return;
 
-    state.hostSlotDialogOpen = true;
-    hostProgramDialog = std::make_unique<UpdHostCont> (hostProgram, state.workingBank->getProgramName (hostProgram),
+    state.editorPrefs.hostSlotDialogOpen = true;
+    hostProgramDialog = std::make_unique<UpdHostCont> (hostProgram, state.banks.workingBank->getProgramName (hostProgram),
                                                        designWidth, root.designHeightOfWindow());
     root.editorScale().apply (*hostProgramDialog);
     root.addAndMakeVisible (hostProgramDialog.get());
@@ -157,7 +157,7 @@ void EditorDialogs::setHostProgramDialogVisible (bool show, int hostProgram)
 
 void EditorDialogs::closeHostProgramDialog()
 {
-    state.hostSlotDialogOpen = false;
+    state.editorPrefs.hostSlotDialogOpen = false;
 
     if (hostProgramDialog == nullptr)
         return;
@@ -168,14 +168,14 @@ void EditorDialogs::closeHostProgramDialog()
 
 void EditorDialogs::showHostProgram (int program)
 {
-    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
-        hostProgramDialog->setHostProgram (program, state.workingBank->getProgramName (program));
+    if (state.editorPrefs.hostSlotDialogOpen && hostProgramDialog != nullptr)
+        hostProgramDialog->setHostProgram (program, state.banks.workingBank->getProgramName (program));
 }
 
 void EditorDialogs::updateHostProgram (int program)
 {
     if (program >= 0)
-        state.workingBank->storeEditBuffer (program);
+        state.banks.workingBank->storeEditBuffer (program);
 
     closeHostProgramDialog();
 }
@@ -192,7 +192,7 @@ void EditorDialogs::handleSetupCommand (int command, int value)
     }
     else if (command == MIDI_Setup::scanCommand)
     {
-        if (state.scanMode)
+        if (state.editorPrefs.scanMode)
             setScanVisible (false);
 
         setScanVisible (true);
@@ -231,7 +231,7 @@ bool EditorDialogs::handleMessage (juce::ChangeBroadcaster* source)
     if (handleSetupMessage (source) || handleWriteMessage (source) || handleHostDialogMessage (source))
         return true;
 
-    if (state.scanMode && scanPage != nullptr && source == scanPage.get())
+    if (state.editorPrefs.scanMode && scanPage != nullptr && source == scanPage.get())
     {
         setScanVisible (false);
         return true;
@@ -284,7 +284,7 @@ bool EditorDialogs::handleWriteMessage (juce::ChangeBroadcaster* source)
 
 bool EditorDialogs::handleHostDialogMessage (juce::ChangeBroadcaster* source)
 {
-    if (! state.hostSlotDialogOpen || hostProgramDialog == nullptr)
+    if (! state.editorPrefs.hostSlotDialogOpen || hostProgramDialog == nullptr)
         return false;
 
     if (source == &hostProgramDialog->cancelButton)
@@ -320,7 +320,7 @@ void EditorDialogs::layout (const PageArea& area)
     if (writeShown && writePage != nullptr)
         layoutWritePage();
 
-    if (state.hostSlotDialogOpen && hostProgramDialog != nullptr)
+    if (state.editorPrefs.hostSlotDialogOpen && hostProgramDialog != nullptr)
         root.placeOverlay (*hostProgramDialog);
 
     // The setup page reaches from the bar to the window's bottom, over the drawer.

@@ -52,7 +52,7 @@ juce::PopupMenu EditorMenus::buildFileMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (fileLoadItem, "Load Single Program");
-    menu.addItem (fileSaveItem, "Save " + state.workingBank->getEditBufferName());
+    menu.addItem (fileSaveItem, "Save " + state.banks.workingBank->getEditBufferName());
     menu.addSeparator();
     menu.addItem (fileAboutItem, "About");
     return menu;
@@ -66,7 +66,7 @@ void EditorMenus::fileMenuChosen (int itemId)
     }
     else if (itemId == fileSaveItem)
     {
-        root.files.saveProgramFile (-1, 0, state.workingBank->getEditBuffer());
+        root.files.saveProgramFile (-1, 0, state.banks.workingBank->getEditBuffer());
     }
     else if (itemId == fileAboutItem && ! root.dialogs.writeOpen())
     {
@@ -82,7 +82,7 @@ void EditorMenus::showFileMenu()
 juce::PopupMenu EditorMenus::buildEditMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (copyItem, "Copy Program: " + state.workingBank->getEditBufferName());
+    menu.addItem (copyItem, "Copy Program: " + state.banks.workingBank->getEditBufferName());
     menu.addItem (pasteItem, root.clipboard.pasteItemText());
     return menu;
 }
@@ -103,8 +103,8 @@ void EditorMenus::showEditMenu()
 juce::PopupMenu EditorMenus::buildSendMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (sendCurrentItem, "Current Preset: " + state.workingBank->getEditBufferName());
-    menu.addItem (sendHostProgramItem, "FX Bank Preset: " + state.workingBank->getProgramName (state.currentProgram));
+    menu.addItem (sendCurrentItem, "Current Preset: " + state.banks.workingBank->getEditBufferName());
+    menu.addItem (sendHostProgramItem, "FX Bank Preset: " + state.banks.workingBank->getProgramName (state.banks.currentProgram));
     return menu;
 }
 
@@ -141,8 +141,8 @@ void EditorMenus::channelMenuChosen (int itemId)
     if (itemId < 1 || itemId > 16)
         return;
 
-    state.channel = itemId;
-    state.settings.set (settingsChannelEntry, juce::String (itemId));
+    state.ports.channel = itemId;
+    state.settings.entries.set (settingsChannelEntry, juce::String (itemId));
     root.pages.setChannelLabel (itemId);
 }
 
@@ -155,12 +155,12 @@ juce::PopupMenu EditorMenus::buildProgramMenu() const
 {
     juce::PopupMenu menu;
 
-    for (int i = 0; i < state.bankList.size(); ++i)
-        menu.addItem (programMenuBankBase + i, state.bankList[i]->bankName, true, i == state.midiBank);
+    for (int i = 0; i < state.banks.bankList.size(); ++i)
+        menu.addItem (programMenuBankBase + i, state.banks.bankList[i]->bankName, true, i == state.midiBank);
 
     menu.addSeparator();
 
-    const auto* bank = state.bankList[state.midiBank];
+    const auto* bank = state.banks.bankList[state.midiBank];
 
     for (int p = 0; p < Bank_Program::programCount; ++p)
         menu.addItem (programMenuProgramBase + p, bank != nullptr ? bank->getProgramName (p) : juce::String());
@@ -170,7 +170,7 @@ juce::PopupMenu EditorMenus::buildProgramMenu() const
 
 void EditorMenus::programMenuChosen (int itemId)
 {
-    if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.bankList.size())
+    if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.banks.bankList.size())
         state.midiBank = itemId - programMenuBankBase;
     else if (itemId >= programMenuProgramBase && itemId < programMenuProgramBase + Bank_Program::programCount)
         state.midiProgram = itemId - programMenuProgramBase;
@@ -187,7 +187,7 @@ void EditorMenus::showProgramMenu()
 
 juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
 {
-    const auto* slotBank = state.bankList[bank];
+    const auto* slotBank = state.banks.bankList[bank];
     const auto name = slotBank != nullptr ? slotBank->getProgramName (program) : juce::String();
 
     juce::PopupMenu menu;
@@ -201,7 +201,7 @@ juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
 
 void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
 {
-    auto* slotBank = state.bankList[bank];
+    auto* slotBank = state.banks.bankList[bank];
 
     if (slotBank == nullptr || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
         return;
@@ -223,7 +223,7 @@ void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
         root.files.readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
         {
             // Looked up again: the bank list may have changed while the dialog was open.
-            if (auto* loadedInto = state.bankList[bank])
+            if (auto* loadedInto = state.banks.bankList[bank])
             {
                 loadedInto->setProgramData (program, record);
                 root.pages.refillBankGrid();
@@ -325,7 +325,7 @@ juce::PopupMenu EditorMenus::buildPresetsMenu() const
 
 void EditorMenus::presetsMenuChosen (int itemId)
 {
-    auto* bank = state.bankList[state.midiBank];
+    auto* bank = state.banks.bankList[state.midiBank];
 
     if (bank == nullptr || state.midiBank >= Bank_Program::userBankCount)
         return;

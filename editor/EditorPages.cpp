@@ -80,7 +80,7 @@ void EditorPages::buildAppBar()
     for (auto* button : appBar->buttons)
         button->addChangeListener (&root);
 
-    setChannelLabel (state.channel);
+    setChannelLabel (state.ports.channel);
 }
 
 void EditorPages::release()
@@ -147,7 +147,7 @@ int EditorPages::keyboardTop() const
 
 void EditorPages::placeKeyboardClosed()
 {
-    keyboard->setScale (state.scale);
+    keyboard->setScale (state.editorPrefs.scale);
 }
 
 void EditorPages::bringKeyboardInFront()
@@ -302,7 +302,7 @@ void EditorPages::showZoomSection (int zoomRequest)
 
 int EditorPages::editBufferCategory (const MidiCntrState& controller)
 {
-    const auto buffer = controller.workingBank->getEditBuffer();
+    const auto buffer = controller.banks.workingBank->getEditBuffer();
     return buffer.size() > DSI_Program::categoryOffset ? buffer[DSI_Program::categoryOffset] : 0;
 }
 
@@ -318,7 +318,7 @@ void EditorPages::showProgramOnDisplay()
 {
     const int category = editBufferCategory (state);
     synthPanel->lcd->setProgram (state.midiBank, state.midiProgram, category,
-                                 state.workingBank->getEditBufferName(), ParDes::categoryName (category));
+                                 state.banks.workingBank->getEditBufferName(), ParDes::categoryName (category));
 }
 
 void EditorPages::showCategoryOnDisplay()
@@ -351,12 +351,12 @@ void EditorPages::showSequencerStep (int index, int value)
 
 void EditorPages::showNoteOn (int note, int velocity)
 {
-    keyboard->pianoPad->showKeyDown (note - state.lowestNote, velocity);
+    keyboard->pianoPad->showKeyDown (note - state.editorPrefs.lowestNote, velocity);
 }
 
 void EditorPages::showNoteOff (int note)
 {
-    keyboard->pianoPad->showKeyUp (note - state.lowestNote);
+    keyboard->pianoPad->showKeyUp (note - state.editorPrefs.lowestNote);
 }
 
 void EditorPages::showController (int number, int value)

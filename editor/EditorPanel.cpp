@@ -256,7 +256,7 @@ void EditorPanel::showParameterValueInZoom (int index, int value)
 
 void EditorPanel::refreshAll()
 {
-    const auto buffer = state.workingBank->getEditBuffer();
+    const auto buffer = state.banks.workingBank->getEditBuffer();
     const auto byteAt = [&buffer] (int i) { return i < buffer.size() ? (int) buffer[i] : 0; };
 
     if (isZoomPanel)
@@ -358,12 +358,12 @@ void EditorPanel::envelopeChanged (Envel& graph)
 
         case 67:
             for (auto* control : four)
-                state.beginGesture (control->paramIndex);
+                state.relays.beginGesture (control->paramIndex);
             break;
 
         case 66:
             for (auto* control : four)
-                state.endGesture (control->paramIndex);
+                state.relays.endGesture (control->paramIndex);
             break;
 
         case 1:

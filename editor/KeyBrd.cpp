@@ -23,7 +23,7 @@ KeyBrd::KeyBrd (MidiCntrState& controller)
     velocityBar = std::make_unique<VelIndClass> (state);
     addChildComponent (*velocityBar);
     velocityBar->setBounds (35, 38, 70, 120);
-    velocityBar->setVelocity (state.velocity);
+    velocityBar->setVelocity (state.editorPrefs.velocity);
     velocityBar->setVisible (true);
 
     pianoPad = std::make_unique<PianoPad> (state);

@@ -75,10 +75,10 @@ void MIDI_scan::startScan()
     state.online = false;
 
     // The ports open now are tried first.
-    storedAtStart = { state.settingAsInt (synthInputEntry), state.settingAsInt (synthOutputEntry) };
+    storedAtStart = { state.settings.asInt (synthInputEntry), state.settings.asInt (synthOutputEntry) };
     openPair = storedAtStart;
-    state.scanInPort = storedAtStart.in;
-    state.scanOutPort = storedAtStart.out;
+    state.editorPrefs.scanInPort = storedAtStart.in;
+    state.editorPrefs.scanOutPort = storedAtStart.out;
     state.probeConnection();
     recentPairs.add (storedAtStart);
 
@@ -118,14 +118,14 @@ void MIDI_scan::scanTick()
 
 void MIDI_scan::probePair (PortPair pair)
 {
-    state.scanInPort = pair.in;
-    state.scanOutPort = pair.out;
+    state.editorPrefs.scanInPort = pair.in;
+    state.editorPrefs.scanOutPort = pair.out;
 
     // Reopening the input would cut off an answer that is still arriving on it.
-    if (pair.in != openPair.in || ! state.midiIn->isOpen)
-        state.midiIn->openPort (pair.in);
+    if (pair.in != openPair.in || ! state.ports.midiIn->isOpen)
+        state.ports.midiIn->openPort (pair.in);
 
-    state.midiOut->openPort (pair.out);
+    state.ports.midiOut->openPort (pair.out);
     openPair = pair;
     state.probeConnection();
 
@@ -138,7 +138,7 @@ void MIDI_scan::probePair (PortPair pair)
 //==============================================================================
 void MIDI_scan::startConfirming()
 {
-    const PortPair credited { state.scanInPort, state.scanOutPort };
+    const PortPair credited { state.editorPrefs.scanInPort, state.editorPrefs.scanOutPort };
     pairsToConfirm.clearQuick();
     pairsToConfirm.add (credited);
 
@@ -156,9 +156,9 @@ void MIDI_scan::confirmNext()
         // The answer came from none of them: the pair the handler stored was a guess, so the
         // settings get back the ports they held, and the scan goes on where it was.
         confirming = false;
-        state.settings.set (synthInputEntry, juce::String (storedAtStart.in));
-        state.settings.set (synthOutputEntry, juce::String (storedAtStart.out));
-        state.readWriteSettings (1);
+        state.settings.entries.set (synthInputEntry, juce::String (storedAtStart.in));
+        state.settings.entries.set (synthOutputEntry, juce::String (storedAtStart.out));
+        state.settings.readWriteSettings (1);
         return;
     }
 

@@ -38,10 +38,10 @@ MainComp::MainComp (MidiCntrState& controller)
 
     // Settings that held nothing usable: look for the synthesizer's ports, unless an earlier
     // editor's scan is still marked as running, which only gets forgotten.
-    if (state.settingsInvalid && ! state.online)
-        dialogs.setScanVisible (! state.scanMode);
+    if (state.settings.invalid && ! state.online)
+        dialogs.setScanVisible (! state.editorPrefs.scanMode);
 
-    state.editorReady = true;
+    state.editorPrefs.editorReady = true;
 }
 
 MainComp::~MainComp()
@@ -85,10 +85,10 @@ void MainComp::buildPages()
 
     setSize (designWidth, designHeight);
 
-    if (! state.firstOpenDone)
+    if (! state.settings.firstOpenDone)
         dialogs.setAboutVisible (true, aboutAutoCloseMs);
 
-    state.firstOpenDone = true;
+    state.settings.firstOpenDone = true;
 
     // Not yet a listener: the off-line event waits in the queue and is shown with the next one.
     state.probeConnection();
@@ -96,7 +96,7 @@ void MainComp::buildPages()
 
 EditorScale MainComp::editorScale() const
 {
-    return EditorScale (state.scale);
+    return EditorScale (state.editorPrefs.scale);
 }
 
 PageArea MainComp::pageArea() const
@@ -117,7 +117,7 @@ void MainComp::placeOverlay (juce::Component& overlay) const
 
 void MainComp::layoutPages()
 {
-    state.scale = (float) getWidth() / (float) designWidth;
+    state.editorPrefs.scale = (float) getWidth() / (float) designWidth;
 
     pages.layoutBars (getWidth());
     const auto area = pageArea();
@@ -131,23 +131,23 @@ void MainComp::layoutPages()
 
 void MainComp::resized()
 {
-    if (! state.editorReady)
+    if (! state.editorPrefs.editorReady)
         return;
 
     layoutPages();
-    state.settings.set (settingsWidthEntry, juce::String (getWidth()));
-    state.settings.set (settingsHeightEntry, juce::String (getHeight()));
+    state.settings.entries.set (settingsWidthEntry, juce::String (getWidth()));
+    state.settings.entries.set (settingsHeightEntry, juce::String (getHeight()));
 }
 
 juce::Rectangle<int> MainComp::leftStripBounds() const
 {
-    const float s = state.scale;
+    const float s = state.editorPrefs.scale;
     return { 0, 0, (int) (stripWidth * s), (int) (700.0f * s) };
 }
 
 juce::Rectangle<int> MainComp::rightStripBounds() const
 {
-    const float s = state.scale;
+    const float s = state.editorPrefs.scale;
     return leftStripBounds().withX ((int) ((float) getWidth() - stripWidth * s));
 }
 

@@ -17,11 +17,11 @@ constexpr int clockModeGlobal = 3;
 }
 
 const MidiSetupCommands::SwitchRow MidiSetupCommands::switchRows[5] = {
-    { MIDI_Setup::thruHostToOutCommand,   &MidiCntrState::thruHostToOut,   8 },
-    { MIDI_Setup::clockSendCommand,       &MidiCntrState::clockSend,       44 },
-    { MIDI_Setup::thruHostMonitorCommand, &MidiCntrState::thruHostMonitor, 45 },
-    { MIDI_Setup::thruKbcToHostCommand,   &MidiCntrState::thruKbcToHost,   46 },
-    { MIDI_Setup::thruInToHostCommand,    &MidiCntrState::thruInToHost,    47 }
+    { MIDI_Setup::thruHostToOutCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostToOut; },   8 },
+    { MIDI_Setup::clockSendCommand,       [] (MidiCntrState& s) -> Flag& { return s.ports.clockSend; },             44 },
+    { MIDI_Setup::thruHostMonitorCommand, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostMonitor; }, 45 },
+    { MIDI_Setup::thruKbcToHostCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruKbcToHost; },   46 },
+    { MIDI_Setup::thruInToHostCommand,    [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruInToHost; },    47 }
 };
 
 bool MidiSetupCommands::apply (MidiCntrState& state, MIDI_Setup& page, int command, int value)
@@ -54,8 +54,8 @@ bool MidiSetupCommands::applySwitch (MidiCntrState& state, int command, int valu
             continue;
 
         const bool on = value == 1;
-        (state.*(row.flag)) = on;
-        state.settings.set (row.entry, on ? "1" : "0");
+        row.flag (state) = on;
+        state.settings.entries.set (row.entry, on ? "1" : "0");
         probeAndSave (state);
         return true;
     }
@@ -66,46 +66,46 @@ bool MidiSetupCommands::applySwitch (MidiCntrState& state, int command, int valu
 void MidiSetupCommands::probeAndSave (MidiCntrState& state)
 {
     state.probeConnection();
-    state.readWriteSettings (1);
+    state.settings.readWriteSettings (1);
 }
 
 //==============================================================================
 void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& page)
 {
-    state.kbcIn->openPort (0);
-    state.settings.set (controllerInputEntry, "0");
+    state.ports.kbcIn->openPort (0);
+    state.settings.entries.set (controllerInputEntry, "0");
     page.controllerChoice = 0;
-    page.controllerOpen = state.kbcIn->isOpen;
+    page.controllerOpen = state.ports.kbcIn->isOpen;
 }
 
 void MidiSetupCommands::chooseSynthInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
     // One device cannot feed both inputs: the synthesizer's own input takes it over.
-    if (device > 0 && device == state.settingAsInt (controllerInputEntry))
+    if (device > 0 && device == state.settings.asInt (controllerInputEntry))
         closeControllerInput (state, page);
 
-    state.midiIn->openPort (device);
-    state.settings.set (synthInputEntry, juce::String (device));
+    state.ports.midiIn->openPort (device);
+    state.settings.entries.set (synthInputEntry, juce::String (device));
     page.inChoice = device;
-    page.inOpen = state.midiIn->isOpen;
+    page.inOpen = state.ports.midiIn->isOpen;
 }
 
 void MidiSetupCommands::chooseControllerInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    const int v = (device > 0 && device == state.settingAsInt (synthInputEntry)) ? 0 : device;
+    const int v = (device > 0 && device == state.settings.asInt (synthInputEntry)) ? 0 : device;
 
-    state.kbcIn->openPort (v);
-    state.settings.set (controllerInputEntry, juce::String (v));
+    state.ports.kbcIn->openPort (v);
+    state.settings.entries.set (controllerInputEntry, juce::String (v));
     page.controllerChoice = v;
-    page.controllerOpen = state.kbcIn->isOpen;
+    page.controllerOpen = state.ports.kbcIn->isOpen;
 }
 
 void MidiSetupCommands::chooseSynthOutput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    state.settings.set (synthOutputEntry, juce::String (device));
-    state.midiOut->openPort (device);
+    state.settings.entries.set (synthOutputEntry, juce::String (device));
+    state.ports.midiOut->openPort (device);
     page.outChoice = device;
-    page.outOpen = state.midiOut->isOpen;
+    page.outOpen = state.ports.midiOut->isOpen;
 }
 
 //==============================================================================
@@ -114,24 +114,24 @@ void MidiSetupCommands::showPorts (MIDI_Setup& page, const MidiCntrState& state)
     const auto devices = MidiDeviceSeam::current();
     page.setPortNames (devices->inputNames(), devices->outputNames());
 
-    page.inChoice = state.settingAsInt (synthInputEntry);
-    page.controllerChoice = state.settingAsInt (controllerInputEntry);
-    page.outChoice = state.settingAsInt (synthOutputEntry);
+    page.inChoice = state.settings.asInt (synthInputEntry);
+    page.controllerChoice = state.settings.asInt (controllerInputEntry);
+    page.outChoice = state.settings.asInt (synthOutputEntry);
 
-    page.inOpen = state.midiIn != nullptr && state.midiIn->isOpen;
-    page.outOpen = state.midiOut != nullptr && state.midiOut->isOpen;
-    page.controllerOpen = state.kbcIn != nullptr && state.kbcIn->isOpen;
+    page.inOpen = state.ports.midiIn != nullptr && state.ports.midiIn->isOpen;
+    page.outOpen = state.ports.midiOut != nullptr && state.ports.midiOut->isOpen;
+    page.controllerOpen = state.ports.kbcIn != nullptr && state.ports.kbcIn->isOpen;
     page.repaint();
 }
 
 void MidiSetupCommands::showSwitches (MIDI_Setup& page, const MidiCntrState& state)
 {
     const std::pair<Check_But*, bool> boxes[] = {
-        { &page.clockCheck,           state.clockSend },
-        { &page.thruHostToOutCheck,   state.thruHostToOut },
-        { &page.thruHostMonitorCheck, state.thruHostMonitor },
-        { &page.thruInToHostCheck,    state.thruInToHost },
-        { &page.thruKbcToHostCheck,   state.thruKbcToHost }
+        { &page.clockCheck,           state.ports.clockSend },
+        { &page.thruHostToOutCheck,   state.hostRouting.thruHostToOut },
+        { &page.thruHostMonitorCheck, state.hostRouting.thruHostMonitor },
+        { &page.thruInToHostCheck,    state.hostRouting.thruInToHost },
+        { &page.thruKbcToHostCheck,   state.hostRouting.thruKbcToHost }
     };
 
     for (const auto& [box, ticked] : boxes)
@@ -148,17 +148,17 @@ void MidiSetupCommands::showLatency (MIDI_Setup& page, const MidiCntrState& stat
 
     // Only the message thread replaces the delays, so reading them here needs no lock; taking
     // it would keep the audio thread spinning while the copy allocates.
-    page.latencyPanel->setLatency (state.latencyMode, state.rateIndex, state.latencies);
+    page.latencyPanel->setLatency (state.ports.latencyMode, state.ports.rateIndex, state.ports.latencies);
 }
 
 void MidiSetupCommands::applyLatency (MidiCntrState& state, const MIDI_Sync& panel)
 {
-    state.setLatency (panel.bufferRange, panel.delays);
+    state.ports.setLatency (panel.bufferRange, panel.delays);
 }
 
 void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state)
 {
-    if (state.scanMode)
+    if (state.editorPrefs.scanMode)
         showPorts (page, state);
 
     page.statusLabel.setText (AppBar::onlineText());

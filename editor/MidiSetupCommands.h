@@ -41,10 +41,12 @@ public:
     static void showOffline (MIDI_Setup& page);
 
 private:
+    using Flag = std::atomic<bool>;
+
     struct SwitchRow
     {
         int command;
-        std::atomic<bool> MidiCntrState::* flag;
+        Flag& (*flag) (MidiCntrState&);
         int entry;
     };
 

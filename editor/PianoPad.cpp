@@ -155,10 +155,10 @@ void PianoPad::pressKey (int k)
         return;
 
     keyState[(size_t) k] = pressedState;
-    const int note = k + state.lowestNote;
+    const int note = k + state.editorPrefs.lowestNote;
 
     if (note <= 127)
-        state.playNoteOn (state.channel, note, state.velocity);
+        state.playNoteOn (state.ports.channel, note, state.editorPrefs.velocity);
 
     repaintKey (k);
 }
@@ -171,7 +171,7 @@ void PianoPad::releaseAllKeys()
             continue;
 
         keyState[(size_t) k] = 0;
-        state.playNoteOff (state.channel, k + state.lowestNote);
+        state.playNoteOff (state.ports.channel, k + state.editorPrefs.lowestNote);
         repaintKey (k);
     }
 }

@@ -17,12 +17,12 @@ void ProgramClipboard::copy (const juce::Array<juce::uint8>& record)
 
 void ProgramClipboard::copyProgram()
 {
-    copy (state.workingBank->getEditBuffer());
+    copy (state.banks.workingBank->getEditBuffer());
 }
 
 void ProgramClipboard::copySlot (int bank, int programNumber)
 {
-    if (auto* slotBank = state.bankList[bank])
+    if (auto* slotBank = state.banks.bankList[bank])
         copy (slotBank->getProgramData (programNumber));
 }
 
@@ -36,7 +36,7 @@ void ProgramClipboard::pasteProgram (bool toBank, int bank, int programNumber)
 
 void ProgramClipboard::repostEditBuffer()
 {
-    state.storeProgram (false, 0, 0, state.workingBank->getEditBuffer());
+    state.storeProgram (false, 0, 0, state.banks.workingBank->getEditBuffer());
 }
 
 juce::String ProgramClipboard::pasteItemText() const

@@ -42,12 +42,12 @@ void ProgramFiles::readProgramFile (std::function<void (const juce::Array<juce::
 
 void ProgramFiles::loadBankFile (int bank, std::function<void()> loaded)
 {
-    if (state.bankList[bank] == nullptr || bank >= Bank_Program::userBankCount)
+    if (state.banks.bankList[bank] == nullptr || bank >= Bank_Program::userBankCount)
         return;
 
     chooseFile (FileMan::programBankKind, [this, bank, loaded = std::move (loaded)] (const juce::File& file)
     {
-        auto* target = state.bankList[bank];
+        auto* target = state.banks.bankList[bank];
 
         if (target == nullptr || ! fileMan.loadBankFile (file))
             return;
@@ -71,7 +71,7 @@ void ProgramFiles::saveProgramFile (int bank, int program, const juce::Array<juc
 
 void ProgramFiles::saveBankFile (int bank)
 {
-    const auto* source = state.bankList[bank];
+    const auto* source = state.banks.bankList[bank];
 
     if (source == nullptr)
         return;

@@ -90,7 +90,7 @@ void QuorixAudioProcessorEditor::showHostProgramChanges()
 {
     for (const auto notice : takeHostNotices())
         if (notice == QuorixAudioProcessor::hostSlotNotice)
-            showHostProgram (processor.state.currentProgram);
+            showHostProgram (processor.state.banks.currentProgram);
 }
 
 juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()
@@ -103,8 +103,8 @@ juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()
 
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
-        notices.swapWith (processor.state.pendingHostNotices);
-        processor.state.pendingHostNotices.swapWith (fresh);
+        notices.swapWith (processor.state.relays.pendingHostNotices);
+        processor.state.relays.pendingHostNotices.swapWith (fresh);
     }
 
     return notices;

@@ -278,11 +278,11 @@ void SeqPanel::handleTrackEvent (int trackNumber, int code, int parameter, int v
             break;
 
         case SeqClass::gestureBegin:
-            controller.beginGesture (parameter);
+            controller.relays.beginGesture (parameter);
             break;
 
         case SeqClass::gestureEnd:
-            controller.endGesture (parameter);
+            controller.relays.endGesture (parameter);
             break;
 
         default:
@@ -321,8 +321,8 @@ void SeqPanel::refreshFromProgram()
 
     juce::Array<juce::uint8> edit;
 
-    if (controller.workingBank != nullptr)
-        edit = controller.workingBank->getEditBuffer();
+    if (controller.banks.workingBank != nullptr)
+        edit = controller.banks.workingBank->getEditBuffer();
 
     // The array reads 0 past its end, as a short edit buffer should.
     for (const int p : refreshedParameters)

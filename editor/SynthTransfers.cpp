@@ -73,8 +73,8 @@ void SynthTransfers::showTransferProgress (int bank, int program)
 
 void SynthTransfers::sendEditBuffer()
 {
-    if (state.midiOut != nullptr)
-        state.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.workingBank->getEditBuffer()));
+    if (state.ports.midiOut != nullptr)
+        state.ports.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.banks.workingBank->getEditBuffer()));
 }
 
 bool SynthTransfers::handleMessage (juce::ChangeBroadcaster* source)

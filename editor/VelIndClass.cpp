@@ -36,7 +36,7 @@ void VelIndClass::setVelocity (int v)
         return;
 
     value = clamped;
-    state.velocity = clamped;
+    state.editorPrefs.velocity = clamped;
     repaint (valueArea());
 }
 

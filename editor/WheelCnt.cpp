@@ -53,13 +53,13 @@ void WheelCnt::send (int n)
 {
     if (springBack)
     {
-        state.playPitchBend (state.channel, n * bendPerStep);
+        state.playPitchBend (state.ports.channel, n * bendPerStep);
         return;
     }
 
     // Controller 1 goes straight to the synthesizer; the host hears only notes and bend.
-    if (state.midiOut != nullptr)
-        state.midiOut->sendController (state.channel, modulationController, n);
+    if (state.ports.midiOut != nullptr)
+        state.ports.midiOut->sendController (state.ports.channel, modulationController, n);
 }
 
 void WheelCnt::setPosition (int x)

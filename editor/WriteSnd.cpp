@@ -170,7 +170,7 @@ void WriteSnd::setName (const juce::String& newName)
 //==============================================================================
 juce::Array<juce::uint8> WriteSnd::recordToWrite() const
 {
-    auto record = state.workingBank->getEditBuffer();
+    auto record = state.banks.workingBank->getEditBuffer();
     record.resize (Bank_Program::recordSize);
 
     const auto padded = cutAndPadded (display.name);
@@ -204,8 +204,8 @@ bool WriteSnd::writeProgram()
     const auto record = recordToWrite();
     state.storeProgram (true, b, p, record);
 
-    if (state.midiOut != nullptr)
-        state.midiOut->sendSysEx (programDump (b, p, record));
+    if (state.ports.midiOut != nullptr)
+        state.ports.midiOut->sendSysEx (programDump (b, p, record));
 
     state.selectProgram (b, p, true);
     grid.repaint();

@@ -99,9 +99,9 @@ void BM_BlockWithClockAndBusyHostMidi (benchmark::State& state)
 
     {
         QuorixAudioProcessor quorix;
-        quorix.state.midiOut->openPort (1);
-        quorix.state.clockSend = true;
-        quorix.state.thruHostMonitor = true;
+        quorix.state.ports.midiOut->openPort (1);
+        quorix.state.ports.clockSend = true;
+        quorix.state.hostRouting.thruHostMonitor = true;
         quorix.setRateAndBufferSizeDetails (sampleRate, blockSize);
         quorix.prepareToPlay (sampleRate, blockSize);
 

@@ -38,7 +38,7 @@ void BM_ReceivedProgramDumpAndNextRequest (benchmark::State& state)
 
     {
         MidiCntrState controller;
-        controller.midiOut->openPort (1);
+        controller.ports.midiOut->openPort (1);
         controller.transferShown = true;
         controller.bulkReceive = true;
         controller.transferKind = 0;

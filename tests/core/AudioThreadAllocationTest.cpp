@@ -43,12 +43,12 @@ struct AllocationFixture : ::testing::Test
         useTemporaryHome();
         output = SilentMidiOutputs::install();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.midiOut->openPort (1);
-        processor->state.setLatency (0, { 3, 3, 3, 3, 3, 3, 3 });
+        processor->state.ports.midiOut->openPort (1);
+        processor->state.ports.setLatency (0, { 3, 3, 3, 3, 3, 3, 3 });
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
-        processor->state.clockSend = true;
-        processor->state.thruHostMonitor = true;
+        processor->state.ports.clockSend = true;
+        processor->state.hostRouting.thruHostMonitor = true;
 
         head.info.setIsPlaying (true);
         head.info.setBpm (120.0);
@@ -89,10 +89,10 @@ struct AllocationFixture : ::testing::Test
     void queueForHost (int blockNumber)
     {
         auto& state = processor->state;
-        state.addHostNoteOn (1, 60 + blockNumber % 12, 100);
-        state.addHostNoteOff (1, 60 + blockNumber % 12);
-        state.addHostPitchBend (1, 4000 + blockNumber);
-        state.addHostController (1, 1, blockNumber % 128);
+        state.hostRouting.addNoteOn (1, 60 + blockNumber % 12, 100);
+        state.hostRouting.addNoteOff (1, 60 + blockNumber % 12);
+        state.hostRouting.addPitchBend (1, 4000 + blockNumber);
+        state.hostRouting.addController (1, 1, blockNumber % 128);
     }
 
     /** Runs one block; the allocations the block itself made on this thread. */
@@ -162,8 +162,8 @@ TEST_F (AllocationFixture, BlocksAllocateNothingAfterTheFirst)
 
     // The synthesizer got clock and the host's notes, the host heard the queued and monitored
     // MIDI, and the display events were posted.
-    ASSERT_TRUE (processor->state.midiOut->isOpen);
-    ASSERT_TRUE (processor->state.midiOut->waitUntilWritten (20000));
+    ASSERT_TRUE (processor->state.ports.midiOut->isOpen);
+    ASSERT_TRUE (processor->state.ports.midiOut->waitUntilWritten (20000));
     EXPECT_GT (output->sentWithStatus (0xF8), 0);
     EXPECT_GT (output->sentWithStatus (0x90), 0);
     EXPECT_GT (output->sentWithStatus (0xF0), 0);
@@ -221,8 +221,8 @@ TEST_F (AllocationFixture, HostAutomationOnTheAudioThreadAllocatesNothingWithOrW
 {
     // The synthesizer port stays closed here: what the parameter path itself costs, apart from
     // the output device.
-    processor->state.midiOut->openPort (0);
-    ASSERT_FALSE (processor->state.midiOut->isOpen);
+    processor->state.ports.midiOut->openPort (0);
+    ASSERT_FALSE (processor->state.ports.midiOut->isOpen);
 
     IdleListener editor;
 
@@ -242,7 +242,7 @@ TEST_F (AllocationFixture, HostAutomationOnTheAudioThreadAllocatesNothingWithOrW
                 automate (*processor, round);
         }), 0);
 
-        EXPECT_EQ (processor->state.workingBank->getEditBufferByte (0), 120 * ((199 * 7) % 101) / 100);
+        EXPECT_EQ (processor->state.banks.workingBank->getEditBufferByte (0), 120 * ((199 * 7) % 101) / 100);
     }
 
     EXPECT_EQ (editor.calls, 0) << "posts off the message thread call no listener";

@@ -56,9 +56,9 @@ TEST_F (BlockFixture, SampleRatesSelectTheirIndexByWholeHertz)
     for (const auto& row : rows)
     {
         processor->prepareToPlay (row.rate, 256);
-        EXPECT_EQ (processor->state.rateIndex.load(), row.index) << row.rate;
-        EXPECT_EQ (processor->state.sampleRate.load(), row.whole) << row.rate;
-        EXPECT_EQ (processor->state.blockSize.load(), 256) << row.rate;
+        EXPECT_EQ (processor->state.ports.rateIndex.load(), row.index) << row.rate;
+        EXPECT_EQ (processor->state.ports.sampleRate.load(), row.whole) << row.rate;
+        EXPECT_EQ (processor->state.ports.blockSize.load(), 256) << row.rate;
     }
 }
 
@@ -68,9 +68,9 @@ TEST_F (BlockFixture, EachBlockTakesTheProcessorsRateAndLength)
     processor->setRateAndBufferSizeDetails (96000.4, 512);
     runBlock (300);
 
-    EXPECT_EQ (processor->state.sampleRate.load(), 96000.0);
-    EXPECT_EQ (processor->state.rateIndex.load(), 3);
-    EXPECT_EQ (processor->state.blockSize.load(), 300);
+    EXPECT_EQ (processor->state.ports.sampleRate.load(), 96000.0);
+    EXPECT_EQ (processor->state.ports.rateIndex.load(), 3);
+    EXPECT_EQ (processor->state.ports.blockSize.load(), 300);
 }
 
 TEST_F (BlockFixture, AudioPassesThroughUntouched)
@@ -92,7 +92,7 @@ TEST_F (BlockFixture, AudioPassesThroughUntouched)
 
 TEST_F (BlockFixture, TheHostGetsTheMidiQueuedForIt)
 {
-    processor->state.addHostNoteOn (1, 64, 100);
+    processor->state.hostRouting.addNoteOn (1, 64, 100);
 
     juce::AudioBuffer<float> audio (2, 128);
     juce::MidiBuffer midi;
@@ -109,7 +109,7 @@ TEST_F (BlockFixture, PreparingAndReleasingDropWhatWasQueuedForTheHost)
 {
     for (const bool release : { false, true })
     {
-        processor->state.addHostNoteOn (1, 64, 100);
+        processor->state.hostRouting.addNoteOn (1, 64, 100);
 
         if (release)
             processor->releaseResources();
@@ -127,11 +127,11 @@ TEST_F (BlockFixture, PreparingAndReleasingTakeTheClockSwitch)
 {
     for (const bool on : { true, false, true })
     {
-        processor->state.clockSend = on;
+        processor->state.ports.clockSend = on;
         processor->prepareToPlay (48000.0, 256);
         EXPECT_EQ (processor->clockGen.enabled, on);
 
-        processor->state.clockSend = ! on;
+        processor->state.ports.clockSend = ! on;
         processor->releaseResources();
         EXPECT_EQ (processor->clockGen.enabled, ! on);
     }
@@ -200,8 +200,8 @@ TEST_F (BlockFixture, WithoutAnAnsweringPlayHeadTheNextBlockSeesAStoppedTranspor
 
 TEST_F (BlockFixture, WithTheSynthesizerPortClosedNoClockIsMade)
 {
-    ASSERT_FALSE (processor->state.midiOut->isOpen);
-    processor->state.clockSend = true;
+    ASSERT_FALSE (processor->state.ports.midiOut->isOpen);
+    processor->state.ports.clockSend = true;
 
     ScriptedPlayHead head;
     head.info.setIsPlaying (true);
@@ -229,7 +229,7 @@ struct ClockOutFixture : ::testing::Test
         devices = VirtualMidiDevices::install();
         devices->addOutput ("Synth");
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.midiOut->openPort (1);
+        processor->state.ports.midiOut->openPort (1);
         processor->setRateAndBufferSizeDetails (44100.0, 512);
         processor->prepareToPlay (44100.0, 512);
         processor->setPlayHead (&head);
@@ -278,8 +278,8 @@ using MessageList = std::vector<std::vector<juce::uint8>>;
 
 TEST_F (ClockOutFixture, ClockFollowsThePositionOfTheBlockBeforeDelayedByTheLatency)
 {
-    processor->state.clockSend = true;
-    processor->state.setLatency (0, { 7, 0, 0, 0, 0, 0, 0 });
+    processor->state.ports.clockSend = true;
+    processor->state.ports.setLatency (0, { 7, 0, 0, 0, 0, 0, 0 });
 
     // The first block runs on the position kept since construction: a stopped transport.
     const auto first = runBlock (true, 0.0);
@@ -300,8 +300,8 @@ TEST_F (ClockOutFixture, ClockFollowsThePositionOfTheBlockBeforeDelayedByTheLate
 
 TEST_F (ClockOutFixture, LatencyModeOfAHundredSendsTheClockWithoutDelay)
 {
-    processor->state.clockSend = true;
-    processor->state.setLatency (100, { 500, 500, 500, 500, 500, 500, 500 });
+    processor->state.ports.clockSend = true;
+    processor->state.ports.setLatency (100, { 500, 500, 500, 500, 500, 500, 500 });
 
     const auto first = runBlock (false, 0.0);
     ASSERT_EQ (first.size(), 2u);
@@ -313,7 +313,7 @@ TEST_F (ClockOutFixture, LatencyModeOfAHundredSendsTheClockWithoutDelay)
 
 TEST_F (ClockOutFixture, WithTheClockSwitchedOffTheMessagesAreDropped)
 {
-    processor->state.clockSend = false;
+    processor->state.ports.clockSend = false;
 
     EXPECT_TRUE (runBlock (true, 0.0).empty());
     EXPECT_TRUE (processor->clockBuffer.isEmpty());
@@ -327,7 +327,7 @@ TEST_F (ClockOutFixture, WithTheClockSwitchedOffTheMessagesAreDropped)
 
 TEST_F (ClockOutFixture, OnScreenKeyboardNotesReachTheSynthesizerAtOnceAndTheHostInTheNextBlock)
 {
-    processor->state.clockSend = false;
+    processor->state.ports.clockSend = false;
     runBlock (false, 0.0);
 
     processor->state.playNoteOn (3, 60, 100);

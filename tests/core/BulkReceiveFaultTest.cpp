@@ -26,8 +26,8 @@ struct Loss
 
 const Loss losses[] = {
     { "the synthesizer goes silent", [] (SynthRig& rig) { rig.synth.setAnswering (SimulatedMophoX4::Answering::silently); } },
-    { "the output to it is closed", [] (SynthRig& rig) { rig.controller().midiOut->openPort (0); } },
-    { "its input to the plug-in is closed", [] (SynthRig& rig) { rig.controller().midiIn->openPort (0); } },
+    { "the output to it is closed", [] (SynthRig& rig) { rig.controller().ports.midiOut->openPort (0); } },
+    { "its input to the plug-in is closed", [] (SynthRig& rig) { rig.controller().ports.midiIn->openPort (0); } },
 };
 
 int countRequests (const SimulatedMophoX4& synth)
@@ -65,7 +65,7 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
         SCOPED_TRACE (loss.name);
         SynthRig rig;
         auto& state = rig.controller();
-        const auto untouched = state.bankList[0]->getBankData();
+        const auto untouched = state.banks.bankList[0]->getBankData();
 
         // The synthesizer answers a few programs, one request each, then it is gone.
         rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
@@ -93,24 +93,24 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
         EXPECT_EQ (7, state.transferKind);
 
         for (int p = 0; p < receivedBeforeLoss; ++p)
-            EXPECT_EQ (toArray (rig.synth.program (0, p)), state.bankList[0]->getProgramData (p)) << p;
+            EXPECT_EQ (toArray (rig.synth.program (0, p)), state.banks.bankList[0]->getProgramData (p)) << p;
 
         for (int p = receivedBeforeLoss; p < 128; ++p)
-            EXPECT_EQ (juce::Array<juce::uint8> (untouched.getRawDataPointer() + 256 * p, 256), state.bankList[0]->getProgramData (p)) << p;
+            EXPECT_EQ (juce::Array<juce::uint8> (untouched.getRawDataPointer() + 256 * p, 256), state.banks.bankList[0]->getProgramData (p)) << p;
 
         // Cancelled, then the synthesizer comes back and its dump arrives after all.
         cancelTransfer (state);
-        const auto editBefore = state.workingBank->getEditBuffer();
-        rig.controller().midiIn->openPort (SynthRig::synthInput + 1);
-        rig.controller().midiOut->openPort (SynthRig::synthOutput + 1);
+        const auto editBefore = state.banks.workingBank->getEditBuffer();
+        rig.controller().ports.midiIn->openPort (SynthRig::synthInput + 1);
+        rig.controller().ports.midiOut->openPort (SynthRig::synthOutput + 1);
 
         const auto record = SimulatedMophoX4::makeRecord (2, 77);
         rig.synth.sendShort (SimulatedMophoX4::programDump (0, receivedBeforeLoss, record));
         rig.drain();
 
-        EXPECT_EQ (toArray (record), state.bankList[0]->getProgramData (receivedBeforeLoss));
-        EXPECT_EQ (toArray (record), state.workingBank->getEditBuffer());
-        EXPECT_NE (editBefore, state.workingBank->getEditBuffer());
+        EXPECT_EQ (toArray (record), state.banks.bankList[0]->getProgramData (receivedBeforeLoss));
+        EXPECT_EQ (toArray (record), state.banks.workingBank->getEditBuffer());
+        EXPECT_NE (editBefore, state.banks.workingBank->getEditBuffer());
         EXPECT_EQ (0, state.midiBank);
         EXPECT_EQ (receivedBeforeLoss, state.midiProgram);
         EXPECT_EQ ((Events { MidiCntrState::eventBankChanged, MidiCntrState::eventReloaded }), rig.takeEvents());

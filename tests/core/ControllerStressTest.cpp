@@ -108,11 +108,11 @@ void runMidiInputs (SynthRig& rig, StartLine& start, int rounds)
 
 void checkWhole (MidiCntrState& state)
 {
-    for (auto* bank : state.bankList)
+    for (auto* bank : state.banks.bankList)
         EXPECT_EQ (256, bank->getProgramData (127).size());
 
-    EXPECT_EQ (256, state.workingBank->getProgramData (127).size());
-    EXPECT_EQ (256, state.workingBank->getEditBuffer().size());
+    EXPECT_EQ (256, state.banks.workingBank->getProgramData (127).size());
+    EXPECT_EQ (256, state.banks.workingBank->getEditBuffer().size());
 }
 }
 
@@ -140,13 +140,13 @@ TEST (ControllerStressTest, ProcessorPortsAndControllerOnTheirOwnThreadsStayWhol
     for (const int value : { 3, 77 })
     {
         rig.synth.turnKnob (21, value);
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return state.workingBank->getEditBufferByte (21) == value; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return state.banks.workingBank->getEditBufferByte (21) == value; }));
     }
 
     checkWhole (state);
     EXPECT_LE (state.takeEvents().size(), 8192);
-    EXPECT_TRUE (state.midiIn->takeQueue().isEmpty());
-    EXPECT_TRUE (state.kbcIn->takeQueue().isEmpty());
+    EXPECT_TRUE (state.ports.midiIn->takeQueue().isEmpty());
+    EXPECT_TRUE (state.ports.kbcIn->takeQueue().isEmpty());
 
     ASSERT_TRUE (rig.settle());
     const auto wire = rig.synth.received();
@@ -185,7 +185,7 @@ TEST (ControllerStressTest, TheChannelChangesWhileTheHostAutomates)
 
     for (int c = 0; ! done.load(); ++c)
     {
-        state.channel = 1 + c % 16;
+        state.ports.channel = 1 + c % 16;
         std::this_thread::yield();
     }
 

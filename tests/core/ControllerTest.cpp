@@ -166,12 +166,12 @@ TEST_F (ControllerFixture, BanksAtStartUpWithoutAUserBankFile)
     for (int b = 0; b < 8; ++b)
     {
         factory.loadFactoryBank (factoryOf[b]);
-        EXPECT_EQ (state->bankList[b]->getBankData(), factory.getBankData()) << "bank " << b;
-        EXPECT_EQ (state->bankList[b]->bankName, juce::String (names[b]));
+        EXPECT_EQ (state->banks.bankList[b]->getBankData(), factory.getBankData()) << "bank " << b;
+        EXPECT_EQ (state->banks.bankList[b]->bankName, juce::String (names[b]));
     }
 
-    EXPECT_EQ (state->workingBank->bankName, juce::String ("Program Bank"));
-    EXPECT_EQ (state->workingBank->getEditBuffer(), DSI_Program::initialRecord());
+    EXPECT_EQ (state->banks.workingBank->bankName, juce::String ("Program Bank"));
+    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), DSI_Program::initialRecord());
 }
 
 TEST_F (ControllerFixture, StoreProgramToABankOrTheEditBuffer)
@@ -181,92 +181,92 @@ TEST_F (ControllerFixture, StoreProgramToABankOrTheEditBuffer)
     state->takeEvents();
 
     state->storeProgram (true, 2, 17, patterned (1));
-    EXPECT_EQ (state->bankList[2]->getProgramData (17), patterned (1));
+    EXPECT_EQ (state->banks.bankList[2]->getProgramData (17), patterned (1));
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x19000000u, 0x11000000u }));
 
     state->storeProgram (false, 0, 0, patterned (2));
-    EXPECT_EQ (state->workingBank->getEditBuffer(), patterned (2));
+    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (2));
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
-    const auto before = state->bankList[7]->getBankData();
+    const auto before = state->banks.bankList[7]->getBankData();
     state->storeProgram (true, 8, 0, patterned (3));
     state->storeProgram (true, -1, 0, patterned (3));
     EXPECT_TRUE (state->takeEvents().isEmpty());
-    EXPECT_EQ (state->bankList[7]->getBankData(), before);
+    EXPECT_EQ (state->banks.bankList[7]->getBankData(), before);
     state->removeListener (&listener);
 }
 
 TEST_F (ControllerFixture, LoadHostProgramCopiesTheCurrentHostProgram)
 {
-    state->workingBank->setProgramData (7, patterned (5));
-    state->currentProgram = 7;
+    state->banks.workingBank->setProgramData (7, patterned (5));
+    state->banks.currentProgram = 7;
     state->loadHostProgram();
-    EXPECT_EQ (state->workingBank->getEditBuffer(), patterned (5));
+    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (5));
     EXPECT_EQ (state->takeEvents().getLast(), 0x11000000u);
 }
 
 TEST_F (ControllerFixture, ChannelFromSettingsEntry)
 {
-    EXPECT_EQ (state->channel, 1);
-    EXPECT_EQ (state->settings[42], juce::String ("1"));
-    EXPECT_EQ (state->settings.size(), 82);
+    EXPECT_EQ (state->ports.channel, 1);
+    EXPECT_EQ (state->settings.entries[42], juce::String ("1"));
+    EXPECT_EQ (state->settings.entries.size(), 82);
 }
 
 //==================================================================================================
 TEST_F (ControllerFixture, RelayedParameterChangesDoNotTouchTheEditBuffer)
 {
-    const auto before = state->workingBank->getEditBuffer();
+    const auto before = state->banks.workingBank->getEditBuffer();
     state->changeParameter (150, 63, false, true, false);
     state->changeParameter (200, 10, false, true, false);
 
-    EXPECT_EQ (state->workingBank->getEditBuffer(), before);
-    EXPECT_EQ (state->parameterRelay->indices, (juce::Array<int> { 150 }));
-    ASSERT_EQ (state->parameterRelay->values.size(), 1);
-    EXPECT_FLOAT_EQ (state->parameterRelay->values[0], 63.0f / 126.0f);
+    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), before);
+    EXPECT_EQ (state->relays.parameterRelay->indices, (juce::Array<int> { 150 }));
+    ASSERT_EQ (state->relays.parameterRelay->values.size(), 1);
+    EXPECT_FLOAT_EQ (state->relays.parameterRelay->values[0], 63.0f / 126.0f);
 
     state->changeParameter (117, 12, false, false, true);
-    EXPECT_EQ (state->workingBank->getEditBufferByte (117), 12);
+    EXPECT_EQ (state->banks.workingBank->getEditBufferByte (117), 12);
 }
 
 TEST_F (ControllerFixture, SynthGesturesEndTogetherWhenTheTimerFires)
 {
     for (int i = 0; i < 3; ++i)
-        state->beginSynthGesture (20);
-    state->beginSynthGesture (21);
-    state->beginSynthGesture (20);
+        state->relays.beginSynthGesture (20);
+    state->relays.beginSynthGesture (21);
+    state->relays.beginSynthGesture (20);
 
-    EXPECT_EQ (state->gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21 }));
-    EXPECT_TRUE (state->synthGestures.isWaiting());
-    EXPECT_EQ (state->synthGestures.waitMs(), 1000);
-    EXPECT_TRUE (state->gestureEndRelay->gestureEnd.isEmpty());
+    EXPECT_EQ (state->relays.gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21 }));
+    EXPECT_TRUE (state->relays.synthGestures.isWaiting());
+    EXPECT_EQ (state->relays.synthGestures.waitMs(), 1000);
+    EXPECT_TRUE (state->relays.gestureEndRelay->gestureEnd.isEmpty());
 
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! state->gestureEndRelay->gestureEnd.isEmpty(); }));
-    EXPECT_EQ (state->gestureEndRelay->gestureEnd, (juce::Array<int> { 20, 21 }));
-    EXPECT_FALSE (state->synthGestures.isWaiting());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! state->relays.gestureEndRelay->gestureEnd.isEmpty(); }));
+    EXPECT_EQ (state->relays.gestureEndRelay->gestureEnd, (juce::Array<int> { 20, 21 }));
+    EXPECT_FALSE (state->relays.synthGestures.isWaiting());
 
-    state->beginSynthGesture (20);
-    EXPECT_EQ (state->gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21, 20 }));
+    state->relays.beginSynthGesture (20);
+    EXPECT_EQ (state->relays.gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21, 20 }));
 }
 
 TEST_F (ControllerFixture, SynthGestureTimerEndsAfterASecondOnTheMessageLoop)
 {
-    state->beginSynthGesture (30);
+    state->relays.beginSynthGesture (30);
     const auto start = juce::Time::getMillisecondCounter();
 
-    while (state->gestureEndRelay->gestureEnd.isEmpty() && juce::Time::getMillisecondCounter() - start < 10000)
+    while (state->relays.gestureEndRelay->gestureEnd.isEmpty() && juce::Time::getMillisecondCounter() - start < 10000)
         pumpMessagesFor (50);
 
-    EXPECT_EQ (state->gestureEndRelay->gestureEnd, (juce::Array<int> { 30 }));
+    EXPECT_EQ (state->relays.gestureEndRelay->gestureEnd, (juce::Array<int> { 30 }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 950u);
 }
 
 TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBanks)
 {
-    state->bankList[2]->setProgramData (5, patterned (8));
+    state->banks.bankList[2]->setProgramData (5, patterned (8));
     state->takeEvents();
 
     state->selectProgram (2, 5, false);
-    EXPECT_EQ (state->workingBank->getEditBuffer(), patterned (8));
+    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (8));
     EXPECT_EQ (state->midiBank, 2);
     EXPECT_EQ (state->midiProgram, 5);
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
@@ -275,7 +275,7 @@ TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBan
     for (const auto& slot : { Slot { 8, 0 }, Slot { -1, 0 }, Slot { 0, 128 }, Slot { 0, -1 } })
     {
         state->selectProgram (slot.bank, slot.program, true);
-        EXPECT_EQ (state->workingBank->getEditBuffer(), patterned (8)) << slot.bank << ":" << slot.program;
+        EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (8)) << slot.bank << ":" << slot.program;
         EXPECT_EQ (state->midiBank, 2);
         EXPECT_EQ (state->midiProgram, 5);
     }

@@ -47,7 +47,7 @@ struct HostMidiFixture : ::testing::Test
     {
         useTemporaryHome();
         state = std::make_unique<MidiCntrState>();
-        state->millisecondCounter = &fakeClock;
+        state->hostRouting.millisecondCounter = &fakeClock;
         fakeNowMs = 100000;
         state->takeEvents();
     }
@@ -55,14 +55,14 @@ struct HostMidiFixture : ::testing::Test
     /** One block as the processor runs it; the host's buffer as the host gets it back. */
     juce::MidiBuffer block (juce::MidiBuffer fromHost, int numSamples, int rate = 44100)
     {
-        state->processHostMidi (fromHost, numSamples, rate);
+        state->hostRouting.processHostMidi (fromHost, numSamples, rate);
         return fromHost;
     }
 
     void queueNoteAt (juce::uint32 ms, int note = 60)
     {
         fakeNowMs = ms;
-        state->addHostNoteOn (1, note, 100);
+        state->hostRouting.addNoteOn (1, note, 100);
     }
 
     std::unique_ptr<MidiCntrState> state;
@@ -106,22 +106,20 @@ TEST_F (HostMidiFixture, WritersBuildTheMessagesAndRefuseWhatIsNoMidi)
 {
     struct Row { std::function<void (MidiCntrState&)> write; Bytes expected; };
     const std::vector<Row> rows = {
-        { [] (MidiCntrState& s) { s.addHostNoteOn (1, 60, 100); }, { 0x90, 60, 100 } },
-        { [] (MidiCntrState& s) { s.addHostNoteOn (2, 60, 300); }, { 0x91, 60, 127 } },
-        { [] (MidiCntrState& s) { s.addHostNoteOff (16, 60); }, { 0x8F, 60, 0 } },
-        { [] (MidiCntrState& s) { s.addHostController (1, 7, 100); }, { 0xB0, 7, 100 } },
-        { [] (MidiCntrState& s) { s.addHostProgramChange (3, 5); }, { 0xC2, 5 } },
-        { [] (MidiCntrState& s) { s.addHostPitchBend (1, 8192); }, { 0xE0, 0x00, 0x40 } },
-        { [] (MidiCntrState& s) { s.addHostPitchBend (1, 20000); }, { 0xE0, 0x7F, 0x7F } },
-        { [] (MidiCntrState& s) { s.addHostChannelPressure (1, 90); }, { 0xD0, 90 } },
-        { [] (MidiCntrState& s) { s.addHostAftertouch (16, 60, 33); }, { 0xAF, 60, 33 } },
-        { [] (MidiCntrState& s) { s.addHostProgramChange (17, 5); }, {} },
-        { [] (MidiCntrState& s) { s.addHostController (1, 128, 1); }, {} },
-        { [] (MidiCntrState& s) { s.addHostNoteOn (1, 128, 100); }, {} },
-        { [] (MidiCntrState& s) { s.addHostNoteOn (0, 60, 100); }, {} },
-        { [] (MidiCntrState& s) { s.addHostNoteOff (17, 60); }, {} },
-        { [] (MidiCntrState& s) { s.addHostPitchBend (-1, 0); }, {} },
-        { [] (MidiCntrState& s) { s.addHostAftertouch (1, -1, 10); }, {} },
+        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (1, 60, 100); }, { 0x90, 60, 100 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (2, 60, 300); }, { 0x91, 60, 127 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addNoteOff (16, 60); }, { 0x8F, 60, 0 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addController (1, 7, 100); }, { 0xB0, 7, 100 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addPitchBend (1, 8192); }, { 0xE0, 0x00, 0x40 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addPitchBend (1, 20000); }, { 0xE0, 0x7F, 0x7F } },
+        { [] (MidiCntrState& s) { s.hostRouting.addChannelPressure (1, 90); }, { 0xD0, 90 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addAftertouch (16, 60, 33); }, { 0xAF, 60, 33 } },
+        { [] (MidiCntrState& s) { s.hostRouting.addController (1, 128, 1); }, {} },
+        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (1, 128, 100); }, {} },
+        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (0, 60, 100); }, {} },
+        { [] (MidiCntrState& s) { s.hostRouting.addNoteOff (17, 60); }, {} },
+        { [] (MidiCntrState& s) { s.hostRouting.addPitchBend (-1, 0); }, {} },
+        { [] (MidiCntrState& s) { s.hostRouting.addAftertouch (1, -1, 10); }, {} },
     };
 
     for (size_t i = 0; i < rows.size(); ++i)
@@ -189,7 +187,7 @@ TEST_F (HostMidiFixture, ThruFilterHoldsBackBankProgramAndNrpnParts)
     };
 
     for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ (MidiCntrState::thruFilter (rows[i].message), rows[i].passes) << "row " << i;
+        EXPECT_EQ (HostMidiRouter::passesThru (rows[i].message.getRawData(), rows[i].message.getRawDataSize()), rows[i].passes) << "row " << i;
 }
 
 TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
@@ -226,7 +224,7 @@ TEST_F (HostMidiFixture, HostMessagesComeBackOnlyWithMonitoring)
 
     EXPECT_TRUE (block (fromHost, 256).isEmpty());
 
-    state->thruHostMonitor = true;
+    state->hostRouting.thruHostMonitor = true;
     const auto echoed = contents (block (fromHost, 256));
     ASSERT_EQ (echoed.size(), 1u);   // the bank select is held back here too
     EXPECT_EQ (echoed[0].position, 0);
@@ -235,7 +233,7 @@ TEST_F (HostMidiFixture, HostMessagesComeBackOnlyWithMonitoring)
 
 TEST_F (HostMidiFixture, MonitoredMessagesJoinTheQueueInArrivalOrder)
 {
-    state->thruHostMonitor = true;
+    state->hostRouting.thruHostMonitor = true;
     queueNoteAt (1000, 50);
 
     fakeNowMs = 1010;
@@ -263,8 +261,8 @@ struct HostThruFixture : HostMidiFixture
         devices = VirtualMidiDevices::install();
         devices->addOutput ("Synth");
         state = std::make_unique<MidiCntrState>();
-        state->millisecondCounter = &fakeClock;
-        state->midiOut->openPort (1);
+        state->hostRouting.millisecondCounter = &fakeClock;
+        state->ports.midiOut->openPort (1);
         fakeNowMs = 100000;
     }
 
@@ -289,7 +287,7 @@ juce::MidiBuffer oneEvent (const juce::MidiMessage& message, int position)
 
 TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBlock)
 {
-    ASSERT_TRUE (state->midiOut->isOpen);
+    ASSERT_TRUE (state->ports.midiOut->isOpen);
 
     struct Row { int mode; juce::Array<int> delays; int rate; int position; double dueAfterNow; };
     const std::vector<Row> rows = {
@@ -303,10 +301,10 @@ TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBl
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
-        state->setLatency (row.mode, row.delays);
-        state->setSampleRateIndex (row.rate);
+        state->ports.setLatency (row.mode, row.delays);
+        state->ports.setSampleRateIndex (row.rate);
         devices->clearSent (0);
-        state->lastThruDueMs = 0.0;   // well after what the rows before sent
+        state->hostRouting.lastThruDueMs = 0.0;   // well after what the rows before sent
 
         // Due times are on the output's own clock, whatever stamps the host's queue.
         const double before = juce::Time::getMillisecondCounterHiRes();
@@ -345,11 +343,11 @@ TEST_F (HostThruFixture, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
 {
     for (const bool closePort : { false, true })
     {
-        state->thruHostToOut = closePort;
-        state->thruHostMonitor = true;
+        state->hostRouting.thruHostToOut = closePort;
+        state->hostRouting.thruHostMonitor = true;
 
         if (closePort)
-            state->midiOut->openPort (0);
+            state->ports.midiOut->openPort (0);
 
         devices->clearSent (0);
         state->takeEvents();
@@ -364,7 +362,7 @@ TEST_F (HostThruFixture, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
 
 TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
 {
-    state->setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
+    state->ports.setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
 
     const double before = juce::Time::getMillisecondCounterHiRes();
     block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 400), 512);
@@ -417,7 +415,7 @@ TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
 
 TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
 {
-    state->setLatency (100, { 0, 0, 0, 0, 0, 0, 0 });
+    state->ports.setLatency (100, { 0, 0, 0, 0, 0, 0, 0 });
     struct Row { int position; double latestAfterNowMs; };
     const std::vector<Row> rows = { { 158760000, 63.0 / 44.1 }, { -5000, 0.0 }, { 63, 63.0 / 44.1 } };
 
@@ -425,7 +423,7 @@ TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
     {
         SCOPED_TRACE (row.position);
         devices->clearSent (0);
-        state->lastThruDueMs = 0.0;
+        state->hostRouting.lastThruDueMs = 0.0;
         const double before = juce::Time::getMillisecondCounterHiRes();
         block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), row.position), 64);
         const double after = juce::Time::getMillisecondCounterHiRes();

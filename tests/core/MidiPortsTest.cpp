@@ -73,22 +73,22 @@ TEST_F (MidiPortsTest, PortsOpenFromTheSettingsAndTheKeyboardNeverSharesTheSynth
     entries.set (44, "1");
     entries.set (46, "1");
     entries.set (47, "0");
-    MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+    ControllerSettings::writeFile (entries);
 
     MidiCntrState state;
 
-    EXPECT_TRUE (state.midiIn->isOpen);
+    EXPECT_TRUE (state.ports.midiIn->isOpen);
     EXPECT_EQ (1, devices->startedInputCount (3));
-    EXPECT_FALSE (state.kbcIn->isOpen);
+    EXPECT_FALSE (state.ports.kbcIn->isOpen);
     EXPECT_EQ (1, devices->timesOpened (true, 3));   // only the synthesizer input opened it
-    EXPECT_EQ (juce::String ("0"), state.settings[3]);
-    EXPECT_TRUE (state.midiOut->isOpen);
+    EXPECT_EQ (juce::String ("0"), state.settings.entries[3]);
+    EXPECT_TRUE (state.ports.midiOut->isOpen);
     EXPECT_EQ (1, devices->openOutputCount (1));
-    EXPECT_TRUE (state.clockSend);
-    EXPECT_TRUE (state.thruKbcToHost);
-    EXPECT_FALSE (state.thruInToHost);
-    EXPECT_TRUE (state.thruHostToOut);
-    EXPECT_FALSE (state.thruHostMonitor);
+    EXPECT_TRUE (state.ports.clockSend);
+    EXPECT_TRUE (state.hostRouting.thruKbcToHost);
+    EXPECT_FALSE (state.hostRouting.thruInToHost);
+    EXPECT_TRUE (state.hostRouting.thruHostToOut);
+    EXPECT_FALSE (state.hostRouting.thruHostMonitor);
 }
 
 TEST_F (MidiPortsTest, AnOutputThatIsNotChosenOrCannotOpenStaysClosedAndSendsNothing)

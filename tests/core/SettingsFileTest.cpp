@@ -16,7 +16,7 @@ namespace
 {
 juce::String wrapped (const juce::StringArray& entries)
 {
-    return MidiCntrState::formatSettings (entries);
+    return SettingsFileStore::format (entries);
 }
 
 juce::StringArray numberedEntries (int count)
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         useTemporaryHome();
-        file = MidiCntrState::settingsFile();
+        file = ControllerSettings::file();
     }
 
     void writeSettingsFile (const juce::String& text)
@@ -73,30 +73,30 @@ TEST_F (SettingsFileTest, FirstStartWritesTheFiftyDefaultsAndExtendsThemInMemory
     EXPECT_EQ (257, text.length());
     EXPECT_EQ (wrapped (defaultsWith ({})), text);
     EXPECT_EQ (file.getParentDirectory(), settingsFolderUnderHome());
-    EXPECT_FALSE (state.settingsInvalid);
-    EXPECT_EQ (82, state.settings.size());
-    EXPECT_EQ (juce::String ("333"), state.settings[10]);
-    EXPECT_EQ (juce::String ("402"), state.settings[17]);
-    EXPECT_EQ (1, state.channel);
-    EXPECT_EQ (juce::String ("1"), state.settings[42]);
+    EXPECT_FALSE (state.settings.invalid);
+    EXPECT_EQ (82, state.settings.entries.size());
+    EXPECT_EQ (juce::String ("333"), state.settings.entries[10]);
+    EXPECT_EQ (juce::String ("402"), state.settings.entries[17]);
+    EXPECT_EQ (1, state.ports.channel);
+    EXPECT_EQ (juce::String ("1"), state.settings.entries[42]);
 }
 
 TEST_F (SettingsFileTest, SavingWritesAllEntriesAndTheyComeBackAtTheNextStart)
 {
     {
         MidiCntrState state;
-        state.settings.set (6, "1191");
-        state.settings.set (42, "5");
+        state.settings.entries.set (6, "1191");
+        state.settings.entries.set (42, "5");
     }
 
-    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+    const auto saved = SettingsFileStore::parse (file.loadFileAsString());
     EXPECT_EQ (82, saved.size());
     EXPECT_EQ (juce::String ("1191"), saved[6]);
 
     MidiCntrState again;
-    EXPECT_FALSE (again.settingsInvalid);
-    EXPECT_EQ (juce::String ("1191"), again.settings[6]);
-    EXPECT_EQ (5, again.channel);
+    EXPECT_FALSE (again.settings.invalid);
+    EXPECT_EQ (juce::String ("1191"), again.settings.entries[6]);
+    EXPECT_EQ (5, again.ports.channel);
 }
 
 TEST_F (SettingsFileTest, UnusableFilesGiveDefaultsAndMarkTheSettingsInvalid)
@@ -121,10 +121,10 @@ TEST_F (SettingsFileTest, UnusableFilesGiveDefaultsAndMarkTheSettingsInvalid)
 
         MidiCntrState state;
 
-        EXPECT_TRUE (state.settingsInvalid);
-        EXPECT_EQ (juce::String ("1.4.4"), state.settings[0]);
-        EXPECT_EQ (juce::String ("100"), state.settings[4]);
-        EXPECT_EQ (82, state.settings.size());
+        EXPECT_TRUE (state.settings.invalid);
+        EXPECT_EQ (juce::String ("1.4.4"), state.settings.entries[0]);
+        EXPECT_EQ (juce::String ("100"), state.settings.entries[4]);
+        EXPECT_EQ (82, state.settings.entries.size());
         // The file is not rewritten while loading; only a save replaces it.
         EXPECT_EQ (content, file.loadFileAsString());
     }
@@ -146,11 +146,11 @@ TEST_F (SettingsFileTest, ParsingFollowsTheMarksAndSkipsWhatLiesBetween)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (c.expected, MidiCntrState::parseSettings (c.text));
+        EXPECT_EQ (c.expected, SettingsFileStore::parse (c.text));
     }
 
     const auto many = numberedEntries (500);
-    EXPECT_EQ (many, MidiCntrState::parseSettings (wrapped (many)));
+    EXPECT_EQ (many, SettingsFileStore::parse (wrapped (many)));
 }
 
 TEST_F (SettingsFileTest, OnlyTheFirstFiftyEntriesAreLoaded)
@@ -159,10 +159,10 @@ TEST_F (SettingsFileTest, OnlyTheFirstFiftyEntriesAreLoaded)
 
     MidiCntrState state;
 
-    EXPECT_FALSE (state.settingsInvalid);
-    EXPECT_EQ (juce::String ("1049"), state.settings[49]);
-    EXPECT_EQ (juce::String ("0"), state.settings[50]);
-    EXPECT_EQ (82, state.settings.size());
+    EXPECT_FALSE (state.settings.invalid);
+    EXPECT_EQ (juce::String ("1049"), state.settings.entries[49]);
+    EXPECT_EQ (juce::String ("0"), state.settings.entries[50]);
+    EXPECT_EQ (82, state.settings.entries.size());
 }
 
 TEST_F (SettingsFileTest, AFileWithFewerEntriesIsFilledUpWithZeros)
@@ -171,9 +171,9 @@ TEST_F (SettingsFileTest, AFileWithFewerEntriesIsFilledUpWithZeros)
 
     MidiCntrState state;
 
-    EXPECT_FALSE (state.settingsInvalid);
-    EXPECT_EQ (juce::String ("0"), state.settings[8]);
-    EXPECT_EQ (82, state.settings.size());
+    EXPECT_FALSE (state.settings.invalid);
+    EXPECT_EQ (juce::String ("0"), state.settings.entries[8]);
+    EXPECT_EQ (82, state.settings.entries.size());
 }
 
 TEST_F (SettingsFileTest, ChannelEntryOutsideOneToSixteenFallsBackToChannelOne)
@@ -190,8 +190,8 @@ TEST_F (SettingsFileTest, ChannelEntryOutsideOneToSixteenFallsBackToChannelOne)
 
         MidiCntrState state;
 
-        EXPECT_EQ (c.channel, state.channel);
-        EXPECT_EQ (juce::String (c.stored), state.settings[42]);
+        EXPECT_EQ (c.channel, state.ports.channel);
+        EXPECT_EQ (juce::String (c.stored), state.settings.entries[42]);
     }
 }
 
@@ -202,11 +202,11 @@ TEST_F (SettingsFileTest, LatencyEntriesAreReadOnceMarkedAndTheModeStartsAtZero)
 
     MidiCntrState state;
 
-    EXPECT_EQ ((juce::Array<int> { 4, 8, 0, 0, 0, 9, 3 }), state.latencies);
-    EXPECT_EQ (0, state.latencyMode);
-    EXPECT_EQ (juce::String ("150"), state.settings[17]);
-    state.setSampleRateIndex (48000);
-    EXPECT_EQ (8, state.currentDelayMs());
+    EXPECT_EQ ((juce::Array<int> { 4, 8, 0, 0, 0, 9, 3 }), state.ports.latencies);
+    EXPECT_EQ (0, state.ports.latencyMode);
+    EXPECT_EQ (juce::String ("150"), state.settings.entries[17]);
+    state.ports.setSampleRateIndex (48000);
+    EXPECT_EQ (8, state.ports.currentDelayMs());
 }
 
 TEST_F (SettingsFileTest, UnmarkedLatencyEntriesAreReset)
@@ -215,38 +215,38 @@ TEST_F (SettingsFileTest, UnmarkedLatencyEntriesAreReset)
 
     MidiCntrState state;
 
-    EXPECT_EQ ((juce::Array<int> { 0, 0, 0, 0, 0, 0, 0 }), state.latencies);
-    EXPECT_EQ (juce::String ("0"), state.settings[11]);
-    EXPECT_EQ (juce::String ("402"), state.settings[17]);
+    EXPECT_EQ ((juce::Array<int> { 0, 0, 0, 0, 0, 0, 0 }), state.ports.latencies);
+    EXPECT_EQ (juce::String ("0"), state.settings.entries[11]);
+    EXPECT_EQ (juce::String ("402"), state.settings.entries[17]);
 }
 
 TEST_F (SettingsFileTest, SetLatencyStoresTheEntriesAndChoosesTheDelayOfTheSampleRate)
 {
     MidiCntrState state;
 
-    state.setLatency (0, { 5, 10, 0, 0, 0, 0, 0 });
+    state.ports.setLatency (0, { 5, 10, 0, 0, 0, 0, 0 });
 
     const juce::StringArray expected { "333", "5", "10", "0", "0", "0", "0", "0", "0" };
     juce::StringArray entries;
 
     for (int i = 10; i <= 18; ++i)
-        entries.add (state.settings[i]);
+        entries.add (state.settings.entries[i]);
 
     EXPECT_EQ (expected, entries);
 
-    state.setSampleRateIndex (48000);
-    EXPECT_EQ (10, state.currentDelayMs());
-    state.setSampleRateIndex (44100);
-    EXPECT_EQ (5, state.currentDelayMs());
+    state.ports.setSampleRateIndex (48000);
+    EXPECT_EQ (10, state.ports.currentDelayMs());
+    state.ports.setSampleRateIndex (44100);
+    EXPECT_EQ (5, state.ports.currentDelayMs());
 
-    state.setLatency (100, { 5, 10 });
-    EXPECT_EQ (0, state.currentDelayMs());
-    EXPECT_EQ (juce::String ("100"), state.settings[17]);
-    EXPECT_EQ (juce::String ("0"), state.settings[18]);
+    state.ports.setLatency (100, { 5, 10 });
+    EXPECT_EQ (0, state.ports.currentDelayMs());
+    EXPECT_EQ (juce::String ("100"), state.settings.entries[17]);
+    EXPECT_EQ (juce::String ("0"), state.settings.entries[18]);
 
-    state.setLatency (0, { 5, 10 });
-    state.setSampleRateIndex (96000);
-    EXPECT_EQ (0, state.currentDelayMs());   // no delay stored for that rate
+    state.ports.setLatency (0, { 5, 10 });
+    state.ports.setSampleRateIndex (96000);
+    EXPECT_EQ (0, state.ports.currentDelayMs());   // no delay stored for that rate
 }
 
 TEST_F (SettingsFileTest, AnUnwritableFolderGivesSilentDefaults)
@@ -257,9 +257,9 @@ TEST_F (SettingsFileTest, AnUnwritableFolderGivesSilentDefaults)
 
     {
         MidiCntrState state;
-        EXPECT_TRUE (state.settingsInvalid);
-        EXPECT_EQ (82, state.settings.size());
-        EXPECT_EQ (juce::String ("-1"), state.settings[1]);
+        EXPECT_TRUE (state.settings.invalid);
+        EXPECT_EQ (82, state.settings.entries.size());
+        EXPECT_EQ (juce::String ("-1"), state.settings.entries[1]);
     }
 
     EXPECT_TRUE (folder.existsAsFile());
@@ -272,19 +272,19 @@ TEST_F (SettingsFileTest, AFailedSaveLeavesTheOldFileIntact)
     writeSettingsFile (original);
 
     MidiCntrState state;
-    state.settings.set (6, "888");
+    state.settings.entries.set (6, "888");
 
     {
         const ScopedFileSizeLimit limit (100);
-        state.readWriteSettings (1);
+        state.settings.readWriteSettings (1);
     }
 
     EXPECT_EQ (original, file.loadFileAsString());
     // No temporary file is left behind either (hidden ones included).
     EXPECT_EQ (1, file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
 
-    state.readWriteSettings (1);
-    EXPECT_EQ (juce::String ("888"), MidiCntrState::parseSettings (file.loadFileAsString())[6]);
+    state.settings.readWriteSettings (1);
+    EXPECT_EQ (juce::String ("888"), SettingsFileStore::parse (file.loadFileAsString())[6]);
 }
 
 TEST (SafeFileWriterTest, ReplacesWholeOrNotAtAll)
@@ -423,7 +423,7 @@ protected:
         std::map<juce::String, juce::File> found;
 
         for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            if (entry.getFileName() != MidiCntrState::bankFileName())
+            if (entry.getFileName() != BankSet::file().getFileName())
                 found[entry.getFileName()] = entry;
 
         return found;
@@ -445,17 +445,17 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
 
             {
                 MidiCntrState state;
-                EXPECT_EQ (c.invalid, state.settingsInvalid);
+                EXPECT_EQ (c.invalid, state.settings.invalid);
 
                 if (c.start == SettingsStart::valid || c.start == SettingsStart::linkToValid)
                 {
-                    EXPECT_EQ (juce::String ("640"), state.settings[6]);
+                    EXPECT_EQ (juce::String ("640"), state.settings.entries[6]);
                 }
 
                 if (change)
-                    state.settings.set (47, "1");
+                    state.settings.entries.set (47, "1");
 
-                held = state.settings;
+                held = state.settings.entries;
             }
 
             const auto left = entriesInFolder();
@@ -465,7 +465,7 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
             if (setAside)
             {
                 const auto backup = left.begin()->second == file ? std::next (left.begin())->second : left.begin()->second;
-                EXPECT_TRUE (backup.getFileName().startsWith (MidiCntrState::settingsFileName() + "."));
+                EXPECT_TRUE (backup.getFileName().startsWith (ControllerSettings::file().getFileName() + "."));
 
                 if (c.start == SettingsStart::folder)
                 {
@@ -491,7 +491,7 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
             {
                 // Every entry the instance held, its change among them.
                 EXPECT_EQ (wrapped (held), file.loadFileAsString());
-                EXPECT_EQ (juce::String ("1"), MidiCntrState::parseSettings (file.loadFileAsString())[47]);
+                EXPECT_EQ (juce::String ("1"), SettingsFileStore::parse (file.loadFileAsString())[47]);
             }
             else if (c.start == SettingsStart::missing)
             {
@@ -531,12 +531,12 @@ TEST_F (SettingsFileTest, EveryInstancesEntrySurvivesWhateverOrderTheyCloseIn)
                 instances.push_back (std::make_unique<MidiCntrState>());
 
             for (int i = 0; i < count; ++i)
-                instances[(size_t) i]->settings.set (changes[i].first, changes[i].second);
+                instances[(size_t) i]->settings.entries.set (changes[i].first, changes[i].second);
 
             for (const int index : closing)
                 instances[(size_t) index].reset();
 
-            const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+            const auto saved = SettingsFileStore::parse (file.loadFileAsString());
             ASSERT_EQ (82, saved.size());
 
             for (int i = 0; i < 3; ++i)
@@ -568,13 +568,13 @@ TEST_F (SettingsFileTest, StartUpCorrectionsNeverOverruleAnotherInstancesEntries
 
         auto channelSetter = std::make_unique<MidiCntrState>();
         auto other = std::make_unique<MidiCntrState>();
-        EXPECT_EQ (juce::String ("1"), other->settings[42]);
+        EXPECT_EQ (juce::String ("1"), other->settings.entries[42]);
 
-        channelSetter->settings.set (42, "5");
-        channelSetter->setLatency (0, { 9, 0, 0, 0, 0, 0, 0 });
+        channelSetter->settings.entries.set (42, "5");
+        channelSetter->ports.setLatency (0, { 9, 0, 0, 0, 0, 0, 0 });
 
         if (c.otherChangesToo)
-            other->settings.set (6, "900");
+            other->settings.entries.set (6, "900");
 
         if (c.otherClosesLast)
         {
@@ -587,15 +587,15 @@ TEST_F (SettingsFileTest, StartUpCorrectionsNeverOverruleAnotherInstancesEntries
             channelSetter.reset();
         }
 
-        const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+        const auto saved = SettingsFileStore::parse (file.loadFileAsString());
         EXPECT_EQ (juce::String ("5"), saved[42]);
         EXPECT_EQ (juce::String ("333"), saved[10]);
         EXPECT_EQ (juce::String ("9"), saved[11]);
         EXPECT_EQ (juce::String (c.otherChangesToo ? "900" : ""), saved[6]);
 
         MidiCntrState next;
-        EXPECT_EQ (5, next.channel);
-        EXPECT_EQ (9, next.latencies[0]);
+        EXPECT_EQ (5, next.ports.channel);
+        EXPECT_EQ (9, next.ports.latencies[0]);
     }
 }
 
@@ -607,8 +607,8 @@ TEST_F (SettingsFileTest, ALoneInstanceSavesItsWholeCorrectedSettings)
 
     {
         MidiCntrState state;
-        state.settings.set (7, "480");
-        held = state.settings;
+        state.settings.entries.set (7, "480");
+        held = state.settings.entries;
     }
 
     EXPECT_EQ (juce::String ("1"), held[42]);
@@ -624,7 +624,7 @@ TEST_F (SettingsFileTest, AnInstanceThatChangedNothingLeavesTheFileAlone)
 
     {
         MidiCntrState state;
-        EXPECT_EQ (juce::String ("1"), state.settings[42]);
+        EXPECT_EQ (juce::String ("1"), state.settings.entries[42]);
     }
 
     EXPECT_EQ (before, identityOf (file));
@@ -634,10 +634,10 @@ TEST_F (SettingsFileTest, AnInstanceThatChangedNothingLeavesTheFileAlone)
 TEST_F (SettingsFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 {
     MidiCntrState state;
-    state.settings.set (6, "1500");
+    state.settings.entries.set (6, "1500");
 
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return MidiCntrState::parseSettings (file.loadFileAsString())[6] == "1500"; }));
-    EXPECT_EQ (82, MidiCntrState::parseSettings (file.loadFileAsString()).size());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return SettingsFileStore::parse (file.loadFileAsString())[6] == "1500"; }));
+    EXPECT_EQ (82, SettingsFileStore::parse (file.loadFileAsString()).size());
 }
 
 // The MIDI setup saved, and the instance closed, while another host process holds the folder's
@@ -651,18 +651,18 @@ TEST_F (SettingsFileTest, EntriesSavedWhileAnotherProcessHoldsTheLockReachTheNex
         LockingProcess other (file.getParentDirectory());
         ASSERT_TRUE (other.holds());
         MidiCntrState state;
-        state.settings.set (44, "1");
-        state.settings.set (6, "1500");
-        state.readWriteSettings (1);
+        state.settings.entries.set (44, "1");
+        state.settings.entries.set (6, "1500");
+        state.settings.readWriteSettings (1);
     }
 
     EXPECT_EQ (untouched, identityOf (file));
 
     MidiCntrState next;
-    EXPECT_EQ (juce::String ("1"), next.settings[44]);
-    EXPECT_EQ (juce::String ("1500"), next.settings[6]);
-    EXPECT_EQ (juce::String ("3"), next.settings[42]);
-    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+    EXPECT_EQ (juce::String ("1"), next.settings.entries[44]);
+    EXPECT_EQ (juce::String ("1500"), next.settings.entries[6]);
+    EXPECT_EQ (juce::String ("3"), next.settings.entries[42]);
+    const auto saved = SettingsFileStore::parse (file.loadFileAsString());
     EXPECT_EQ (juce::String ("1"), saved[44]);
     EXPECT_EQ (juce::String ("1500"), saved[6]);
 }

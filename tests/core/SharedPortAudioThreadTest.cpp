@@ -39,8 +39,8 @@ TEST_P (SharedPortAudioThread, NeverWaitsWhileAnotherInstanceAutomatesEveryParam
     for (int i = 0; i < instanceCount; ++i)
     {
         instances.push_back (std::make_unique<QuorixAudioProcessor>());
-        instances.back()->state.channel = 1 + i % 16;
-        ASSERT_TRUE (instances.back()->state.midiOut->isOpen);
+        instances.back()->state.ports.channel = 1 + i % 16;
+        ASSERT_TRUE (instances.back()->state.ports.midiOut->isOpen);
     }
 
     // The measured instance plays: clock on, transport rolling, notes from the host.
@@ -51,7 +51,7 @@ TEST_P (SharedPortAudioThread, NeverWaitsWhileAnotherInstanceAutomatesEveryParam
     played.setPlayHead (&head);
     played.setRateAndBufferSizeDetails (rate, blockSize);
     played.prepareToPlay (rate, blockSize);
-    played.state.clockSend = true;
+    played.state.ports.clockSend = true;
 
     std::atomic<bool> playing { true };
     std::atomic<int> automationRounds { 0 };
@@ -111,7 +111,7 @@ TEST_P (SharedPortAudioThread, NeverWaitsWhileAnotherInstanceAutomatesEveryParam
 
     EXPECT_LE (yields, 0) << "the audio thread spun on a lock";
 
-    EXPECT_TRUE (played.state.midiOut->waitUntilWritten (30000));
+    EXPECT_TRUE (played.state.ports.midiOut->waitUntilWritten (30000));
     EXPECT_GT (rig.devices->sentTo (SynthRig::synthOutput).size(), 0u);
 }
 

@@ -28,7 +28,7 @@ int anotherValue (MidiCntrState& state, int index, int seed)
 {
     const int top = juce::jmax (1, (int) state.maximum[index]);
     const int value = seed % (top + 1);
-    return value != state.workingBank->getEditBufferByte (index) ? value : (value + 1) % (top + 1);
+    return value != state.banks.workingBank->getEditBufferByte (index) ? value : (value + 1) % (top + 1);
 }
 
 /** The host sets a parameter to a byte, as its automation does. */
@@ -87,9 +87,9 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     auto& state = processor.state;
 
     // The plug-in's U2:006 is the synthesizer's (as after a bank receive).
-    state.bankList[1]->setProgramData (5, toArray (rig.synth.program (1, 5)));
-    state.setLatency (0, { 200, 200, 200, 200, 200, 200, 200 });
-    ASSERT_EQ (state.currentDelayMs(), 200);
+    state.banks.bankList[1]->setProgramData (5, toArray (rig.synth.program (1, 5)));
+    state.ports.setLatency (0, { 200, 200, 200, 200, 200, 200, 200 });
+    ASSERT_EQ (state.ports.currentDelayMs(), 200);
 
     // Host automation: the changes wait for the 200 ms delay.
     for (int k = 0; k < row.changes; ++k)
@@ -99,7 +99,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     {
         // A program file loaded into the edit buffer, then sent.
         state.storeProgram (false, 0, 0, toArray (SimulatedMophoX4::makeRecord (3, 99)));
-        state.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.workingBank->getEditBuffer()));
+        state.ports.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.banks.workingBank->getEditBuffer()));
     }
     else
     {
@@ -109,7 +109,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     ASSERT_TRUE (rig.settle());
 
     const auto synthHas = rig.synth.editBuffer();
-    const auto editorShows = toBytes (state.workingBank->getEditBuffer());
+    const auto editorShows = toBytes (state.banks.workingBank->getEditBuffer());
     EXPECT_EQ (synthHas, editorShows);
 
     if (! row.dump)
@@ -121,7 +121,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     // Changes after it still go, after it.
     hostSets (processor, 20, anotherValue (state, 20, 3));
     ASSERT_TRUE (rig.settle());
-    EXPECT_EQ ((int) rig.synth.editBuffer()[20], state.workingBank->getEditBufferByte (20));
+    EXPECT_EQ ((int) rig.synth.editBuffer()[20], state.banks.workingBank->getEditBufferByte (20));
 }
 
 INSTANTIATE_TEST_SUITE_P (Waiting, ChangesStillWaiting, ::testing::Values (
@@ -155,12 +155,12 @@ TEST_P (ValuesFromTheSynthesizer, KeepTheirByteReachTheHostAtMostAtOneAndComeBac
     rig.synth.clearReceived();
 
     rig.synth.sendNrpn (row.nrpn, row.value);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return state.workingBank->getEditBufferByte (row.slot) == row.value; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state.banks.workingBank->getEditBufferByte (row.slot) == row.value; }));
     pumpMessagesFor (100);   // the relay's round trip through the host
     ASSERT_TRUE (rig.settle());
 
     const int top = state.maximum[row.slot];
-    EXPECT_EQ (state.workingBank->getEditBufferByte (row.slot), row.value) << "the byte was cut";
+    EXPECT_EQ (state.banks.workingBank->getEditBufferByte (row.slot), row.value) << "the byte was cut";
     const float hostValue = processor.getParameters()[row.slot]->getValue();
     EXPECT_LE (hostValue, 1.0f);
     EXPECT_FLOAT_EQ (hostValue, (float) juce::jmin (row.value, top) / (float) top);
@@ -229,7 +229,7 @@ TEST (SynthAgreementTest, TwoThreadsSettingOneParameterAtOnceLeaveThePlugInAndTh
         for (int r = first; r < last; ++r)
         {
             const int slot = slots[(size_t) r % slots.size()];
-            disagreeing += synthHas[(size_t) slot] != state.workingBank->getEditBufferByte (slot) ? 1 : 0;
+            disagreeing += synthHas[(size_t) slot] != state.banks.workingBank->getEditBufferByte (slot) ? 1 : 0;
         }
     }
 
@@ -244,7 +244,7 @@ TEST (SynthAgreementTest, SixteenInstancesOnOnePortEachChangingEveryParameterOnI
     for (int c = 1; c <= 16; ++c)
     {
         instances.push_back (std::make_unique<QuorixAudioProcessor>());
-        instances.back()->state.channel = c;
+        instances.back()->state.ports.channel = c;
     }
 
     // Every instance changes every parameter at once, each on a thread of its own.
@@ -272,7 +272,7 @@ TEST (SynthAgreementTest, SixteenInstancesOnOnePortEachChangingEveryParameterOnI
     for (auto& t : threads)
         t.join();
 
-    ASSERT_TRUE (instances.front()->state.midiOut->waitUntilWritten (60000));
+    ASSERT_TRUE (instances.front()->state.ports.midiOut->waitUntilWritten (60000));
 
     std::map<std::pair<int, int>, int> arrived;
 

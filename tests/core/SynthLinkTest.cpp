@@ -73,7 +73,7 @@ TEST_F (SynthLinkTest, NrpnFormsAreTrimmedToWhatTheSynthesizerDoesNotHaveYet)
     ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 6, 1 }, { 38, 72 } }), rig->synth.receivedControllers());
     EXPECT_EQ (200, rig->synth.editBuffer()[0]);
-    EXPECT_EQ (65, state().workingBank->getEditBufferByte (0));
+    EXPECT_EQ (65, state().banks.workingBank->getEditBufferByte (0));
 }
 
 TEST_F (SynthLinkTest, AClockSelectMakesTheNextChangeSendTheWholeForm)
@@ -132,9 +132,9 @@ TEST_F (SynthLinkTest, WithADelayedHostAndTwoInstancesOnOnePortTheSynthesizerEnd
     // the order it arrives, must be every parameter's last value.
     const juce::Array<int> tenMs { 10, 10, 10, 10, 10, 10, 10 };
     MidiCntrState other;
-    state().setLatency (0, tenMs);
-    other.setLatency (0, tenMs);
-    ASSERT_TRUE (other.midiOut->isOpen);
+    state().ports.setLatency (0, tenMs);
+    other.ports.setLatency (0, tenMs);
+    ASSERT_TRUE (other.ports.midiOut->isOpen);
     constexpr int category = 117;
     int lastCategory = 0, last20 = 0, last44 = 0, last101 = 0;
 
@@ -163,7 +163,7 @@ TEST_F (SynthLinkTest, WithADelayedHostAndTwoInstancesOnOnePortTheSynthesizerEnd
     EXPECT_EQ (edit[20], last20);
     EXPECT_EQ (edit[44], last44);
     EXPECT_EQ (edit[101], last101);
-    EXPECT_EQ (state().workingBank->getEditBufferByte (category), lastCategory);
+    EXPECT_EQ (state().banks.workingBank->getEditBufferByte (category), lastCategory);
 }
 
 TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEditBuffer)
@@ -189,7 +189,7 @@ TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEdit
 
         EXPECT_EQ (c.expectedBank, state().midiBank);
         EXPECT_EQ (5, state().midiProgram);
-        EXPECT_EQ (state().bankList[c.expectedBank]->getProgramData (5), state().workingBank->getEditBuffer());
+        EXPECT_EQ (state().banks.bankList[c.expectedBank]->getProgramData (5), state().banks.workingBank->getEditBuffer());
 
         const int reloads = c.expectedBank == 2 ? 2 : 1;
         EXPECT_EQ (reloads, rig->takeEvents().size());
@@ -199,13 +199,13 @@ TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEdit
 
 TEST_F (SynthLinkTest, ABankSelectBeyondTheBanksChangesNothing)
 {
-    const auto before = state().workingBank->getEditBuffer();
+    const auto before = state().banks.workingBank->getEditBuffer();
     rig->synth.sendShort ({ 0xB0, 0, 0 });
     rig->synth.sendShort ({ 0xB0, 32, 9 });
     rig->drain();
 
     EXPECT_EQ (0, state().midiBank);
-    EXPECT_EQ (before, state().workingBank->getEditBuffer());
+    EXPECT_EQ (before, state().banks.workingBank->getEditBuffer());
     EXPECT_TRUE (rig->takeEvents().isEmpty());
 }
 
@@ -231,7 +231,7 @@ TEST_F (SynthLinkTest, ReceiveAllBringsEveryProgramAndEndsWithProgressBankChange
 
         for (int b = 0; b < 4; ++b)
             for (int p = 0; p < 128; ++p)
-                ASSERT_EQ (toArray (rig->synth.program (b, p)), state().bankList[b]->getProgramData (p)) << b << ":" << p;
+                ASSERT_EQ (toArray (rig->synth.program (b, p)), state().banks.bankList[b]->getProgramData (p)) << b << ":" << p;
 
         const auto events = rig->takeEvents();
         ASSERT_EQ (514, events.size());
@@ -252,8 +252,8 @@ TEST_F (SynthLinkTest, OneBankReceiveStopsAfterItsLastProgram)
     const auto requests = rig->synth.receivedSysEx();
     ASSERT_EQ (128u, requests.size());
     EXPECT_EQ ((Bytes { 0xF0, 0x01, 0x29, 0x05, 2, 127, 0xF7 }), requests.back());
-    EXPECT_EQ (toArray (rig->synth.program (2, 127)), state().bankList[2]->getProgramData (127));
-    EXPECT_NE (toArray (rig->synth.program (3, 0)), state().bankList[3]->getProgramData (0));
+    EXPECT_EQ (toArray (rig->synth.program (2, 127)), state().banks.bankList[2]->getProgramData (127));
+    EXPECT_NE (toArray (rig->synth.program (3, 0)), state().banks.bankList[3]->getProgramData (0));
 
     const auto events = rig->takeEvents();
     ASSERT_EQ (130, events.size());
@@ -308,13 +308,13 @@ TEST_F (SynthLinkTest, AGlobalDumpBringsTheSynthesizerOnLine)
 
 TEST_F (SynthLinkTest, AGlobalDumpDuringAPortScanSavesThePortsAtOnce)
 {
-    state().scanMode = true;
-    state().scanInPort = 3;
-    state().scanOutPort = 2;
+    state().editorPrefs.scanMode = true;
+    state().editorPrefs.scanInPort = 3;
+    state().editorPrefs.scanOutPort = 2;
     state().probeConnection();
     rig->drain();
 
-    const auto saved = MidiCntrState::parseSettings (MidiCntrState::settingsFile().loadFileAsString());
+    const auto saved = SettingsFileStore::parse (ControllerSettings::file().loadFileAsString());
     ASSERT_EQ (82, saved.size());
     EXPECT_EQ (juce::String ("3"), saved[1]);
     EXPECT_EQ (juce::String ("2"), saved[2]);
@@ -338,7 +338,7 @@ TEST_F (SynthLinkTest, DumpsOfAnotherDeviceCommandLengthOrSlotAreIgnored)
 
     Bank_Program factory;
     factory.loadFactoryBank (1);
-    EXPECT_EQ (factory.getBankData(), state().bankList[1]->getBankData());
+    EXPECT_EQ (factory.getBankData(), state().banks.bankList[1]->getBankData());
     EXPECT_TRUE (rig->takeEvents().isEmpty());
     EXPECT_EQ (0, state().midiProgram);
 }
@@ -353,16 +353,16 @@ TEST_F (SynthLinkTest, AProgramDumpLandsInItsSlotAndTheEditBufferAnEditBufferDum
     // Through the message loop, as the controller's change callback runs it.
     ASSERT_TRUE (pumpMessagesUntil ([this] { return state().midiProgram == 5; }));
     EXPECT_EQ (1, state().midiBank);
-    EXPECT_EQ (toArray (record), state().bankList[1]->getProgramData (5));
-    EXPECT_EQ (toArray (record), state().workingBank->getEditBuffer());
+    EXPECT_EQ (toArray (record), state().banks.bankList[1]->getProgramData (5));
+    EXPECT_EQ (toArray (record), state().banks.workingBank->getEditBuffer());
     EXPECT_EQ ((juce::Array<juce::uint32> { MidiCntrState::eventBankChanged, MidiCntrState::eventReloaded }), rig->takeEvents());
 
     const auto other = SimulatedMophoX4::makeRecord (2, 3);
-    const auto bankBefore = state().bankList[1]->getBankData();
+    const auto bankBefore = state().banks.bankList[1]->getBankData();
     state().handleSysEx (toArray (SimulatedMophoX4::editBufferDump (other)));
 
-    EXPECT_EQ (toArray (other), state().workingBank->getEditBuffer());
-    EXPECT_EQ (bankBefore, state().bankList[1]->getBankData());
+    EXPECT_EQ (toArray (other), state().banks.workingBank->getEditBuffer());
+    EXPECT_EQ (bankBefore, state().banks.bankList[1]->getBankData());
     EXPECT_EQ ((juce::Array<juce::uint32> { MidiCntrState::eventReloaded }), rig->takeEvents());
 }
 
@@ -394,7 +394,7 @@ TEST_F (SynthLinkTest, KeyboardAndScreenNotesReachTheSynthesizerAndTheHost)
                                             MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 20) }),
                rig->takeEvents());
 
-    EXPECT_EQ (2, state().hostMidi.size());
+    EXPECT_EQ (2, state().hostRouting.hostMidi.size());
 
     rig->synth.clearReceived();
     state().playNoteOn (2, 64, 300);
@@ -403,20 +403,20 @@ TEST_F (SynthLinkTest, KeyboardAndScreenNotesReachTheSynthesizerAndTheHost)
     state().playNoteOn (2, 128, 100);
     EXPECT_EQ ((std::vector<Bytes> { { 0x91, 64, 127 }, { 0x81, 64, 0 }, { 0xE1, 0x00, 0x40 } }), rig->synth.received());
 
-    state().midiOut->openPort (0);
+    state().ports.midiOut->openPort (0);
     state().playNoteOn (1, 60, 100);
-    EXPECT_EQ (6, state().hostMidi.size());
+    EXPECT_EQ (6, state().hostRouting.hostMidi.size());
 }
 
 TEST_F (SynthLinkTest, AStrayDataEntryOrAGlobalNrpnChangesNoParameter)
 {
-    const auto before = state().parameterRelay->values.size();
+    const auto before = state().relays.parameterRelay->values.size();
 
     rig->synth.sendShort ({ 0xB0, 38, 5 });   // no NRPN selected since start
     rig->synth.sendNrpn (388, 2);             // the synthesizer's clock setting
     rig->drain();
 
-    EXPECT_EQ (before, state().parameterRelay->values.size());
+    EXPECT_EQ (before, state().relays.parameterRelay->values.size());
 }
 
 //==================================================================================================
@@ -451,7 +451,7 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
     for (const int value : { 100, 101, 102 })
         rig.synth.turnKnob (20, value);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return edits.changes.size() >= 3 && processor.state.workingBank->getEditBufferByte (20) == 102; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return edits.changes.size() >= 3 && processor.state.banks.workingBank->getEditBufferByte (20) == 102; }));
 
     EXPECT_EQ (std::vector<int> { 20 }, edits.begins);
     EXPECT_TRUE (edits.ends.empty());
@@ -474,10 +474,10 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
     }
 
     // A second after the last value every open gesture ends.
-    EXPECT_TRUE (processor.state.synthGestures.isWaiting());
+    EXPECT_TRUE (processor.state.relays.synthGestures.isWaiting());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! edits.ends.empty(); }));
     EXPECT_EQ (std::vector<int> { 20 }, edits.ends);
-    EXPECT_FALSE (processor.state.synthGestures.isWaiting());
+    EXPECT_FALSE (processor.state.relays.synthGestures.isWaiting());
 
     processor.removeListener (&edits);
 }

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         useTemporaryHome();
-        file = MidiCntrState::bankFile();
+        file = BankSet::file();
     }
 
     void writeBankFile (const juce::MemoryBlock& bytes)
@@ -78,7 +78,7 @@ protected:
         for (const int b : banks)
         {
             SCOPED_TRACE (b);
-            EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.bankList[b]->getBankData());
+            EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.banks.bankList[b]->getBankData());
         }
     }
 
@@ -93,12 +93,12 @@ TEST_F (UserBankFileTest, FirstStartGivesFactoryBanksAndClosingWritesTheWholeLay
         expectFactoryUserBanks (state, { 0, 1, 2, 3 });
 
         for (int b = 4; b < 8; ++b)
-            EXPECT_EQ (factoryBank (factoryOfUserBank[b - 4]), state.bankList[b]->getBankData());
+            EXPECT_EQ (factoryBank (factoryOfUserBank[b - 4]), state.banks.bankList[b]->getBankData());
     }
 
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
-    ASSERT_EQ ((size_t) MidiCntrState::bankFileSize, written.getSize());
+    ASSERT_EQ ((size_t) UserBankFileStore::fileSize, written.getSize());
     EXPECT_EQ (juce::String ("*Mopho  Data >"), juce::String::fromUTF8 (static_cast<const char*> (written.getData()), 14));
     EXPECT_EQ (juce::String ("< Mopho  Data"), juce::String::fromUTF8 (static_cast<const char*> (written.getData()) + slotOffset (4), 13));
 
@@ -112,7 +112,7 @@ TEST_F (UserBankFileTest, AProgramChangedInU4LandsOnlyInTheU4Slot)
 
     {
         MidiCntrState state;
-        state.bankList[3]->setProgramData (10, record);
+        state.banks.bankList[3]->setProgramData (10, record);
     }
 
     juce::MemoryBlock written;
@@ -122,8 +122,8 @@ TEST_F (UserBankFileTest, AProgramChangedInU4LandsOnlyInTheU4Slot)
     EXPECT_EQ (factoryBank (0), slice (written, slotOffset (0), Bank_Program::bankSize));
 
     MidiCntrState again;
-    EXPECT_EQ (record, again.bankList[3]->getProgramData (10));
-    EXPECT_EQ (factoryBank (0), again.bankList[7]->getBankData());   // F4 never comes from the file
+    EXPECT_EQ (record, again.banks.bankList[3]->getProgramData (10));
+    EXPECT_EQ (factoryBank (0), again.banks.bankList[7]->getBankData());   // F4 never comes from the file
 }
 
 TEST_F (UserBankFileTest, FileLengthDecidesWhichBanksComeFromIt)
@@ -135,9 +135,9 @@ TEST_F (UserBankFileTest, FileLengthDecidesWhichBanksComeFromIt)
         { 1001, {} },
         { slotOffset (1) + 500, { 0 } },
         { slotOffset (3), { 0, 1, 2 } },
-        { MidiCntrState::bankFileSize - 13, { 0, 1, 2, 3 } },
-        { MidiCntrState::bankFileSize, { 0, 1, 2, 3 } },
-        { MidiCntrState::bankFileSize + 5000, { 0, 1, 2, 3 } },
+        { UserBankFileStore::fileSize - 13, { 0, 1, 2, 3 } },
+        { UserBankFileStore::fileSize, { 0, 1, 2, 3 } },
+        { UserBankFileStore::fileSize + 5000, { 0, 1, 2, 3 } },
     };
 
     for (const auto& c : cases)
@@ -154,27 +154,27 @@ TEST_F (UserBankFileTest, FileLengthDecidesWhichBanksComeFromIt)
             const bool fromFile = std::find (c.fromFile.begin(), c.fromFile.end(), b) != c.fromFile.end();
 
             if (fromFile)
-                EXPECT_EQ (slice (image, slotOffset (b), Bank_Program::bankSize), state.bankList[b]->getBankData());
+                EXPECT_EQ (slice (image, slotOffset (b), Bank_Program::bankSize), state.banks.bankList[b]->getBankData());
             else
-                EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.bankList[b]->getBankData());
+                EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.banks.bankList[b]->getBankData());
 
             // Every bank is whole: no bank is ever left without programs.
-            EXPECT_EQ (256, state.bankList[b]->getProgramData (127).size());
+            EXPECT_EQ (256, state.banks.bankList[b]->getProgramData (127).size());
         }
     }
 }
 
 TEST_F (UserBankFileTest, AFailedRewriteLeavesTheOldFileIntact)
 {
-    const auto image = distinctImage (MidiCntrState::bankFileSize);
+    const auto image = distinctImage (UserBankFileStore::fileSize);
     writeBankFile (image);
 
     MidiCntrState state;
-    state.bankList[0]->setProgramData (0, distinctRecord (1234));
+    state.banks.bankList[0]->setProgramData (0, distinctRecord (1234));
 
     {
         const ScopedFileSizeLimit limit (60000);
-        EXPECT_FALSE (state.writeUserBankFile());
+        EXPECT_FALSE (state.banks.writeFile());
     }
 
     juce::MemoryBlock onDisk;
@@ -182,20 +182,10 @@ TEST_F (UserBankFileTest, AFailedRewriteLeavesTheOldFileIntact)
     EXPECT_EQ (image, onDisk);
     EXPECT_EQ (2, file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
 
-    EXPECT_TRUE (state.writeUserBankFile());
+    EXPECT_TRUE (state.banks.writeFile());
     juce::MemoryBlock rewritten;
     ASSERT_TRUE (file.loadFileAsData (rewritten));
     EXPECT_EQ (distinctRecord (1234), slice (rewritten, slotOffset (0), 256));
-}
-
-TEST_F (UserBankFileTest, TextToBlockWritesOneBytePerCharacter)
-{
-    const auto block = MidiCntrState::textToBlock (juce::String::fromUTF8 ("a\xc3\xa9z"));
-    ASSERT_EQ ((size_t) 3, block.getSize());
-    EXPECT_EQ (0xE9, (int) static_cast<const juce::uint8*> (block.getData())[1]);
-
-    const juce::Array<juce::uint8> bytes { 1, 2, 0, 255 };
-    EXPECT_EQ (juce::MemoryBlock (bytes.getRawDataPointer(), 4), MidiCntrState::bytesToBlock (bytes));
 }
 
 //==================================================================================================
@@ -280,12 +270,12 @@ protected:
             case Start::bytes50000:     return put (distinctImage (50000));
             case Start::bytes8M:        return put (distinctImage (8 * 1024 * 1024));
             case Start::randomLength:   return put (randomBytes (77777, 5));
-            case Start::randomWhole:    return put (randomBytes (MidiCntrState::bankFileSize, 6));
-            case Start::whole:          return put (distinctImage (MidiCntrState::bankFileSize));
+            case Start::randomWhole:    return put (randomBytes (UserBankFileStore::fileSize, 6));
+            case Start::whole:          return put (distinctImage (UserBankFileStore::fileSize));
             case Start::linkToWhole:
             {
                 linkTarget = makeTemporaryFolder ("quorix-linked").getChildFile ("banks.mph");
-                const auto image = distinctImage (MidiCntrState::bankFileSize);
+                const auto image = distinctImage (UserBankFileStore::fileSize);
                 EXPECT_TRUE (linkTarget.replaceWithData (image.getData(), image.getSize()));
                 EXPECT_EQ (0, ::symlink (linkTarget.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()));
                 return image;
@@ -313,7 +303,7 @@ protected:
         std::map<juce::String, juce::File> found;
 
         for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            if (entry.getFileName() != MidiCntrState::settingsFileName())
+            if (entry.getFileName() != ControllerSettings::file().getFileName())
                 found[entry.getFileName()] = entry;
 
         return found;
@@ -349,7 +339,7 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
             SetUp();
             const auto original = makeStart (c.start);
             const auto loadedImage = juce::Array<juce::uint8> (static_cast<const juce::uint8*> (original.getData()),
-                                                               (int) juce::jmin ((size_t) MidiCntrState::bankFileSize, original.getSize()));
+                                                               (int) juce::jmin ((size_t) UserBankFileStore::fileSize, original.getSize()));
 
             {
                 MidiCntrState state;
@@ -357,10 +347,10 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 for (int b = 0; b < 4; ++b)
                     EXPECT_EQ (b < c.banksFromFile ? slice (original, slotOffset (b), Bank_Program::bankSize)
                                                    : factoryBank (factoryOfUserBank[b]),
-                               state.bankList[b]->getBankData()) << "bank " << b;
+                               state.banks.bankList[b]->getBankData()) << "bank " << b;
 
                 if (change)
-                    state.bankList[changedBank]->setProgramData (changedProgram, changed);
+                    state.banks.bankList[changedBank]->setProgramData (changedProgram, changed);
             }
 
             const auto left = others();
@@ -372,7 +362,7 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
             if (setAside)
             {
                 auto backup = left.begin()->second == file ? std::next (left.begin())->second : left.begin()->second;
-                EXPECT_TRUE (backup.getFileName().startsWith (MidiCntrState::bankFileName() + "."));
+                EXPECT_TRUE (backup.getFileName().startsWith (BankSet::file().getFileName() + "."));
 
                 if (c.start == Start::folder)
                 {
@@ -411,7 +401,7 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
 
             // What the instance wrote: the whole layout, the change, the banks it had loaded.
             const auto written = contentsOf (file);
-            ASSERT_EQ ((size_t) MidiCntrState::bankFileSize, written.getSize());
+            ASSERT_EQ ((size_t) UserBankFileStore::fileSize, written.getSize());
 
             for (int b = 0; b < 4; ++b)
             {
@@ -443,14 +433,14 @@ void changeSlotOf (Instance& instance, int index)
 {
     instance.bank = index;               // a bank each, U1 .. U3
     instance.program = 20 + index * 7;
-    instance.state->bankList[instance.bank]->setProgramData (instance.program, distinctRecord (900 + index));
+    instance.state->banks.bankList[instance.bank]->setProgramData (instance.program, distinctRecord (900 + index));
 }
 
 void expectEveryChangeIn (const juce::File& file, int count)
 {
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
-    ASSERT_EQ ((size_t) MidiCntrState::bankFileSize, written.getSize());
+    ASSERT_EQ ((size_t) UserBankFileStore::fileSize, written.getSize());
 
     for (int index = 0; index < count; ++index)
         EXPECT_EQ (distinctRecord (900 + index), slice (written, slotOffset (index) + (20 + index * 7) * 256, 256)) << "instance " << index;
@@ -469,7 +459,7 @@ TEST_F (UserBankFileTest, EveryInstancesChangeSurvivesWhateverOrderTheyCloseIn)
             SCOPED_TRACE (juce::String (count) + " instances, closed in the order " + juce::String (closing[0])
                           + juce::String (closing[1]) + (count > 2 ? juce::String (closing[2]) : juce::String()));
             SetUp();
-            writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+            writeBankFile (distinctImage (UserBankFileStore::fileSize));
             std::vector<Instance> instances ((size_t) count);
 
             for (auto& instance : instances)
@@ -486,7 +476,7 @@ TEST_F (UserBankFileTest, EveryInstancesChangeSurvivesWhateverOrderTheyCloseIn)
             // And every slot nobody changed is still the user's.
             juce::MemoryBlock written;
             ASSERT_TRUE (file.loadFileAsData (written));
-            const auto original = distinctImage (MidiCntrState::bankFileSize);
+            const auto original = distinctImage (UserBankFileStore::fileSize);
             EXPECT_EQ (slice (original, slotOffset (3), Bank_Program::bankSize), slice (written, slotOffset (3), Bank_Program::bankSize));
         }
         while (std::next_permutation (closing.begin(), closing.end()));
@@ -536,12 +526,12 @@ TEST_F (UserBankFileTest, InstancesOpenedAndClosedInTurnKeepEachOthersChanges)
 // The stale instance that never touched U1 is closed last; before, it wrote its copy back.
 TEST_F (UserBankFileTest, AnInstanceThatChangedNothingWritesNothing)
 {
-    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    writeBankFile (distinctImage (UserBankFileStore::fileSize));
     auto idle = std::make_unique<MidiCntrState>();
 
     {
         MidiCntrState active;
-        active.bankList[0]->setProgramData (0, distinctRecord (31337));
+        active.banks.bankList[0]->setProgramData (0, distinctRecord (31337));
     }
 
     const auto afterActive = identityOf (file);
@@ -561,19 +551,19 @@ TEST_F (UserBankFileTest, AnInstanceThatChangedNothingWritesNothing)
 // is killed then loses nothing.
 TEST_F (UserBankFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 {
-    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    writeBankFile (distinctImage (UserBankFileStore::fileSize));
     MidiCntrState state;
-    state.bankList[2]->setProgramData (77, distinctRecord (555));
+    state.banks.bankList[2]->setProgramData (77, distinctRecord (555));
 
     const auto holdsChange = [this]
     {
         juce::MemoryBlock written;
-        return file.loadFileAsData (written) && written.getSize() == (size_t) MidiCntrState::bankFileSize
+        return file.loadFileAsData (written) && written.getSize() == (size_t) UserBankFileStore::fileSize
                && slice (written, slotOffset (2) + 77 * 256, 256) == distinctRecord (555);
     };
 
     EXPECT_TRUE (pumpMessagesUntil (holdsChange));
-    EXPECT_FALSE (state.userBankStore.hasChanges (state.buildBankFileImage()));
+    EXPECT_FALSE (state.banks.fileStore.hasChanges (state.banks.fileImage()));
 }
 
 //==================================================================================================
@@ -582,7 +572,7 @@ TEST_F (UserBankFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 // the file all the same.
 TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWrittenPast)
 {
-    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    writeBankFile (distinctImage (UserBankFileStore::fileSize));
     const auto untouched = identityOf (file);
     const auto change = distinctRecord (4711);
     auto other = std::make_unique<LockingProcess> (file.getParentDirectory());
@@ -590,8 +580,8 @@ TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWritte
 
     {
         MidiCntrState closing;
-        closing.bankList[1]->setProgramData (33, change);
-        EXPECT_FALSE (closing.writeUserBankFile());
+        closing.banks.bankList[1]->setProgramData (33, change);
+        EXPECT_FALSE (closing.banks.writeFile());
     }
 
     EXPECT_EQ (untouched, identityOf (file));
@@ -599,29 +589,29 @@ TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWritte
     {
         // A start while the change waits beside the file begins with it.
         MidiCntrState starting;
-        EXPECT_EQ (change, starting.bankList[1]->getProgramData (33));
+        EXPECT_EQ (change, starting.banks.bankList[1]->getProgramData (33));
         EXPECT_EQ (untouched, identityOf (file));
         other.reset();
     }
 
     MidiCntrState next;
-    EXPECT_EQ (change, next.bankList[1]->getProgramData (33));
+    EXPECT_EQ (change, next.banks.bankList[1]->getProgramData (33));
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (change, slice (written, slotOffset (1) + 33 * 256, 256));
-    EXPECT_TRUE (next.userBankStore.entries().pending().find().empty());
+    EXPECT_TRUE (next.banks.fileStore.entries().pending().find().empty());
 }
 
 // Another program copies a restored user-bank file over this one, in place and slowly, while a
 // change waits: the copy is waited for and the change goes on top of it; nothing is set aside.
 TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
 {
-    writeBankFile (distinctImage (MidiCntrState::bankFileSize));
+    writeBankFile (distinctImage (UserBankFileStore::fileSize));
     MidiCntrState state;
     const auto change = distinctRecord (5150);
-    state.bankList[2]->setProgramData (77, change);
+    state.banks.bankList[2]->setProgramData (77, change);
 
-    juce::MemoryBlock restored ((size_t) MidiCntrState::bankFileSize);
+    juce::MemoryBlock restored ((size_t) UserBankFileStore::fileSize);
     juce::Random (77).fillBitsRandomly (restored.getData(), restored.getSize());
     restored.copyFrom (UserBankFileStore::openingText(), 0, UserBankFileStore::openingSize);
     restored.copyFrom (UserBankFileStore::closingText(), (int) restored.getSize() - UserBankFileStore::closingSize,
@@ -647,9 +637,9 @@ TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
     while (! started)
         std::this_thread::yield();
 
-    EXPECT_FALSE (state.writeUserBankFile()) << "written during the copy";
+    EXPECT_FALSE (state.banks.writeFile()) << "written during the copy";
     copy.join();
-    EXPECT_TRUE (state.writeUserBankFile());
+    EXPECT_TRUE (state.banks.writeFile());
 
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));

@@ -40,14 +40,14 @@ struct Snapshot
     static Snapshot of (MidiCntrState& state)
     {
         Snapshot s;
-        s.editBuffer = state.workingBank->getEditBuffer();
+        s.editBuffer = state.banks.workingBank->getEditBuffer();
 
-        for (auto* bank : state.bankList)
+        for (auto* bank : state.banks.bankList)
             s.banks.push_back (bank->getBankData());
 
         s.midiBank = state.midiBank;
         s.midiProgram = state.midiProgram;
-        s.channel = state.channel;
+        s.channel = state.ports.channel;
         return s;
     }
 
@@ -69,7 +69,7 @@ protected:
         XErrorGuard::install();
         home = useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.firstOpenDone = true;
+        processor->state.settings.firstOpenDone = true;
         processor->editorWidth = 1191;
         processor->editorHeight = 700;
         editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
@@ -140,7 +140,7 @@ TEST_P (EditorMenusLeftOpen, AChoiceAfterTheEditorClosedChangesNothing)
     const auto& row = GetParam();
     // A filled clipboard, so that Paste would change a program.
     main().clipboard.copyProgram();
-    processor->state.workingBank->setEditBuffer (RecordFixtures::patterned (9, 3, 0x7F));
+    processor->state.banks.workingBank->setEditBuffer (RecordFixtures::patterned (9, 3, 0x7F));
     pumpMessagesFor (50);
 
     row.open (main());
@@ -210,7 +210,7 @@ TEST_F (EditorCloseGuardTest, WithTheEditorOpenTheSameKeysDoChooseFromTheMenu)
     ASSERT_NE (menuWindow, nullptr);
 
     pressKeys (menuWindow, { down, down, down, enter });
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor->state.channel == 3; }));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor->state.ports.channel == 3; }));
 }
 
 //==================================================================================================
@@ -286,7 +286,7 @@ TEST_F (EditorFileDialogs, AProgramChosenWhileTheEditorIsOpenIsLoaded)
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
 
     chooseInDialog (file);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor->state.workingBank->getEditBuffer() == loadedRecord; }));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor->state.banks.workingBank->getEditBuffer() == loadedRecord; }));
 }
 
 TEST_F (EditorFileDialogs, AProgramChosenAfterTheEditorClosedIsDropped)

@@ -173,7 +173,7 @@ protected:
     {
         useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.firstOpenDone = true;
+        processor->state.settings.firstOpenDone = true;
     }
 
     ~EditorFit() override
@@ -234,7 +234,7 @@ protected:
         expectTheBarAtItsDesignPixels (window);
 
         // The closed drawer's title bar, which pulls it up, shows at the bottom.
-        EXPECT_LE (drawerTop + 20.0f * main.state.scale, (float) window.getHeight() + tolerance) << scene.name;
+        EXPECT_LE (drawerTop + 20.0f * main.state.editorPrefs.scale, (float) window.getHeight() + tolerance) << scene.name;
     }
 
     /** The bar across the window's top, 23 pixels high, its buttons and label where they are at
@@ -274,7 +274,7 @@ TEST (EditorFitZoom, AZoomedSectionFollowsALaterResize)
 {
     useTemporaryHome();
     QuorixAudioProcessor processor;
-    processor.state.firstOpenDone = true;
+    processor.state.settings.firstOpenDone = true;
     processor.editorWidth = 1191;
     processor.editorHeight = 700;
     std::unique_ptr<QuorixAudioProcessorEditor> window (dynamic_cast<QuorixAudioProcessorEditor*> (processor.createEditor()));

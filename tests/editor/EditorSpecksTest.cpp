@@ -53,7 +53,7 @@ protected:
     {
         useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.firstOpenDone = true;
+        processor->state.settings.firstOpenDone = true;
         processor->editorWidth = GetParam().width;
         processor->editorHeight = GetParam().height;
         editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));

@@ -52,7 +52,7 @@ TEST_F (EditorWindowTest, OpensAtTheProcessorsSizeWithTheMainComponentAndTheCorn
     EXPECT_TRUE (window.resizeCorner->isVisible());
     EXPECT_EQ (window.tooltipWindow.getName(), "tooltip");
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &window.lookAndFeel);
-    EXPECT_FLOAT_EQ (processor->state.scale, 1.0f);
+    EXPECT_FLOAT_EQ (processor->state.editorPrefs.scale, 1.0f);
 }
 
 TEST_F (EditorWindowTest, TheFirstWindowTakesTheSizeForTheDisplay)
@@ -113,7 +113,7 @@ TEST_P (EditorSizes, ASizeOfOtherProportionsBecomesTheLargestAllowedOneInsideIt)
     EXPECT_EQ (window.mainComp->getBounds(), juce::Rectangle<int> (0, 0, row.allowedWidth, row.allowedHeight));
     EXPECT_EQ (processor->editorWidth, row.allowedWidth);
     EXPECT_EQ (processor->editorHeight, row.allowedHeight);
-    EXPECT_FLOAT_EQ (processor->state.scale, (float) row.allowedWidth / 1191.0f);
+    EXPECT_FLOAT_EQ (processor->state.editorPrefs.scale, (float) row.allowedWidth / 1191.0f);
 
     // A size remembered from elsewhere is put right as the next window opens.
     editor.reset();
@@ -177,33 +177,33 @@ TEST_F (EditorWindowTest, TheHostsProgramChangesShowInTheOpenHostDialogAndOkStor
     main.commands.runCommand (729);
     ASSERT_NE (main.dialogs.hostProgramDialog, nullptr);
 
-    processor->state.workingBank->setProgramName (5, "Chosen By Host");
-    const auto editBefore = processor->state.workingBank->getEditBuffer();
+    processor->state.banks.workingBank->setProgramName (5, "Chosen By Host");
+    const auto editBefore = processor->state.banks.workingBank->getEditBuffer();
     processor->setCurrentProgram (5);
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main.dialogs.hostProgramDialog->hostProgram == 5; }));
     EXPECT_EQ (main.dialogs.hostProgramDialog->label.getText(), "5: Chosen By Host  ");
-    EXPECT_EQ (processor->state.workingBank->getEditBuffer(), editBefore) << "not loaded while the dialog is open";
-    EXPECT_TRUE (processor->state.pendingHostNotices.isEmpty());
+    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), editBefore) << "not loaded while the dialog is open";
+    EXPECT_TRUE (processor->state.relays.pendingHostNotices.isEmpty());
 
     main.dialogs.hostProgramDialog->okButton.sendSynchronousChangeMessage();
-    EXPECT_EQ (processor->state.workingBank->getProgramData (5), editBefore);
+    EXPECT_EQ (processor->state.banks.workingBank->getProgramData (5), editBefore);
     EXPECT_EQ (main.dialogs.hostProgramDialog, nullptr);
 
     // With the dialog closed the host's choice is loaded, and no dialog shows it.
     processor->setCurrentProgram (7);
-    EXPECT_EQ (processor->state.workingBank->getEditBuffer(), processor->state.workingBank->getProgramData (7));
+    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), processor->state.banks.workingBank->getProgramData (7));
 }
 
 TEST_F (EditorWindowTest, ANoticeWithTheDialogClosedChangesNothing)
 {
     auto& window = openEditor();
-    processor->state.pendingHostNotices.add (180);
-    processor->state.pendingHostNotices.add (3);
+    processor->state.relays.pendingHostNotices.add (180);
+    processor->state.relays.pendingHostNotices.add (3);
 
     window.showHostProgramChanges();
 
-    EXPECT_TRUE (processor->state.pendingHostNotices.isEmpty());
+    EXPECT_TRUE (processor->state.relays.pendingHostNotices.isEmpty());
     EXPECT_EQ (window.mainComp->dialogs.hostProgramDialog, nullptr);
 }
 

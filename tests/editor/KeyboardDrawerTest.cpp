@@ -37,7 +37,7 @@ protected:
     KeyboardDrawerTest()
     {
         XErrorGuard::install();
-        state().millisecondCounter = &stillClock;
+        state().hostRouting.millisecondCounter = &stillClock;
         drawer = std::make_unique<KeyBrd> (state());
         drawer->setScale (1.0f);
     }
@@ -56,7 +56,7 @@ protected:
     {
         juce::MidiBuffer taken;
         taken.ensureSize ((size_t) HostMidiQueue::largestTakeBytes);
-        state().hostMidi.takeInto (taken, (size_t) HostMidiQueue::largestTakeBytes, state().millisecondCounter());
+        state().hostRouting.hostMidi.takeInto (taken, (size_t) HostMidiQueue::largestTakeBytes, state().hostRouting.millisecondCounter());
         Messages result;
 
         for (const auto metadata : taken)
@@ -142,7 +142,7 @@ TEST_F (KeyboardDrawerTest, VelocityOfAnEarlierOpeningIsShownByTheNextDrawer)
 
     KeyBrd next (state());
     EXPECT_EQ (next.velocityBar->value, 42);
-    EXPECT_EQ (state().velocity, 42);
+    EXPECT_EQ (state().editorPrefs.velocity, 42);
 }
 
 //==============================================================================
@@ -259,7 +259,7 @@ class KeyboardDrawerPlay : public KeyboardDrawerTest,
 TEST_P (KeyboardDrawerPlay, PressPlaysOnTheControllersChannelAndVelocityAndReleaseStopsIt)
 {
     const auto& row = GetParam();
-    state().channel = row.channel;
+    state().ports.channel = row.channel;
     bar().setVelocity (row.velocity);
 
     SyntheticMouse::press (pad(), 20, 50);   // C#, note 37
@@ -331,7 +331,7 @@ TEST_F (KeyboardDrawerTest, PressesThroughTheWindowReachTheKeysOfTheOpenDrawer)
 
 TEST_F (KeyboardDrawerTest, NotesAboveTheMidiRangeAreNeverSent)
 {
-    state().lowestNote = 70;
+    state().editorPrefs.lowestNote = 70;
 
     SyntheticMouse::press (pad(), 875, 50);   // key 60: note 130
     SyntheticMouse::drag (pad(), 835, 50);    // key 57 (A): note 127
@@ -346,8 +346,8 @@ TEST_F (KeyboardDrawerTest, NotesAboveTheMidiRangeAreNeverSent)
 
 TEST_F (KeyboardDrawerTest, WithTheSynthesizerOutputClosedNotesStillReachTheHost)
 {
-    state().midiOut->openPort (0);
-    ASSERT_FALSE (state().midiOut->isOpen);
+    state().ports.midiOut->openPort (0);
+    ASSERT_FALSE (state().ports.midiOut->isOpen);
 
     SyntheticMouse::press (pad(), 5, 120);
     SyntheticMouse::release (pad(), 5, 120);
@@ -467,7 +467,7 @@ TEST_P (KeyboardDrawerVelocity, DragSetsOneStepPerPixelFromTheTopEdge)
     SyntheticMouse::drag (bar(), 5, (float) GetParam().y);
 
     EXPECT_EQ (bar().value, GetParam().velocity);
-    EXPECT_EQ (state().velocity, GetParam().velocity);
+    EXPECT_EQ (state().editorPrefs.velocity, GetParam().velocity);
 }
 
 INSTANTIATE_TEST_SUITE_P (Positions, KeyboardDrawerVelocity, ::testing::Values (
@@ -498,15 +498,15 @@ TEST_F (KeyboardDrawerTest, SetVelocityClampsAndLeavesTheControllerAloneWhenUnch
 {
     bar().setVelocity (500);
     EXPECT_EQ (bar().value, 127);
-    EXPECT_EQ (state().velocity, 127);
+    EXPECT_EQ (state().editorPrefs.velocity, 127);
 
     bar().setVelocity (-4);
     EXPECT_EQ (bar().value, 0);
-    EXPECT_EQ (state().velocity, 0);
+    EXPECT_EQ (state().editorPrefs.velocity, 0);
 
-    state().velocity = 55;
+    state().editorPrefs.velocity = 55;
     bar().setVelocity (0);
-    EXPECT_EQ (state().velocity, 55);
+    EXPECT_EQ (state().editorPrefs.velocity, 55);
 
     EXPECT_EQ (bar().valueArea(), juce::Rectangle<int> (0, 16, 60, 102));
 }

@@ -162,7 +162,7 @@ class MainCompCommandTest : public ::testing::Test
 protected:
     MainCompCommandTest()
     {
-        state().firstOpenDone = true;
+        state().settings.firstOpenDone = true;
         main = std::make_unique<MainComp> (state());
         main->menus.menuPresenter = menus.presenter();
         main->files.fileChooser = files.chooser();
@@ -173,8 +173,8 @@ protected:
     }
 
     MidiCntrState& state() { return rig.controller(); }
-    Bytes editBuffer() { return state().workingBank->getEditBuffer(); }
-    void setEditBuffer (const Bytes& record) { state().workingBank->setEditBuffer (record); }
+    Bytes editBuffer() { return state().banks.workingBank->getEditBuffer(); }
+    void setEditBuffer (const Bytes& record) { state().banks.workingBank->setEditBuffer (record); }
 
     /** Runs the pending update, as the message loop would. */
     void deliverEvents() { main->handleAsyncUpdate(); }
@@ -322,8 +322,8 @@ TEST_F (MainCompCommandTest, PasteWithAnEmptyClipboardDoesNothing)
 TEST_F (MainCompCommandTest, SendMenuNamesTheEditBufferAndTheHostsProgram)
 {
     setEditBuffer (namedRecord (1, "Edited"));
-    state().workingBank->setProgramName (12, "Host Slot");
-    state().currentProgram = 12;
+    state().banks.workingBank->setProgramName (12, "Host Slot");
+    state().banks.currentProgram = 12;
 
     main->pages.appBar->buttonFor (701)->sendSynchronousChangeMessage();
 
@@ -350,8 +350,8 @@ TEST_F (MainCompCommandTest, SendingTheCurrentPresetPutsTheEditBufferIntoTheSynt
 TEST_F (MainCompCommandTest, TheHostsProgramBecomesTheEditBufferWithoutSending)
 {
     const auto hostRecord = namedRecord (5, "Host");
-    state().workingBank->setProgramData (3, hostRecord);
-    state().currentProgram = 3;
+    state().banks.workingBank->setProgramData (3, hostRecord);
+    state().banks.currentProgram = 3;
 
     main->menus.sendMenuChosen (2);
 
@@ -374,12 +374,12 @@ TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsC
         EXPECT_EQ (menus.menus[0][(size_t) n - 1], item (n, "Channel " + juce::String (n)));
 
     EXPECT_EQ (menus.targets[0], main->pages.appBar->channelLabel.get());
-    EXPECT_EQ (state().channel, 16);
-    EXPECT_EQ (state().settings[42], "16");
+    EXPECT_EQ (state().ports.channel, 16);
+    EXPECT_EQ (state().settings.entries[42], "16");
     EXPECT_EQ (main->pages.appBar->channelLabel->text, "Chan: 16");
 
     main->menus.channelMenuChosen (0);
-    EXPECT_EQ (state().channel, 16);
+    EXPECT_EQ (state().ports.channel, 16);
 }
 
 //==================================================================================================
@@ -388,7 +388,7 @@ TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsC
 TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndItsPrograms)
 {
     state().midiBank = 2;
-    state().bankList[2]->setProgramName (0, "First");
+    state().banks.bankList[2]->setProgramName (0, "First");
     const auto entries = entriesOf (main->menus.buildProgramMenu());
 
     ASSERT_EQ (entries.size(), 8u + 1u + 128u);
@@ -397,7 +397,7 @@ TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndI
     EXPECT_EQ (entries[7], item (100007, "Program Bank F4"));
     EXPECT_EQ (entries[8], separator());
     EXPECT_EQ (entries[9], item (1000, "First           "));
-    EXPECT_EQ (entries[136], item (1127, state().bankList[2]->getProgramName (127)));
+    EXPECT_EQ (entries[136], item (1127, state().banks.bankList[2]->getProgramName (127)));
 }
 
 TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSynthesizer)
@@ -411,7 +411,7 @@ TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSy
     EXPECT_EQ (menus.targets[0], nullptr) << "at the mouse";
     EXPECT_EQ (state().midiBank, 6);
     EXPECT_EQ (state().midiProgram, 10);
-    EXPECT_EQ (editBuffer(), state().bankList[6]->getProgramData (10));
+    EXPECT_EQ (editBuffer(), state().banks.bankList[6]->getProgramData (10));
 
     const auto controllers = rig.synth.receivedControllers();
     ASSERT_FALSE (controllers.empty());
@@ -463,7 +463,7 @@ TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
 TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBufferHolds)
 {
     const auto slotRecord = namedRecord (7, "Slot Five");
-    state().bankList[1]->setProgramData (4, slotRecord);
+    state().banks.bankList[1]->setProgramData (4, slotRecord);
     setEditBuffer (namedRecord (8, "Editing"));
 
     EXPECT_EQ (entriesOf (main->menus.buildSlotMenu (1, 4)), (std::vector<MenuEntry> {
@@ -476,7 +476,7 @@ TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBuff
 
     state().takeEvents();
     main->menus.slotMenuChosen (2, 3, 100);
-    EXPECT_EQ (state().bankList[3]->getProgramData (100), slotRecord);
+    EXPECT_EQ (state().banks.bankList[3]->getProgramData (100), slotRecord);
     const auto events = state().takeEvents();
     EXPECT_TRUE (events.contains (MidiCntrState::eventBankChanged));
     EXPECT_TRUE (events.contains (MidiCntrState::eventReloaded));
@@ -490,7 +490,7 @@ TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
 
     main->menus.slotMenuChosen (4, 2, 7);
 
-    EXPECT_EQ (state().bankList[2]->getProgramData (7), record);
+    EXPECT_EQ (state().banks.bankList[2]->getProgramData (7), record);
     EXPECT_EQ (editBuffer(), editBefore);
     EXPECT_TRUE (state().events.contains (MidiCntrState::eventBankChanged));
 }
@@ -498,7 +498,7 @@ TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
 TEST_F (MainCompCommandTest, SavingASlotWritesItsProgramDump)
 {
     const auto record = namedRecord (12, "Slot Save");
-    state().bankList[0]->setProgramData (9, record);
+    state().banks.bankList[0]->setProgramData (9, record);
     const auto target = folder.getChildFile ("slot.syx");
     files.files.push_back (target);
 
@@ -528,26 +528,26 @@ TEST_F (MainCompCommandTest, ABankFileImportsItsDumpsFromTheBanksTop)
         stream.addArray (RecordFixtures::programDump (0, 50 + p, namedRecord (20 + p, "Imported")));
 
     files.files.push_back (writeBytes (folder, "bank.syx", stream));
-    const auto untouched = state().bankList[2]->getProgramData (3);
+    const auto untouched = state().banks.bankList[2]->getProgramData (3);
 
     main->menus.bankFileMenuChosen (102);
 
     EXPECT_EQ (files.kinds, std::vector<int> { 3 });
-    EXPECT_EQ (state().bankList[2]->getProgramData (0), namedRecord (20, "Imported"));
-    EXPECT_EQ (state().bankList[2]->getProgramData (2), namedRecord (22, "Imported"));
-    EXPECT_EQ (state().bankList[2]->getProgramData (3), untouched);
+    EXPECT_EQ (state().banks.bankList[2]->getProgramData (0), namedRecord (20, "Imported"));
+    EXPECT_EQ (state().banks.bankList[2]->getProgramData (2), namedRecord (22, "Imported"));
+    EXPECT_EQ (state().banks.bankList[2]->getProgramData (3), untouched);
 }
 
 TEST_F (MainCompCommandTest, ABankFileWithoutDumpsOrACancelledDialogLeavesTheBank)
 {
-    const auto before = state().bankList[0]->getBankData();
+    const auto before = state().banks.bankList[0]->getBankData();
     files.files.push_back (writeBytes (folder, "none.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 }));
 
     main->menus.bankFileMenuChosen (100);   // no dumps in the file
     main->menus.bankFileMenuChosen (100);   // dialog cancelled
 
     EXPECT_EQ (files.kinds, (std::vector<int> { 3, 3 }));
-    EXPECT_EQ (state().bankList[0]->getBankData(), before);
+    EXPECT_EQ (state().banks.bankList[0]->getBankData(), before);
 }
 
 TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
@@ -560,7 +560,7 @@ TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
 
     files.files.push_back (target);
     main->menus.bankFileMenuChosen (103);
-    EXPECT_EQ (state().bankList[3]->getBankData(), state().bankList[0]->getBankData());
+    EXPECT_EQ (state().banks.bankList[3]->getBankData(), state().banks.bankList[0]->getBankData());
 }
 
 //==================================================================================================
@@ -578,7 +578,7 @@ TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
 
 TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOverlay)
 {
-    state().bankList[2]->setProgramData (5, namedRecord (50, "Sent"));
+    state().banks.bankList[2]->setProgramData (5, namedRecord (50, "Sent"));
     main->menus.bankTransferMenuChosen (102);
 
     ASSERT_NE (main->transfers.progressBar, nullptr);
@@ -602,7 +602,7 @@ TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOv
 
     for (int p = 0; p < 128; ++p)
     {
-        const auto record = state().bankList[2]->getProgramData (p);
+        const auto record = state().banks.bankList[2]->getProgramData (p);
         EXPECT_EQ (sysEx[(size_t) p], SimulatedMophoX4::programDump (2, p, std::vector<juce::uint8> (record.begin(), record.end())));
     }
 
@@ -668,7 +668,7 @@ protected:
         for (int p = 0; p < programs; ++p)
         {
             const auto expected = rig.synth.program (bank, p);
-            if (state().bankList[bank]->getProgramData (p) != Bytes (expected.data(), (int) expected.size()))
+            if (state().banks.bankList[bank]->getProgramData (p) != Bytes (expected.data(), (int) expected.size()))
                 return false;
         }
 
@@ -816,13 +816,13 @@ TEST_F (MainCompCommandTest, ANewEditorForgetsATransferLeftRunningWithoutOverlay
 
 TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEditBufferThere)
 {
-    state().currentProgram = 12;
-    state().workingBank->setProgramName (12, "Twelve");
+    state().banks.currentProgram = 12;
+    state().banks.workingBank->setProgramName (12, "Twelve");
     main->pages.appBar->buttonFor (729)->sendSynchronousChangeMessage();
 
     auto* dialog = main->dialogs.hostProgramDialog.get();
     ASSERT_NE (dialog, nullptr);
-    EXPECT_TRUE (state().hostSlotDialogOpen);
+    EXPECT_TRUE (state().editorPrefs.hostSlotDialogOpen);
     EXPECT_TRUE (dialog->isCurrentlyModal (false));
     EXPECT_TRUE (dialog->isAlwaysOnTop());
     EXPECT_EQ (dialog->hostProgram, 12);
@@ -830,7 +830,7 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
     EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
 
     // The host picks program 5 meanwhile.
-    state().workingBank->setProgramName (5, "Five");
+    state().banks.workingBank->setProgramName (5, "Five");
     main->dialogs.showHostProgram (5);
     EXPECT_EQ (dialog->hostProgram, 5);
     EXPECT_EQ (dialog->label.getText(), "5: Five            ");
@@ -840,29 +840,29 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
     dialog->okButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
-    EXPECT_FALSE (state().hostSlotDialogOpen);
-    EXPECT_EQ (state().workingBank->getProgramData (5), edited);
+    EXPECT_FALSE (state().editorPrefs.hostSlotDialogOpen);
+    EXPECT_EQ (state().banks.workingBank->getProgramData (5), edited);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 TEST_F (MainCompCommandTest, CancelClosesTheHostDialogWithoutStoring)
 {
-    const auto before = state().workingBank->getBankData();
+    const auto before = state().banks.workingBank->getBankData();
     main->commands.runCommand (729);
     ASSERT_NE (main->dialogs.hostProgramDialog, nullptr);
 
     main->dialogs.hostProgramDialog->cancelButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
-    EXPECT_FALSE (state().hostSlotDialogOpen);
-    EXPECT_EQ (state().workingBank->getBankData(), before);
+    EXPECT_FALSE (state().editorPrefs.hostSlotDialogOpen);
+    EXPECT_EQ (state().banks.workingBank->getBankData(), before);
 
     main->dialogs.showHostProgram (3);   // the dialog is gone: nothing to show
 }
 
 TEST_F (MainCompCommandTest, AHostDialogFlagLeftByAnEarlierEditorIsIgnoredByTheLayout)
 {
-    state().hostSlotDialogOpen = true;
+    state().editorPrefs.hostSlotDialogOpen = true;
     main = std::make_unique<MainComp> (state());
     main->setSize (800, 500);
 
@@ -875,9 +875,9 @@ TEST_F (MainCompCommandTest, AHostDialogFlagLeftByAnEarlierEditorIsIgnoredByTheL
 
 TEST_F (MainCompCommandTest, MidiOpensTheSetupPageFilledFromTheControllerAndProbes)
 {
-    state().clockSend = true;
-    state().thruInToHost = true;
-    state().thruHostToOut = false;
+    state().ports.clockSend = true;
+    state().hostRouting.thruInToHost = true;
+    state().hostRouting.thruHostToOut = false;
 
     main->pages.appBar->buttonFor (77)->sendSynchronousChangeMessage();
 
@@ -920,15 +920,15 @@ TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
     page->thruHostMonitorCheck.sendSynchronousChangeMessage();
     page->clockCheck.ticked = true;
     page->clockCheck.sendSynchronousChangeMessage();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return state().clockSend.load(); }));
-    EXPECT_TRUE (state().thruHostMonitor.load());
-    EXPECT_EQ (state().settings[44], "1");
-    EXPECT_EQ (state().settings[45], "1");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state().ports.clockSend.load(); }));
+    EXPECT_TRUE (state().hostRouting.thruHostMonitor.load());
+    EXPECT_EQ (state().settings.entries[44], "1");
+    EXPECT_EQ (state().settings.entries[45], "1");
 
     page->okButton.sendSynchronousChangeMessage();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.setupPage == nullptr; }));
     EXPECT_FALSE (main->dialogs.setupShown);
-    EXPECT_TRUE (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()).contains ("^|1|^"));
+    EXPECT_TRUE (SettingsFileStore::readText (ControllerSettings::file()).contains ("^|1|^"));
 }
 
 TEST_F (MainCompCommandTest, OkClosesTheSetupPageAlsoWhileTheWritePageIsOpen)
@@ -950,7 +950,7 @@ TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
     auto& panel = *main->dialogs.setupPage->latencyPanel;
     panel.delaySlider.setValue (25);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return state().latencies[panel.sampleRateIndex] == 25; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state().ports.latencies[panel.sampleRateIndex] == 25; }));
 }
 
 TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
@@ -958,12 +958,12 @@ TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
     main->commands.runCommand (77);
     main->dialogs.handleSetupCommand (211, 0);
     ASSERT_NE (main->dialogs.scanPage, nullptr);
-    EXPECT_TRUE (state().scanMode);
+    EXPECT_TRUE (state().editorPrefs.scanMode);
     const auto* first = main->dialogs.scanPage.get();
 
     main->dialogs.handleSetupCommand (211, 0);
     ASSERT_NE (main->dialogs.scanPage, nullptr);
-    EXPECT_TRUE (state().scanMode);
+    EXPECT_TRUE (state().editorPrefs.scanMode);
     EXPECT_TRUE (main->dialogs.scanPage->isTimerRunning());
     (void) first;
 }
@@ -1043,7 +1043,7 @@ TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
     page.changeKind = 90;
     page.sendSynchronousChangeMessage();
     ASSERT_EQ (menus.menus.size(), 1u);
-    EXPECT_EQ (menus.menus.back()[0].text, "Copy Program: " + state().bankList[1]->getProgramName (4));
+    EXPECT_EQ (menus.menus.back()[0].text, "Copy Program: " + state().banks.bankList[1]->getProgramName (4));
 
     page.changeKind = 890;
     page.sendSynchronousChangeMessage();
@@ -1096,16 +1096,16 @@ TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
     main->menus.presetsMenuChosen (99);
     Bank_Program initialised;
     initialised.initBank();
-    EXPECT_EQ (state().bankList[1]->getBankData(), initialised.getBankData());
+    EXPECT_EQ (state().banks.bankList[1]->getBankData(), initialised.getBankData());
     EXPECT_EQ (main->pages.bankPage->grid.selectedRow, -1) << "the grid was refilled";
 
     main->menus.presetsMenuChosen (102);
     Bank_Program factory;
     factory.loadFactoryBank (2);
-    EXPECT_EQ (state().bankList[1]->getBankData(), factory.getBankData());
+    EXPECT_EQ (state().banks.bankList[1]->getBankData(), factory.getBankData());
 
     main->menus.presetsMenuChosen (103);   // the factory data holds three banks
-    EXPECT_EQ (state().bankList[1]->getBankData(), factory.getBankData());
+    EXPECT_EQ (state().banks.bankList[1]->getBankData(), factory.getBankData());
     EXPECT_TRUE (state().takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
 }
@@ -1131,7 +1131,7 @@ TEST_F (MainCompCommandTest, TheBankChangedEventRefillsTheGridEvenWhileTheBankPa
     grid.selectedRow = 2;
     const int rowsBefore = grid.rowCount;
 
-    auto record = state().bankList[0]->getProgramData (0);
+    auto record = state().banks.bankList[0]->getProgramData (0);
     record.set (117, 4);
     state().storeProgram (true, 0, 0, record);
     deliverEvents();
@@ -1210,7 +1210,7 @@ TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndClos
 
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (state().bankList[2]->getProgramData (9), record);
+    EXPECT_EQ (state().banks.bankList[2]->getProgramData (9), record);
     EXPECT_EQ (main->dialogs.writePage, nullptr);
     EXPECT_FALSE (main->dialogs.writeShown);
     const auto sysEx = rig.synth.receivedSysEx();
@@ -1222,13 +1222,13 @@ TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
 {
     state().midiBank = 6;
     state().midiProgram = 3;
-    const auto before = state().bankList[6]->getBankData();
+    const auto before = state().banks.bankList[6]->getBankData();
     main->commands.runCommand (969);
 
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
     EXPECT_NE (main->dialogs.writePage, nullptr);
-    EXPECT_EQ (state().bankList[6]->getBankData(), before);
+    EXPECT_EQ (state().banks.bankList[6]->getBankData(), before);
     EXPECT_TRUE (rig.synth.receivedSysEx().empty());
     EXPECT_EQ (main->pages.appBar->statusText, "FACTORY BANK READ-ONLY: USE U1-U4") << "the refusal says why";
 

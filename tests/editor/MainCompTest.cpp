@@ -18,7 +18,7 @@ protected:
     {
         // An editor has been open before: no about page in the way. The tests of the first
         // opening clear this again.
-        state().firstOpenDone = true;
+        state().settings.firstOpenDone = true;
     }
 
     MidiCntrState& state() { return rig.controller(); }
@@ -51,13 +51,13 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
     state().bulkReceive = true;
     state().rxNrpnMsb = 3;
     state().rxNrpnLsb = 4;
-    state().channel = 7;
+    state().ports.channel = 7;
 
     auto main = makeMain();
 
     EXPECT_TRUE (isListener (*main));
-    EXPECT_TRUE (state().editorReady);
-    EXPECT_TRUE (state().firstOpenDone);
+    EXPECT_TRUE (state().editorPrefs.editorReady);
+    EXPECT_TRUE (state().settings.firstOpenDone);
     EXPECT_FALSE (state().transferShown);
     EXPECT_FALSE (state().bulkReceive);
     EXPECT_EQ (state().rxNrpnMsb, 255);
@@ -71,12 +71,12 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
 
     main.reset();
     EXPECT_TRUE (state().listeners.isEmpty());
-    EXPECT_TRUE (state().editorReady) << "stays set for the life of the instance";
+    EXPECT_TRUE (state().editorPrefs.editorReady) << "stays set for the life of the instance";
 }
 
 TEST_F (MainCompTest, OnlyTheFirstOpeningShowsTheAboutPageAndItClosesItself)
 {
-    state().firstOpenDone = false;
+    state().settings.firstOpenDone = false;
     auto first = makeMain();
 
     ASSERT_NE (first->dialogs.aboutPage, nullptr);
@@ -87,7 +87,7 @@ TEST_F (MainCompTest, OnlyTheFirstOpeningShowsTheAboutPageAndItClosesItself)
     EXPECT_EQ (first->dialogs.aboutPage->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
     EXPECT_TRUE (first->dialogs.aboutPage->isAlwaysOnTop());
     EXPECT_TRUE (isModal (first->dialogs.aboutPage.get()));
-    EXPECT_TRUE (state().firstOpenDone);
+    EXPECT_TRUE (state().settings.firstOpenDone);
 
     // The automatic close, as its timer would bring it.
     first->dialogs.aboutPage->timerCallback();
@@ -267,11 +267,11 @@ TEST_F (MainCompTest, TheCategoryParameterUpdatesNoKnobAndNotTheProgramDisplay)
 TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
 {
     auto main = makeMain();
-    auto record = state().workingBank->getEditBuffer();
+    auto record = state().banks.workingBank->getEditBuffer();
     record.set (20, 77);
     record.set (117, 5);
-    state().workingBank->setEditBuffer (record);
-    state().workingBank->setProgramName (0, "ignored");
+    state().banks.workingBank->setEditBuffer (record);
+    state().banks.workingBank->setProgramName (0, "ignored");
     state().midiBank = 5;
     state().midiProgram = 16;
     main->pages.showZoomSection (100);
@@ -284,7 +284,7 @@ TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
     EXPECT_EQ (lcd.locationText, "F2:017");
     EXPECT_EQ (lcd.category, 5);
     EXPECT_EQ (lcd.categoryText, ParDes::categoryName (5));
-    EXPECT_EQ (lcd.name, state().workingBank->getEditBufferName());
+    EXPECT_EQ (lcd.name, state().banks.workingBank->getEditBufferName());
 }
 
 TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
@@ -318,7 +318,7 @@ class MainCompInvalidSettingsTest : public MainCompTest
 protected:
     MainCompInvalidSettingsTest()
     {
-        state().settingsInvalid = true;
+        state().settings.invalid = true;
         rig.synth.setAnswering (SimulatedMophoX4::Answering::silently);
     }
 };
@@ -327,14 +327,14 @@ TEST_F (MainCompInvalidSettingsTest, EveryOpeningLooksForThePortsWhileTheSetting
 {
     auto main = makeMain();
     ASSERT_NE (main->dialogs.scanPage, nullptr);
-    EXPECT_TRUE (state().scanMode);
+    EXPECT_TRUE (state().editorPrefs.scanMode);
     EXPECT_TRUE (main->dialogs.scanPage->isTimerRunning());
     EXPECT_TRUE (main->dialogs.scanPage->isAlwaysOnTop());
 
     // The scan page asks to be closed when it is done.
     main->dialogs.scanPage->sendChangeMessage();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.scanPage == nullptr; }));
-    EXPECT_FALSE (state().scanMode);
+    EXPECT_FALSE (state().editorPrefs.scanMode);
     main.reset();
 
     main = makeMain();
@@ -343,16 +343,16 @@ TEST_F (MainCompInvalidSettingsTest, EveryOpeningLooksForThePortsWhileTheSetting
 
 TEST_F (MainCompInvalidSettingsTest, AScanLeftMarkedByAnEarlierEditorIsOnlyForgotten)
 {
-    state().scanMode = true;
+    state().editorPrefs.scanMode = true;
     auto main = makeMain();
 
     EXPECT_EQ (main->dialogs.scanPage, nullptr);
-    EXPECT_FALSE (state().scanMode);
+    EXPECT_FALSE (state().editorPrefs.scanMode);
 }
 
 TEST_F (MainCompInvalidSettingsTest, TheAboutPagesAutomaticCloseEndsTheScanOfTheFirstOpening)
 {
-    state().firstOpenDone = false;
+    state().settings.firstOpenDone = false;
     auto main = makeMain();
     ASSERT_NE (main->dialogs.aboutPage, nullptr);
     ASSERT_NE (main->dialogs.scanPage, nullptr);
@@ -360,18 +360,18 @@ TEST_F (MainCompInvalidSettingsTest, TheAboutPagesAutomaticCloseEndsTheScanOfThe
     main->dialogs.aboutPage->timerCallback();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.aboutPage == nullptr; }));
     EXPECT_EQ (main->dialogs.scanPage, nullptr);
-    EXPECT_FALSE (state().scanMode);
+    EXPECT_FALSE (state().editorPrefs.scanMode);
 }
 
 TEST (MainCompSettings, UsableSettingsStartNoScan)
 {
     SynthRig rig;
-    rig.controller().firstOpenDone = true;
-    ASSERT_FALSE (rig.controller().settingsInvalid);
+    rig.controller().settings.firstOpenDone = true;
+    ASSERT_FALSE (rig.controller().settings.invalid);
     MainComp main (rig.controller());
 
     EXPECT_EQ (main.dialogs.scanPage, nullptr);
-    EXPECT_FALSE (rig.controller().scanMode);
+    EXPECT_FALSE (rig.controller().editorPrefs.scanMode);
 }
 
 //==================================================================================================
@@ -472,10 +472,10 @@ TEST_F (MainCompTest, SequencerParametersAndStepsShowOnTheSequencerPage)
 TEST_F (MainCompTest, AReloadRefillsTheSequencerPage)
 {
     auto main = makeMain();
-    auto record = state().workingBank->getEditBuffer();
+    auto record = state().banks.workingBank->getEditBuffer();
     record.set (120 + 16 * 2 + 3, 66);
     record.set (102, 7);
-    state().workingBank->setEditBuffer (record);
+    state().banks.workingBank->setEditBuffer (record);
 
     main->events.handleStateEvent (MidiCntrState::eventReloaded);
 
@@ -539,7 +539,7 @@ TEST_P (MainCompLayout, TheBarKeepsItsPixelsTheDrawerFollowsTheWidthAndThePagesF
     main->setSize (600, 300);
     main->setSize (row.width, row.height);
 
-    EXPECT_FLOAT_EQ (state().scale, row.scale);
+    EXPECT_FLOAT_EQ (state().editorPrefs.scale, row.scale);
 
     // The bar is not scaled: 23 pixels high at every size, as wide as the window.
     EXPECT_EQ (main->pages.appBar->getBounds(), juce::Rectangle<int> (0, 0, row.width, 23));
@@ -556,8 +556,8 @@ TEST_P (MainCompLayout, TheBarKeepsItsPixelsTheDrawerFollowsTheWidthAndThePagesF
     EXPECT_TRUE (main->pages.keyboard->isVisible());
     EXPECT_EQ (main->leftStripBounds(), row.leftStrip);
     EXPECT_EQ (main->rightStripBounds(), row.rightStrip);
-    EXPECT_EQ (state().settings[6], juce::String (row.width));
-    EXPECT_EQ (state().settings[7], juce::String (row.height));
+    EXPECT_EQ (state().settings.entries[6], juce::String (row.width));
+    EXPECT_EQ (state().settings.entries[7], juce::String (row.height));
 }
 
 // Below the design size the pages are as high as the room between the bar and the drawer allows
@@ -572,16 +572,16 @@ INSTANTIATE_TEST_SUITE_P (Sizes, MainCompLayout, ::testing::Values (
 TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouchesSettings)
 {
     auto main = makeMain();
-    state().editorReady = false;
-    state().settings.set (6, "x");
-    state().settings.set (7, "y");
-    state().scale = 0.5f;
+    state().editorPrefs.editorReady = false;
+    state().settings.entries.set (6, "x");
+    state().settings.entries.set (7, "y");
+    state().editorPrefs.scale = 0.5f;
 
     main->setSize (800, 500);
 
-    EXPECT_EQ (state().settings[6], "x");
-    EXPECT_EQ (state().settings[7], "y");
-    EXPECT_FLOAT_EQ (state().scale, 0.5f);
+    EXPECT_EQ (state().settings.entries[6], "x");
+    EXPECT_EQ (state().settings.entries[7], "y");
+    EXPECT_FLOAT_EQ (state().editorPrefs.scale, 0.5f);
     EXPECT_TRUE (main->pages.appBar->getTransform().isIdentity());
     EXPECT_EQ (main->pages.keyboard->getY(), 680);
 }

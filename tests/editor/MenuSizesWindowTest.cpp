@@ -92,7 +92,7 @@ protected:
         XErrorGuard::install();
         useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.firstOpenDone = true;
+        processor->state.settings.firstOpenDone = true;
     }
 
     void TearDown() override

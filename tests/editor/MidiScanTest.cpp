@@ -18,7 +18,7 @@ const std::vector<juce::uint8> probe { 0xF0, 0x01, 0x29, 0x0E, 0xF7 };
 
 juce::StringArray settingsFileEntries()
 {
-    return MidiCntrState::parseSettings (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()));
+    return SettingsFileStore::parse (SettingsFileStore::readText (ControllerSettings::file()));
 }
 
 /** A controller on `inputs` x `outputs` virtual devices, its settings naming the first pair,
@@ -44,9 +44,9 @@ protected:
         while (entries.size() < 50)
             entries.add ("0");
 
-        MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+        ControllerSettings::writeFile (entries);
         state = std::make_unique<MidiCntrState>();
-        state->scanMode = true;
+        state->editorPrefs.scanMode = true;
         scan = std::make_unique<MIDI_scan> (*state);
         scan->openLink = [this] (const juce::URL& url) { linksOpened.add (url.toString (false)); };
         recorder = std::make_unique<ChangeRecorder> (*scan);
@@ -96,7 +96,7 @@ protected:
 
         for (size_t o = 0; o < after.size(); ++o)
             if (after[o] != before[o])
-                return state->scanInPort * 10 + (int) o + 1;
+                return state->editorPrefs.scanInPort * 10 + (int) o + 1;
 
         return 0;
     }
@@ -222,12 +222,12 @@ TEST_F (MidiScanTest, FindsTheSynthesizerOnItsPairAndStoresThatPair)
     EXPECT_TRUE (scan->warningLines.isEmpty());
     EXPECT_EQ (scan->getWidth() * scan->getHeight(), 0);
 
-    EXPECT_EQ (state->settings[1], "2");
-    EXPECT_EQ (state->settings[2], "3");
+    EXPECT_EQ (state->settings.entries[1], "2");
+    EXPECT_EQ (state->settings.entries[2], "3");
     const auto saved = settingsFileEntries();
     EXPECT_EQ (saved[1], "2");
     EXPECT_EQ (saved[2], "3");
-    EXPECT_TRUE (state->midiIn->isOpen && state->midiOut->isOpen);
+    EXPECT_TRUE (state->ports.midiIn->isOpen && state->ports.midiOut->isOpen);
     EXPECT_EQ (devices->openInputCount (1), 1);
     EXPECT_EQ (devices->openOutputCount (2), 1);
 }
@@ -265,7 +265,7 @@ TEST_F (MidiScanTest, ALateAnswerCreditedToTheNextPairIsTracedBackToItsOwn)
     EXPECT_EQ (synth.releaseHeldAnswers(), 1);
     synth.setAnswering (SimulatedMophoX4::Answering::immediately);
     drain();
-    EXPECT_EQ (state->settings[2], "3");
+    EXPECT_EQ (state->settings.entries[2], "3");
 
     tickUntilDone();
 

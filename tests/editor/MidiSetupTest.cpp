@@ -28,7 +28,7 @@ constexpr int py = 120;
 
 juce::StringArray settingsFileEntries()
 {
-    return MidiCntrState::parseSettings (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()));
+    return SettingsFileStore::parse (SettingsFileStore::readText (ControllerSettings::file()));
 }
 
 int probesReceived (const SimulatedMophoX4& synth)
@@ -386,12 +386,12 @@ TEST_F (MidiSetupCommandsTest, ThePageIsFilledFromTheSettingsAndTheController)
     EXPECT_EQ (page.outChoice, 1);
     EXPECT_TRUE (page.inOpen && page.controllerOpen && page.outOpen);
 
-    EXPECT_EQ (page.clockCheck.ticked, state().clockSend.load());
+    EXPECT_EQ (page.clockCheck.ticked, state().ports.clockSend.load());
     EXPECT_TRUE (page.thruHostToOutCheck.ticked);
     EXPECT_FALSE (page.thruHostMonitorCheck.ticked);
 
-    state().thruHostMonitor = true;
-    state().clockSend = true;
+    state().hostRouting.thruHostMonitor = true;
+    state().ports.clockSend = true;
     MidiSetupCommands::showSwitches (page, state());
     EXPECT_TRUE (page.thruHostMonitorCheck.ticked);
     EXPECT_TRUE (page.clockCheck.ticked);
@@ -399,11 +399,14 @@ TEST_F (MidiSetupCommandsTest, ThePageIsFilledFromTheSettingsAndTheController)
 
 TEST_F (MidiSetupCommandsTest, SwitchCommandsSetTheFlagWriteTheEntryProbeAndSave)
 {
-    struct Row { int command; std::atomic<bool> MidiCntrState::* flag; int entry; };
+    using Flag = std::atomic<bool>;
+    struct Row { int command; Flag& (*flag) (MidiCntrState&); int entry; };
     const Row rows[] = {
-        { 202, &MidiCntrState::thruHostToOut, 8 }, { 206, &MidiCntrState::clockSend, 44 },
-        { 207, &MidiCntrState::thruHostMonitor, 45 }, { 209, &MidiCntrState::thruKbcToHost, 46 },
-        { 210, &MidiCntrState::thruInToHost, 47 }
+        { 202, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostToOut; }, 8 },
+        { 206, [] (MidiCntrState& s) -> Flag& { return s.ports.clockSend; }, 44 },
+        { 207, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostMonitor; }, 45 },
+        { 209, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruKbcToHost; }, 46 },
+        { 210, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruInToHost; }, 47 }
     };
 
     for (const auto& row : rows)
@@ -415,8 +418,8 @@ TEST_F (MidiSetupCommandsTest, SwitchCommandsSetTheFlagWriteTheEntryProbeAndSave
 
             ASSERT_TRUE (MidiSetupCommands::apply (state(), page, row.command, value));
 
-            EXPECT_EQ ((state().*(row.flag)).load(), value == 1);
-            EXPECT_EQ (state().settings[row.entry], juce::String (value));
+            EXPECT_EQ (row.flag (state()).load(), value == 1);
+            EXPECT_EQ (state().settings.entries[row.entry], juce::String (value));
             EXPECT_EQ (settingsFileEntries()[row.entry], juce::String (value));
             EXPECT_EQ (probesReceived (rig.synth), 1);
             EXPECT_FALSE (state().online);
@@ -431,12 +434,12 @@ TEST_F (MidiSetupCommandsTest, ChoosingTheKeyboardDeviceAsTheSynthInputClosesThe
 {
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 300, 2));
 
-    EXPECT_EQ (state().settings[3], "0");
+    EXPECT_EQ (state().settings.entries[3], "0");
     EXPECT_EQ (page.controllerChoice, 0);
     EXPECT_FALSE (page.controllerOpen);
-    EXPECT_FALSE (state().kbcIn->isOpen);
+    EXPECT_FALSE (state().ports.kbcIn->isOpen);
 
-    EXPECT_EQ (state().settings[1], "2");
+    EXPECT_EQ (state().settings.entries[1], "2");
     EXPECT_EQ (page.inChoice, 2);
     EXPECT_TRUE (page.inOpen);
     EXPECT_EQ (rig.devices->openInputCount (SynthRig::keyboardInput), 1);
@@ -452,14 +455,14 @@ TEST_F (MidiSetupCommandsTest, TheSynthInputDeviceCannotBecomeTheKeyboardPort)
 {
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 301, 1));
 
-    EXPECT_EQ (state().settings[3], "0");
+    EXPECT_EQ (state().settings.entries[3], "0");
     EXPECT_EQ (page.controllerChoice, 0);
     EXPECT_FALSE (page.controllerOpen);
     EXPECT_EQ (rig.devices->openInputCount (SynthRig::synthInput), 1);
     EXPECT_EQ (settingsFileEntries()[3], "0");
 
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 301, 3));
-    EXPECT_EQ (state().settings[3], "3");
+    EXPECT_EQ (state().settings.entries[3], "3");
     EXPECT_TRUE (page.controllerOpen);
     EXPECT_EQ (rig.devices->openInputCount (spareInput), 1);
 }
@@ -468,7 +471,7 @@ TEST_F (MidiSetupCommandsTest, ChoosingNoneClosesTheOutputAndTheSynthesizerGoesS
 {
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 302, 0));
 
-    EXPECT_EQ (state().settings[2], "0");
+    EXPECT_EQ (state().settings.entries[2], "0");
     EXPECT_EQ (settingsFileEntries()[2], "0");
     EXPECT_EQ (page.outChoice, 0);
     EXPECT_FALSE (page.outOpen);
@@ -495,8 +498,8 @@ TEST_F (MidiSetupCommandsTest, APortThatCannotOpenLeavesItsLampDarkButKeepsTheCh
 
 TEST_F (MidiSetupCommandsTest, TheClockModeGoesToTheSynthesizerAtOnceAndIsNotStored)
 {
-    const auto fileBefore = MidiCntrState::readSettingsText (MidiCntrState::settingsFile());
-    const auto settingsBefore = state().settings;
+    const auto fileBefore = SettingsFileStore::readText (ControllerSettings::file());
+    const auto settingsBefore = state().settings.entries;
 
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 303, 5));
     ASSERT_TRUE (rig.settle());
@@ -504,8 +507,8 @@ TEST_F (MidiSetupCommandsTest, TheClockModeGoesToTheSynthesizerAtOnceAndIsNotSto
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 99, 3 }, { 98, 4 }, { 6, 0 }, { 38, 5 } }));
     EXPECT_EQ (rig.synth.global (3), 5);
     EXPECT_EQ (probesReceived (rig.synth), 0);
-    EXPECT_EQ (state().settings, settingsBefore);
-    EXPECT_EQ (MidiCntrState::readSettingsText (MidiCntrState::settingsFile()), fileBefore);
+    EXPECT_EQ (state().settings.entries, settingsBefore);
+    EXPECT_EQ (SettingsFileStore::readText (ControllerSettings::file()), fileBefore);
 }
 
 TEST_F (MidiSetupCommandsTest, OkScanAndUnknownCodesAreLeftToTheOwner)
@@ -517,7 +520,7 @@ TEST_F (MidiSetupCommandsTest, OkScanAndUnknownCodesAreLeftToTheOwner)
 
     MidiSetupCommands::probeAndSave (state());
     EXPECT_EQ (probesReceived (rig.synth), 1);
-    EXPECT_EQ (settingsFileEntries().size(), state().settings.size());
+    EXPECT_EQ (settingsFileEntries().size(), state().settings.entries.size());
 }
 
 TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
@@ -537,10 +540,10 @@ TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
     EXPECT_EQ (page.clockModeBox.text, "MIDI CLK IN - no Start/Stop");
 
     // During a scan the ports the scan found are shown.
-    state().settings.set (2, "2");
+    state().settings.entries.set (2, "2");
     MidiSetupCommands::showOnline (page, state());
     EXPECT_EQ (page.outChoice, 1);
-    state().scanMode = true;
+    state().editorPrefs.scanMode = true;
     MidiSetupCommands::showOnline (page, state());
     EXPECT_EQ (page.outChoice, 2);
 }
@@ -548,8 +551,8 @@ TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
 //==============================================================================
 TEST_F (MidiSetupCommandsTest, TheLatencyPanelEditsTheDelayOfTheCurrentRateOnly)
 {
-    state().setSampleRateIndex (96000);
-    state().setLatency (7, { 10, 20, 30, 1500, 50, 60, 70 });
+    state().ports.setSampleRateIndex (96000);
+    state().ports.setLatency (7, { 10, 20, 30, 1500, 50, 60, 70 });
     MidiSetupCommands::showLatency (page, state());
 
     auto& panel = *page.latencyPanel;
@@ -564,14 +567,14 @@ TEST_F (MidiSetupCommandsTest, TheLatencyPanelEditsTheDelayOfTheCurrentRateOnly)
     panel.delaySlider.setValue (250);
     ChangeRecorder::deliver();
     EXPECT_EQ (owner.deliveries, 1);
-    EXPECT_EQ (state().latencies, juce::Array<int> ({ 10, 20, 30, 250, 50, 60, 70 }));
-    EXPECT_EQ (state().latencyMode, 7);
-    EXPECT_EQ (state().currentDelayMs(), 250);
+    EXPECT_EQ (state().ports.latencies, juce::Array<int> ({ 10, 20, 30, 250, 50, 60, 70 }));
+    EXPECT_EQ (state().ports.latencyMode, 7);
+    EXPECT_EQ (state().ports.currentDelayMs(), 250);
 
     const juce::StringArray expected { "333", "10", "20", "30", "250", "50", "60", "7", "70" };
 
     for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (state().settings[10 + i], expected[i]) << 10 + i;
+        EXPECT_EQ (state().settings.entries[10 + i], expected[i]) << 10 + i;
 
     // The file takes them at the next save.
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 206, 0));

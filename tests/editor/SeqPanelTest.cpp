@@ -54,7 +54,7 @@ protected:
 
     Ints begins()
     {
-        auto& relay = controller->gestureBeginRelay->gestureBegin;
+        auto& relay = controller->relays.gestureBeginRelay->gestureBegin;
         Ints result (relay.begin(), relay.end());
         relay.clear();
         return result;
@@ -62,7 +62,7 @@ protected:
 
     Ints ends()
     {
-        auto& relay = controller->gestureEndRelay->gestureEnd;
+        auto& relay = controller->relays.gestureEndRelay->gestureEnd;
         Ints result (relay.begin(), relay.end());
         relay.clear();
         return result;
@@ -71,7 +71,7 @@ protected:
     /** (index, byte) pairs, the relayed fraction turned back into the byte with the maximum. */
     Relayed relayed()
     {
-        auto& relay = *controller->parameterRelay;
+        auto& relay = *controller->relays.parameterRelay;
         Relayed result;
 
         for (int i = 0; i < relay.indices.size(); ++i)
@@ -87,7 +87,7 @@ protected:
 
     std::vector<float> relayedFractions()
     {
-        auto& relay = *controller->parameterRelay;
+        auto& relay = *controller->relays.parameterRelay;
         std::vector<float> result (relay.values.begin(), relay.values.end());
         relay.indices.clear();
         relay.values.clear();
@@ -251,11 +251,11 @@ TEST_F (SeqPanelTest, TempoKnobDragRelaysValuesBetweenTheKnobsOwnBeginAndEnd)
     page->updateControl (tempo, 120);
 
     SyntheticMouse::press (tempo, 30, 30);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->gestureBeginRelay->gestureBegin.isEmpty(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->relays.gestureBeginRelay->gestureBegin.isEmpty(); }));
     EXPECT_EQ (begins(), Ints ({ 101 }));
 
     SyntheticMouse::drag (tempo, 33, 28);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->parameterRelay->indices.isEmpty(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->relays.parameterRelay->indices.isEmpty(); }));
     EXPECT_EQ (relayed(), Relayed ({ { 101, 125 } }));
     EXPECT_EQ (tempo.text, "125 bpm");
     EXPECT_TRUE (begins().empty());
@@ -263,7 +263,7 @@ TEST_F (SeqPanelTest, TempoKnobDragRelaysValuesBetweenTheKnobsOwnBeginAndEnd)
     SyntheticMouse::release (tempo, 33, 28);
     tempo.stopTimer();
     tempo.timerCallback();
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->gestureEndRelay->gestureEnd.isEmpty(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->relays.gestureEndRelay->gestureEnd.isEmpty(); }));
     EXPECT_EQ (ends(), Ints ({ 101 }));
     EXPECT_TRUE (relayed().empty());
 }
@@ -573,7 +573,7 @@ TEST_F (SeqPanelTest, OtherParametersOnlyUpdateTheGivenControl)
 
 TEST_F (SeqPanelTest, RefreshFromProgramReloadsControlsAndSteps)
 {
-    auto& bank = *controller->workingBank;
+    auto& bank = *controller->banks.workingBank;
     const std::pair<int, int> bytes[] = { { 101, 120 }, { 102, 3 }, { 105, 2 }, { 106, 1 }, { 107, 1 },
                                           { 108, 0 }, { 109, 3 }, { 110, 47 }, { 120, 10 }, { 140, 126 },
                                           { 183, 200 } };
@@ -679,7 +679,7 @@ TEST_F (SeqPanelTest, DragThroughTheWindowReachesTheController)
     mouse.release (149 + 170, 2 + 88);
 
     // The track ends its gesture by its own timer.
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->gestureEndRelay->gestureEnd.isEmpty(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! controller->relays.gestureEndRelay->gestureEnd.isEmpty(); }));
     EXPECT_EQ (begins(), Ints ({ 125 }));
     EXPECT_EQ (relayed(), Relayed ({ { 125, 60 } }));
     EXPECT_EQ (ends(), Ints ({ 125 }));
@@ -698,8 +698,8 @@ TEST (SeqPanelRoad, DrawnStepLandsInTheEditBufferThroughTheHostParameter)
     SyntheticMouse::release (fourth, 170, 88);
     fourth.timerCallback();
 
-    EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.workingBank->getEditBufferByte (173) == 60; }));
-    EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.gestureEndRelay->gestureEnd.isEmpty()
-                                                          && processor.state.parameterRelay->indices.isEmpty(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.banks.workingBank->getEditBufferByte (173) == 60; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.relays.gestureEndRelay->gestureEnd.isEmpty()
+                                                          && processor.state.relays.parameterRelay->indices.isEmpty(); }));
 }
 } // namespace

@@ -35,7 +35,7 @@ protected:
     WheelCntTest()
     {
         XErrorGuard::install();
-        state().millisecondCounter = &stillClock;
+        state().hostRouting.millisecondCounter = &stillClock;
         pitch.setPosition (110);
         mod.setPosition (170);
     }
@@ -46,7 +46,7 @@ protected:
     {
         juce::MidiBuffer taken;
         taken.ensureSize ((size_t) HostMidiQueue::largestTakeBytes);
-        state().hostMidi.takeInto (taken, (size_t) HostMidiQueue::largestTakeBytes, state().millisecondCounter());
+        state().hostRouting.hostMidi.takeInto (taken, (size_t) HostMidiQueue::largestTakeBytes, state().hostRouting.millisecondCounter());
         Messages result;
 
         for (const auto metadata : taken)
@@ -224,7 +224,7 @@ TEST_F (WheelCntTest, PitchWheelDragSendsOneBendPerPixelAndReturnsToTheCentre)
 
 TEST_F (WheelCntTest, PitchWheelFollowsAJumpingPointerAndStaysInRange)
 {
-    state().channel = 5;
+    state().ports.channel = 5;
     SyntheticMouse::press (pitch, 15, 50);
     SyntheticMouse::drag (pitch, 15, 30);       // a jump of 20 pixels: one message
     SyntheticMouse::drag (pitch, 15, -200);     // far above: the top
@@ -300,7 +300,7 @@ TEST_F (WheelCntTest, ModulationWheelStopsAtItsEnds)
     SyntheticMouse::wheel (mod, -1.0f);   // already at 0
     EXPECT_TRUE (synthMessages().empty());
 
-    state().channel = 16;
+    state().ports.channel = 16;
     SyntheticMouse::press (mod, 15, 50);
     SyntheticMouse::drag (mod, 15, -400);
     SyntheticMouse::drag (mod, 15, -401);
@@ -327,10 +327,10 @@ class WheelCntModChannel : public WheelCntTest,
 TEST_P (WheelCntModChannel, SendsOnlyThroughAnOpenPortOnAMidiChannel)
 {
     const auto& row = GetParam();
-    state().channel = row.channel;
+    state().ports.channel = row.channel;
 
     if (! row.portOpen)
-        state().midiOut->openPort (0);
+        state().ports.midiOut->openPort (0);
 
     mod.setValue (33, true);
 
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P (Channels, WheelCntModChannel, ::testing::Values (
 
 TEST_F (WheelCntTest, WithTheOutputClosedThePitchBendStillReachesTheHost)
 {
-    state().midiOut->openPort (0);
+    state().ports.midiOut->openPort (0);
     pitch.setValue (100, true);
 
     EXPECT_TRUE (synthMessages().empty());

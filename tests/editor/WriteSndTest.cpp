@@ -169,7 +169,7 @@ TEST_P (WriteSndDestination, ThePressedRowBecomesTheDestinationWhateverThePress)
 {
     const auto& r = GetParam();
     click (*page->bankButtons[1]);
-    const auto before = state.workingBank->getEditBuffer();
+    const auto before = state.banks.workingBank->getEditBuffer();
 
     pressRow (r.row, r.button, r.x);
 
@@ -178,7 +178,7 @@ TEST_P (WriteSndDestination, ThePressedRowBecomesTheDestinationWhateverThePress)
     EXPECT_EQ (page->display.program, r.row);
     EXPECT_EQ (page->display.name, "Glass Choir");
     EXPECT_EQ (menusShown, 0);
-    EXPECT_EQ (state.workingBank->getEditBuffer(), before);
+    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), before);
     EXPECT_EQ (state.midiBank, 5);
     EXPECT_TRUE (rig.synth.received().empty());
 }
@@ -210,7 +210,7 @@ class WriteSndLayout : public WriteSndTest, public ::testing::WithParamInterface
 TEST_P (WriteSndLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
 {
     const auto& r = GetParam();
-    state.scale = r.scale;
+    state.editorPrefs.scale = r.scale;
     page->openRename ("Reed");
     page->layout (r.width, r.height);
 
@@ -321,8 +321,8 @@ TEST_F (WriteSndTest, CategoryRegionChoosesTheCategoryAndCancellingKeepsIt)
 //==============================================================================
 TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSendsIt)
 {
-    const auto editBuffer = state.workingBank->getEditBuffer();
-    const auto bankBefore = state.bankList[1]->getBankData();
+    const auto editBuffer = state.banks.workingBank->getEditBuffer();
+    const auto bankBefore = state.banks.bankList[1]->getBankData();
 
     click (*page->bankButtons[1]);
     pressRow (4);
@@ -334,9 +334,9 @@ TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSen
     ASSERT_TRUE (page->writeProgram());
 
     const auto expected = withNameAndCategory (editBuffer, "Night Bells", 18);
-    EXPECT_EQ (state.bankList[1]->getProgramData (4), expected);
+    EXPECT_EQ (state.banks.bankList[1]->getProgramData (4), expected);
 
-    auto bankAfter = state.bankList[1]->getBankData();
+    auto bankAfter = state.banks.bankList[1]->getBankData();
     for (int i = 0; i < 256; ++i)
         bankAfter.set (4 * 256 + i, bankBefore[4 * 256 + i]);
     EXPECT_EQ (bankAfter, bankBefore);
@@ -356,31 +356,31 @@ TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSen
 
     EXPECT_EQ (state.midiBank, 1);
     EXPECT_EQ (state.midiProgram, 4);
-    EXPECT_EQ (state.workingBank->getEditBuffer(), expected);
-    EXPECT_EQ (state.workingBank->getEditBufferName(), "Night Bells     ");
+    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), expected);
+    EXPECT_EQ (state.banks.workingBank->getEditBufferName(), "Night Bells     ");
 }
 
 TEST_F (WriteSndTest, WriteWithoutChangesKeepsTheEditBuffersNameAndCategory)
 {
-    const auto expected = withNameAndCategory (state.workingBank->getEditBuffer(), "Glass Choir", 5);
+    const auto expected = withNameAndCategory (state.banks.workingBank->getEditBuffer(), "Glass Choir", 5);
     click (*page->bankButtons[3]);
     pressRow (127);
 
     ASSERT_TRUE (page->writeProgram());
 
-    EXPECT_EQ (state.bankList[3]->getProgramData (127), expected);
-    EXPECT_EQ (state.bankList[3]->getProgramName (127), "Glass Choir     ");
+    EXPECT_EQ (state.banks.bankList[3]->getProgramData (127), expected);
+    EXPECT_EQ (state.banks.bankList[3]->getProgramName (127), "Glass Choir     ");
 }
 
 TEST_F (WriteSndTest, AFactoryDestinationWritesNothing)
 {
-    const auto bankBefore = state.bankList[5]->getBankData();
-    const auto editBefore = state.workingBank->getEditBuffer();
+    const auto bankBefore = state.banks.bankList[5]->getBankData();
+    const auto editBefore = state.banks.workingBank->getEditBuffer();
 
     EXPECT_FALSE (page->writeProgram());
 
-    EXPECT_EQ (state.bankList[5]->getBankData(), bankBefore);
-    EXPECT_EQ (state.workingBank->getEditBuffer(), editBefore);
+    EXPECT_EQ (state.banks.bankList[5]->getBankData(), bankBefore);
+    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), editBefore);
     EXPECT_TRUE (rig.takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
     EXPECT_EQ (state.midiBank, 5);

@@ -3,15 +3,15 @@
 #include "MidiCntrState.h"
 
 ControllerSnapshot::ControllerSnapshot (const MidiCntrState& state)
-    : workingBank (state.workingBank->getBankData()),
-      editBuffer (state.workingBank->getEditBuffer()),
+    : workingBank (state.banks.workingBank->getBankData()),
+      editBuffer (state.banks.workingBank->getEditBuffer()),
       globals (state.globals),
-      settings (state.settings),
+      settings (state.settings.entries),
       midiBank (state.midiBank),
       midiProgram (state.midiProgram),
       online (state.online)
 {
-    for (const auto* bank : state.bankList)
+    for (const auto* bank : state.banks.bankList)
         banks.add (bank->getBankData());
 }
 

@@ -80,7 +80,7 @@ MidiCntrState& sharedController()
         while (settings.size() < 50)
             settings.add ("0");
 
-        MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (settings));
+        ControllerSettings::writeFile (settings);
         state = new MidiCntrState();   // kept to the end of the process, like the JUCE singletons
     }
 
@@ -125,13 +125,13 @@ bool editBufferIsWhole (const Bank_Program& bank)
 
 void checkControllerShape (MidiCntrState& state)
 {
-    fuzzCheck (state.bankList.size() == MidiCntrState::numberedBanks, "eight numbered banks");
+    fuzzCheck (state.banks.bankList.size() == MidiCntrState::numberedBanks, "eight numbered banks");
 
-    for (auto* bank : state.bankList)
+    for (auto* bank : state.banks.bankList)
         fuzzCheck (bankIsWhole (*bank), "every numbered bank holds 128 whole programs");
 
-    fuzzCheck (bankIsWhole (*state.workingBank), "the working bank holds 128 whole programs");
-    fuzzCheck (editBufferIsWhole (*state.workingBank), "the edit buffer is 256 bytes");
+    fuzzCheck (bankIsWhole (*state.banks.workingBank), "the working bank holds 128 whole programs");
+    fuzzCheck (editBufferIsWhole (*state.banks.workingBank), "the edit buffer is 256 bytes");
 }
 
 juce::Array<juce::uint8> referenceProgramDumps (const juce::Array<juce::uint8>& stream, int& count)

@@ -114,7 +114,7 @@ void checkProgramDump (const juce::Array<juce::uint8>& message, const Controller
     if (bank >= MidiCntrState::numberedBanks || program >= 128)
         return checkNothingChanged (before, state, events);
 
-    fuzzCheck (state.bankList[bank]->getProgramData (program) == record, "a program dump lands in its slot");
+    fuzzCheck (state.banks.bankList[bank]->getProgramData (program) == record, "a program dump lands in its slot");
     fuzzCheck (after.banksEqualExcept (before, bank, program), "a program dump touches only its slot");
 
     if (flags.bulkReceive)
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     state.bulkReceive = flags.bulkReceive;
     state.transferShown = flags.transferShown;
     state.transferKind = flags.receiveAll ? 7 : 0;
-    state.scanMode = false;
+    state.editorPrefs.scanMode = false;
     state.takeEvents();
     sentToSynth();
 

@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     const int steering = input.takeByte();
     const double rate = sampleRateFor (steering);
     const int blockSize = 1 + input.takeByte() * 4;
-    state.clockSend = (steering & 8) != 0;
-    state.thruHostMonitor = (steering & 16) != 0;
-    state.thruHostToOut = (steering & 32) == 0;
-    state.setLatency ((steering & 64) != 0 ? 100 : 0, { 5, 10, 0, 0, 0, 0, 3 });
+    state.ports.clockSend = (steering & 8) != 0;
+    state.hostRouting.thruHostMonitor = (steering & 16) != 0;
+    state.hostRouting.thruHostToOut = (steering & 32) == 0;
+    state.ports.setLatency ((steering & 64) != 0 ? 100 : 0, { 5, 10, 0, 0, 0, 0, 3 });
 
     processor.setPlayHead (&playHead);
     processor.setRateAndBufferSizeDetails (rate, blockSize);

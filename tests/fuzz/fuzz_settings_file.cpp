@@ -34,7 +34,7 @@ juce::String textOf (const juce::Array<juce::uint8>& bytes)
 
 void checkParse (const juce::String& text)
 {
-    const auto entries = MidiCntrState::parseSettings (text);
+    const auto entries = SettingsFileStore::parse (text);
     fuzzCheck (entries.size() <= text.length() / 2, "each entry needs its two marks");
 
     for (const auto& entry : entries)
@@ -46,13 +46,13 @@ void checkParse (const juce::String& text)
         plain = plain && ! entry.containsAnyOf ("^|");
 
     if (plain)
-        fuzzCheck (MidiCntrState::parseSettings (MidiCntrState::formatSettings (entries)) == entries,
+        fuzzCheck (SettingsFileStore::parse (SettingsFileStore::format (entries)) == entries,
                    "plain entries survive a save and a load");
 }
 
 void writeSettingsFile (const juce::Array<juce::uint8>& bytes)
 {
-    const auto file = MidiCntrState::settingsFile();
+    const auto file = ControllerSettings::file();
     file.getParentDirectory().createDirectory();
     fuzzCheck (file.replaceWithData (bytes.getRawDataPointer(), (size_t) bytes.size()), "the settings file can be written");
 }
@@ -62,7 +62,7 @@ void writeSettingsFile (const juce::Array<juce::uint8>& bytes)
 juce::StringArray expectedSettings (const juce::Array<juce::uint8>& bytes, bool& invalid)
 {
     const bool readable = bytes.size() >= 6 && bytes.size() <= largestFile;
-    const auto entries = readable ? MidiCntrState::parseSettings (textOf (bytes)) : juce::StringArray();
+    const auto entries = readable ? SettingsFileStore::parse (textOf (bytes)) : juce::StringArray();
     invalid = entries.size() <= 2 && ! bytes.isEmpty();
     juce::StringArray expected;
 
@@ -85,25 +85,25 @@ juce::StringArray expectedSettings (const juce::Array<juce::uint8>& bytes, bool&
 void checkLoad (const juce::Array<juce::uint8>& bytes)
 {
     auto& state = sharedController();
-    const auto keptSettings = state.settings;
+    const auto keptSettings = state.settings.entries;
 
     writeSettingsFile (bytes);
-    state.settingsInvalid = false;
-    state.readWriteSettings (0);
+    state.settings.invalid = false;
+    state.settings.readWriteSettings (0);
 
     bool invalid = false;
     const auto expected = expectedSettings (bytes, invalid);
-    fuzzCheck (state.settings.size() == loadedEntries, "a load gives 50 entries");
-    fuzzCheck (state.settings == expected, "a load takes the first 50 entries, or the defaults");
-    fuzzCheck (state.settingsInvalid == invalid, "only a file of two entries or fewer is invalid");
+    fuzzCheck (state.settings.entries.size() == loadedEntries, "a load gives 50 entries");
+    fuzzCheck (state.settings.entries == expected, "a load takes the first 50 entries, or the defaults");
+    fuzzCheck (state.settings.invalid == invalid, "only a file of two entries or fewer is invalid");
 
-    state.settings = keptSettings;
+    state.settings.entries = keptSettings;
 }
 
 juce::Array<juce::uint8> settingsFileBytes()
 {
     juce::MemoryBlock block;
-    MidiCntrState::settingsFile().loadFileAsData (block);
+    ControllerSettings::file().loadFileAsData (block);
     return { static_cast<const juce::uint8*> (block.getData()), (int) block.getSize() };
 }
 
@@ -114,25 +114,25 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
 
     {
         MidiCntrState state;
-        fuzzCheck (state.settings.size() == loadedEntries + 32, "after start-up the settings hold 82 entries");
-        fuzzCheck (state.channel >= 1 && state.channel <= 16, "the channel is 1 to 16");
-        fuzzCheck (state.settingAsInt (42) == state.channel, "entry 42 holds the channel");
-        fuzzCheck (state.latencies.size() == 7, "seven latencies");
-        fuzzCheck (state.settingAsInt (10) == 333, "the latency entries are marked");
+        fuzzCheck (state.settings.entries.size() == loadedEntries + 32, "after start-up the settings hold 82 entries");
+        fuzzCheck (state.ports.channel >= 1 && state.ports.channel <= 16, "the channel is 1 to 16");
+        fuzzCheck (state.settings.asInt (42) == state.ports.channel, "entry 42 holds the channel");
+        fuzzCheck (state.ports.latencies.size() == 7, "seven latencies");
+        fuzzCheck (state.settings.asInt (10) == 333, "the latency entries are marked");
 
-        const int keyboard = state.settingAsInt (3);
-        fuzzCheck (keyboard <= 0 || keyboard != state.settingAsInt (1), "the keyboard never shares the synthesizer's input");
+        const int keyboard = state.settings.asInt (3);
+        fuzzCheck (keyboard <= 0 || keyboard != state.settings.asInt (1), "the keyboard never shares the synthesizer's input");
         checkControllerShape (state);
 
         if (change)
-            state.settings.set (6, "777");
+            state.settings.entries.set (6, "777");
     }
 
     const auto saved = settingsFileBytes();
     bool invalid = true;
     expectedSettings (saved, invalid);
-    const auto backups = MidiCntrState::settingsFile().getParentDirectory()
-                             .findChildFiles (juce::File::findFiles, false, MidiCntrState::settingsFileName() + ".*.bak");
+    const auto backups = ControllerSettings::file().getParentDirectory()
+                             .findChildFiles (juce::File::findFiles, false, ControllerSettings::file().getFileName() + ".*.bak");
 
     if (! change)
     {
@@ -146,7 +146,7 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
     bool invalidAtStart = true;
     expectedSettings (atStart, invalidAtStart);
     fuzzCheck (! invalid, "the saved file loads again");
-    fuzzCheck (MidiCntrState::parseSettings (textOf (saved))[6] == "777", "the change is in the file");
+    fuzzCheck (SettingsFileStore::parse (textOf (saved))[6] == "777", "the change is in the file");
     fuzzCheck (backups.size() == (invalidAtStart ? 1 : 0), "only a file that could not be read is set aside, once");
 
     for (const auto& backup : backups)

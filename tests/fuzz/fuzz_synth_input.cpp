@@ -54,12 +54,12 @@ public:
 
         if (stream)
         {
-            synthStream.pushMidiData (bytes.getRawDataPointer(), bytes.size(), 0.0, (juce::MidiInput*) nullptr, *state.midiIn);
+            synthStream.pushMidiData (bytes.getRawDataPointer(), bytes.size(), 0.0, (juce::MidiInput*) nullptr, *state.ports.midiIn);
             return;
         }
 
         const juce::MidiMessage message (bytes.getRawDataPointer(), bytes.size());
-        state.midiIn->handleIncomingMidiMessage (nullptr, message);
+        state.ports.midiIn->handleIncomingMidiMessage (nullptr, message);
 
         if (const auto code = MidiCntrState::packMidiMessage (message); code != 0)
             expectedCodes.add (code);
@@ -73,9 +73,9 @@ public:
             return;
 
         if (stream)
-            keyboardStream.pushMidiData (bytes.getRawDataPointer(), bytes.size(), 0.0, (juce::MidiInput*) nullptr, *state.kbcIn);
+            keyboardStream.pushMidiData (bytes.getRawDataPointer(), bytes.size(), 0.0, (juce::MidiInput*) nullptr, *state.ports.kbcIn);
         else
-            state.kbcIn->handleIncomingMidiMessage (nullptr, juce::MidiMessage (bytes.getRawDataPointer(), bytes.size()));
+            state.ports.kbcIn->handleIncomingMidiMessage (nullptr, juce::MidiMessage (bytes.getRawDataPointer(), bytes.size()));
     }
 
     void drain()
@@ -84,8 +84,8 @@ public:
         state.handleSynthInput();
         state.handleKbcInput();
 
-        fuzzCheck (state.midiIn->takeQueue().isEmpty() && state.midiIn->takeSysEx().isEmpty(), "a drain takes everything complete");
-        fuzzCheck (state.kbcIn->takeQueue().isEmpty(), "a drain takes the keyboard queue");
+        fuzzCheck (state.ports.midiIn->takeQueue().isEmpty() && state.ports.midiIn->takeSysEx().isEmpty(), "a drain takes everything complete");
+        fuzzCheck (state.ports.kbcIn->takeQueue().isEmpty(), "a drain takes the keyboard queue");
         checkOpenMessage();
         expectedCodes.clear();
         model.clearComplete();
@@ -95,7 +95,7 @@ public:
     void audioBlock()
     {
         juce::MidiBuffer hostBuffer;
-        state.processHostMidi (hostBuffer, 512, 44100);
+        state.hostRouting.processHostMidi (hostBuffer, 512, 44100);
 
         for (const auto event : hostBuffer)
         {
@@ -108,16 +108,16 @@ public:
 private:
     void checkCollected()
     {
-        for (const auto& message : state.midiIn->completeSysEx)
+        for (const auto& message : state.ports.midiIn->completeSysEx)
             fuzzCheck (message.size() >= 2 && message.getFirst() == 0xF0 && message.getLast() == 0xF7,
                        "a complete SysEx runs from F0 to F7");
 
-        for (const auto code : state.midiIn->queue)
+        for (const auto code : state.ports.midiIn->queue)
             fuzzCheck (MidiCntrState::packedKind (code) >= 0x80 && MidiCntrState::packedKind (code) <= 0xE0, "queued codes are short messages");
 
         // A piece cut shorter than its message (outside what a device layer hands over) is
         // queued as code 0, which the controller ignores.
-        for (const auto code : state.kbcIn->queue)
+        for (const auto code : state.ports.kbcIn->queue)
         {
             const int kind = MidiCntrState::packedKind (code);
             fuzzCheck (code == 0 || kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0, "the keyboard queues playing messages only");
@@ -128,18 +128,18 @@ private:
         if (stream)
             return;
 
-        fuzzCheck (state.midiIn->queue == expectedCodes, "every short message is queued once, in order");
-        fuzzCheck ((int) model.completeMessages().size() == state.midiIn->completeSysEx.size(), "no complete SysEx is lost or added");
+        fuzzCheck (state.ports.midiIn->queue == expectedCodes, "every short message is queued once, in order");
+        fuzzCheck ((int) model.completeMessages().size() == state.ports.midiIn->completeSysEx.size(), "no complete SysEx is lost or added");
 
-        for (int i = 0; i < state.midiIn->completeSysEx.size(); ++i)
-            fuzzCheck (state.midiIn->completeSysEx.getReference (i) == model.completeMessages()[(size_t) i], "SysEx is collected as sent");
+        for (int i = 0; i < state.ports.midiIn->completeSysEx.size(); ++i)
+            fuzzCheck (state.ports.midiIn->completeSysEx.getReference (i) == model.completeMessages()[(size_t) i], "SysEx is collected as sent");
 
-        fuzzCheck (state.midiIn->sysEx == model.openMessage(), "the open SysEx holds what came so far");
+        fuzzCheck (state.ports.midiIn->sysEx == model.openMessage(), "the open SysEx holds what came so far");
     }
 
     void checkOpenMessage()
     {
-        const auto& open = state.midiIn->sysEx;
+        const auto& open = state.ports.midiIn->sysEx;
         fuzzCheck (open.isEmpty() || (open.getFirst() == 0xF0 && open.getLast() != 0xF7), "an open SysEx starts with F0 and is not complete");
     }
 
@@ -164,7 +164,7 @@ private:
         fuzzCheck (state.midiProgram >= 0 && state.midiProgram < 128, "the selected program exists");
 
         // The processor would drain the relays on the message thread; here they are dropped.
-        for (auto* relay : { state.parameterRelay.get(), state.gestureBeginRelay.get(), state.gestureEndRelay.get() })
+        for (auto* relay : { state.relays.parameterRelay.get(), state.relays.gestureBeginRelay.get(), state.relays.gestureEndRelay.get() })
         {
             for (const int index : relay->indices)
                 fuzzCheck (index >= 0 && index < MidiCntrState::parameterSlots, "only parameter slots are relayed");
@@ -186,12 +186,12 @@ private:
 
 void resetPorts (MidiCntrState& state)
 {
-    state.midiIn->takeQueue();
+    state.ports.midiIn->takeQueue();
 
-    while (! state.midiIn->takeSysEx().isEmpty()) {}
+    while (! state.ports.midiIn->takeSysEx().isEmpty()) {}
 
-    state.midiIn->sysEx.clear();
-    state.kbcIn->takeQueue();
+    state.ports.midiIn->sysEx.clear();
+    state.ports.kbcIn->takeQueue();
     state.takeEvents();
     sentToSynth();
 }
@@ -210,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 
     FuzzInput input (data, size);
     const int steering = input.takeByte();
-    state.thruInToHost = (steering & 1) != 0;
-    state.thruKbcToHost = (steering & 2) != 0;
+    state.hostRouting.thruInToHost = (steering & 1) != 0;
+    state.hostRouting.thruKbcToHost = (steering & 2) != 0;
     state.bulkReceive = (steering & 4) != 0;
     state.transferShown = (steering & 8) != 0;
     state.transferKind = (steering & 0x40) != 0 ? 7 : 0;

@@ -18,7 +18,7 @@ int lengthFor (int choice, int given)
 {
     const int lengths[] = { given, 1000, 1001, openingSize + Bank_Program::bankSize - 1,
                             openingSize + Bank_Program::bankSize, openingSize + 2 * Bank_Program::bankSize,
-                            MidiCntrState::bankFileSize, MidiCntrState::bankFileSize + 77 };
+                            UserBankFileStore::fileSize, UserBankFileStore::fileSize + 77 };
     return lengths[choice & 7];
 }
 
@@ -47,42 +47,42 @@ void checkBanksFrom (const MidiCntrState& state, const juce::Array<juce::uint8>&
         const auto expected = fromFile ? juce::Array<juce::uint8> (image.getRawDataPointer() + slot, Bank_Program::bankSize)
                                        : factoryBank (factoryOf[b]);
 
-        fuzzCheck (bankIsWhole (*state.bankList[b]), "a user bank holds 128 whole programs");
-        fuzzCheck (state.bankList[b]->getBankData() == expected, "a user bank comes from its whole slot or the factory data");
+        fuzzCheck (bankIsWhole (*state.banks.bankList[b]), "a user bank holds 128 whole programs");
+        fuzzCheck (state.banks.bankList[b]->getBankData() == expected, "a user bank comes from its whole slot or the factory data");
     }
 }
 
 juce::Array<juce::uint8> readAsFar (const juce::Array<juce::uint8>& contents)
 {
-    return { contents.getRawDataPointer(), juce::jmin (contents.size(), MidiCntrState::bankFileSize) };
+    return { contents.getRawDataPointer(), juce::jmin (contents.size(), UserBankFileStore::fileSize) };
 }
 
 void checkRewrite (MidiCntrState& state, const juce::Array<juce::uint8>& contents)
 {
     // Nothing changed: only a missing file is written (with the banks as loaded).
-    fuzzCheck (state.writeUserBankFile(), "an instance with nothing to write succeeds");
-    fuzzCheck (state.readBankFile() == (contents.isEmpty() ? state.buildBankFileImage() : readAsFar (contents)),
+    fuzzCheck (state.banks.writeFile(), "an instance with nothing to write succeeds");
+    fuzzCheck (state.banks.readFile() == (contents.isEmpty() ? state.banks.fileImage() : readAsFar (contents)),
                "an instance that changed nothing leaves the file as it was");
 
-    auto record = state.bankList[1]->getProgramData (5);
+    auto record = state.banks.bankList[1]->getProgramData (5);
     record.set (0, (juce::uint8) (record[0] ^ 0x55));
-    state.bankList[1]->setProgramData (5, record);
+    state.banks.bankList[1]->setProgramData (5, record);
 
-    const auto image = state.buildBankFileImage();
-    fuzzCheck (image.size() == MidiCntrState::bankFileSize, "the file image has the whole layout");
+    const auto image = state.banks.fileImage();
+    fuzzCheck (image.size() == UserBankFileStore::fileSize, "the file image has the whole layout");
 
     for (int b = 0; b < 4; ++b)
         fuzzCheck (juce::Array<juce::uint8> (image.getRawDataPointer() + openingSize + Bank_Program::bankSize * b, Bank_Program::bankSize)
-                       == state.bankList[b]->getBankData(),
+                       == state.banks.bankList[b]->getBankData(),
                    "each user bank sits in its own slot");
 
-    fuzzCheck (state.writeUserBankFile(), "the user-bank file can be rewritten");
-    fuzzCheck (state.readBankFile() == image, "the rewritten file reads back as written");
+    fuzzCheck (state.banks.writeFile(), "the user-bank file can be rewritten");
+    fuzzCheck (state.banks.readFile() == image, "the rewritten file reads back as written");
 
     // What was not a whole file of ours is kept beside it, byte for byte.
-    const auto backups = MidiCntrState::bankFile().getParentDirectory()
-                             .findChildFiles (juce::File::findFiles, false, MidiCntrState::bankFileName() + ".*.bak");
-    const bool keptAsItWas = contents.isEmpty() || contents.size() == MidiCntrState::bankFileSize;
+    const auto backups = BankSet::file().getParentDirectory()
+                             .findChildFiles (juce::File::findFiles, false, BankSet::file().getFileName() + ".*.bak");
+    const bool keptAsItWas = contents.isEmpty() || contents.size() == UserBankFileStore::fileSize;
     fuzzCheck (backups.size() == (keptAsItWas ? 0 : 1), "only a file that was not whole is set aside, once");
 
     for (const auto& backup : backups)
@@ -112,15 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     auto contents = input.takeRest();
     contents = stretchedTo (contents, lengthFor (steering, contents.size()));
 
-    const auto file = MidiCntrState::bankFile();
+    const auto file = BankSet::file();
     file.getParentDirectory().createDirectory();
     fuzzCheck (file.replaceWithData (contents.getRawDataPointer(), (size_t) contents.size()), "the user-bank file can be written");
 
-    const auto read = state.readBankFile();
-    fuzzCheck (read.size() == juce::jmin (contents.size(), MidiCntrState::bankFileSize), "nothing past the four slots is read");
+    const auto read = state.banks.readFile();
+    fuzzCheck (read.size() == juce::jmin (contents.size(), UserBankFileStore::fileSize), "nothing past the four slots is read");
     fuzzCheck (read == juce::Array<juce::uint8> (contents.getRawDataPointer(), read.size()), "the file is read as it is");
 
-    state.loadUserBanks();
+    state.banks.loadUserBanks();
     checkBanksFrom (state, contents);
     checkControllerShape (state);
 

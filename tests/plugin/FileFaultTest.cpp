@@ -50,36 +50,36 @@ struct SavedFile
 void prepareSettings (MidiCntrState& state, int version)
 {
     // Versions differ in length as well as in contents.
-    state.settings.set (6, version == 0 ? "1191" : "1012");
-    state.settings.set (30, version == 0 ? "0" : "a longer entry than the first version has");
+    state.settings.entries.set (6, version == 0 ? "1191" : "1012");
+    state.settings.entries.set (30, version == 0 ? "0" : "a longer entry than the first version has");
 }
 
 bool saveSettings (MidiCntrState& state)
 {
-    return MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (state.settings));
+    return ControllerSettings::writeFile (state.settings.entries);
 }
 
 /** The controller's own save: its changed entries on top of the newest file. */
 bool saveSettingsOnTopOfTheFile (MidiCntrState& state)
 {
-    return state.settingsStore.write (state.settings, EntryFileStore::Write::always);
+    return state.settings.store.write (state.settings.entries, EntryFileStore::Write::always);
 }
 
 void prepareUserBanks (MidiCntrState& state, int version)
 {
     for (int b = 0; b < 4; ++b)
-        state.bankList[b]->setProgramData (127, patternedRecord (version * 10 + b));
+        state.banks.bankList[b]->setProgramData (127, patternedRecord (version * 10 + b));
 }
 
 bool saveUserBanks (MidiCntrState& state)
 {
-    return state.writeUserBankFile();
+    return state.banks.writeFile();
 }
 
 const SavedFile savedFiles[] = {
-    { "settings", &MidiCntrState::settingsFile, &prepareSettings, &saveSettings },
-    { "user banks", &MidiCntrState::bankFile, &prepareUserBanks, &saveUserBanks },
-    { "settings on top of the file", &MidiCntrState::settingsFile, &prepareSettings, &saveSettingsOnTopOfTheFile },
+    { "settings", &ControllerSettings::file, &prepareSettings, &saveSettings },
+    { "user banks", &BankSet::file, &prepareUserBanks, &saveUserBanks },
+    { "settings on top of the file", &ControllerSettings::file, &prepareSettings, &saveSettingsOnTopOfTheFile },
 };
 
 /** What the file holds after a whole save of `version`. */
@@ -162,9 +162,9 @@ TEST (FileFaultTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
 
         // And the next start reads what is there, and removes what the killed saves left behind.
         MidiCntrState next;
-        EXPECT_FALSE (next.settingsInvalid);
-        const auto lastRecord = next.bankList[3]->getProgramData (127);
-        EXPECT_TRUE (saved.file() != MidiCntrState::bankFile() || lastRecord == patternedRecord (3) || lastRecord == patternedRecord (13));
+        EXPECT_FALSE (next.settings.invalid);
+        const auto lastRecord = next.banks.bankList[3]->getProgramData (127);
+        EXPECT_TRUE (saved.file() != BankSet::file() || lastRecord == patternedRecord (3) || lastRecord == patternedRecord (13));
 
         for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*"))
             ADD_FAILURE() << "left behind: " << entry.getFileName();
@@ -175,7 +175,7 @@ TEST (FileFaultTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
 // file exactly as it was.
 TEST (FileFaultTest, ASaveCutShortAtAnyLengthLeavesTheOldFile)
 {
-    const int bankImage = MidiCntrState::bankFileSize;
+    const int bankImage = UserBankFileStore::fileSize;
     const std::pair<int, std::vector<int>> limits[] = {
         { 0, { 0, 1, 2, 100, 256, 300 } },
         { 1, { 0, 1, 13, 14, 4096, 14 + 32768, 14 + 2 * 32768 - 1, 14 + 3 * 32768 + 5, bankImage - 13, bankImage - 1 } },
@@ -206,7 +206,7 @@ TEST (FileFaultTest, ASaveCutShortAtAnyLengthLeavesTheOldFile)
 
         // No temporary file is left behind either (hidden ones included).
         for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
-            EXPECT_TRUE (entry.getFileName() == MidiCntrState::settingsFileName() || entry.getFileName() == MidiCntrState::bankFileName())
+            EXPECT_TRUE (entry.getFileName() == ControllerSettings::file().getFileName() || entry.getFileName() == BankSet::file().getFileName())
                 << entry.getFileName();
     }
 }
@@ -247,8 +247,8 @@ TEST (FileFaultTest, OpeningThePlugInNeverWaitsOnAPipeSwappedIntoAFilesPlace)
 {
     useTemporaryHome();
     ASSERT_TRUE (settingsFolderUnderHome().createDirectory().wasOk());
-    const auto bankFile = MidiCntrState::bankFile();
-    const auto settingsFile = MidiCntrState::settingsFile();
+    const auto bankFile = BankSet::file();
+    const auto settingsFile = ControllerSettings::file();
     PlaceSwapper banks (bankFile);
     PlaceSwapper settings (settingsFile);
     constexpr int opens = 6;

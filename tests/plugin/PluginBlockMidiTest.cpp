@@ -48,7 +48,7 @@ protected:
 
         entries.set (44, "1");
         entries.set (46, "1");
-        ASSERT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
+        ASSERT_TRUE (ControllerSettings::writeFile (entries));
 
         table = std::make_unique<VirtualMidiDeviceTable> (devices);
         ASSERT_TRUE (table->installInto (QUORIX_PLUGIN_PATH));

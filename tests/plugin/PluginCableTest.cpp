@@ -113,7 +113,7 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
         entries.add ("0");
 
     entries.set (44, "1");   // clock on
-    ASSERT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
+    ASSERT_TRUE (ControllerSettings::writeFile (entries));
 
     VirtualMidiDeviceTable table (devices);
     ASSERT_TRUE (table.installInto (QUORIX_PLUGIN_PATH));

@@ -74,7 +74,7 @@ struct SharedFilesRig
         auto entries = SynthRig::defaultSettings();
         entries.set (1, juce::String (k + 1));
         entries.set (2, juce::String (k + 1));
-        return MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+        return ControllerSettings::writeFile (entries);
     }
 
     std::unique_ptr<VstHost> open (int k)
@@ -105,14 +105,14 @@ struct SharedFilesRig
 juce::MemoryBlock bankFileContents()
 {
     juce::MemoryBlock bytes;
-    MidiCntrState::bankFile().loadFileAsData (bytes);
+    BankSet::file().loadFileAsData (bytes);
     return bytes;
 }
 
 bool fileHoldsProgramOf (const juce::MemoryBlock& file, int instance)
 {
     const auto record = recordFor (instance);
-    return file.getSize() == (size_t) MidiCntrState::bankFileSize
+    return file.getSize() == (size_t) UserBankFileStore::fileSize
            && memcmp (static_cast<const char*> (file.getData()) + slotOffsetFor (instance), record.data(), record.size()) == 0;
 }
 
@@ -268,7 +268,7 @@ TEST (PluginFileSharingTest, SettingsOneInstanceStoredSurviveAnotherInstancesClo
             withEditor->close();
         }
 
-        const auto saved = MidiCntrState::parseSettings (MidiCntrState::settingsFile().loadFileAsString());
+        const auto saved = SettingsFileStore::parse (ControllerSettings::file().loadFileAsString());
         ASSERT_EQ (82, saved.size());
         EXPECT_EQ (juce::String (size.width), saved[6]);
         EXPECT_EQ (juce::String (size.height), saved[7]);

@@ -67,7 +67,7 @@ public:
             entries.add ("0");
 
         entries.set (44, "1");
-        ready = MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+        ready = ControllerSettings::writeFile (entries);
 
         table = std::make_unique<VirtualMidiDeviceTable> (devices);
         ready = ready && table->installInto (QUORIX_PLUGIN_PATH) && host.load (QUORIX_PLUGIN_PATH);

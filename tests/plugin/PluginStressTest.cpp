@@ -136,7 +136,7 @@ TEST (PluginStressTest, AudioHostCallsAndTheSynthesizerAtOnceLeaveWholeStateAndW
     entries.set (1, "1");
     entries.set (2, "1");
     entries.set (44, "1");
-    ASSERT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
+    ASSERT_TRUE (ControllerSettings::writeFile (entries));
 
     VstHost host;
     ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();

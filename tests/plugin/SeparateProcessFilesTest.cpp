@@ -31,11 +31,11 @@ juce::File prepareHome()
     auto entries = SynthRig::defaultSettings();
     entries.set (1, "1");
     entries.set (2, "1");
-    EXPECT_TRUE (MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)));
+    EXPECT_TRUE (ControllerSettings::writeFile (entries));
 
-    juce::MemoryBlock image ((size_t) MidiCntrState::bankFileSize);
+    juce::MemoryBlock image ((size_t) UserBankFileStore::fileSize);
     juce::Random (2024).fillBitsRandomly (image.getData(), image.getSize());
-    EXPECT_TRUE (MidiCntrState::bankFile().replaceWithData (image.getData(), image.getSize()));
+    EXPECT_TRUE (BankSet::file().replaceWithData (image.getData(), image.getSize()));
     return home;
 }
 
@@ -45,14 +45,14 @@ bool fileHoldsProgram (int bank, int program, int seed)
     const auto record = DriverProtocol::recordFor (seed);
     const auto offset = (size_t) (openingSize + Bank_Program::bankSize * bank + program * Bank_Program::recordSize);
 
-    return MidiCntrState::bankFile().loadFileAsData (bytes) && bytes.getSize() == (size_t) MidiCntrState::bankFileSize
+    return BankSet::file().loadFileAsData (bytes) && bytes.getSize() == (size_t) UserBankFileStore::fileSize
            && memcmp (static_cast<const char*> (bytes.getData()) + offset, record.data(), record.size()) == 0;
 }
 
 ino_t identityOfBankFile()
 {
     struct stat info {};
-    return ::stat (MidiCntrState::bankFile().getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+    return ::stat (BankSet::file().getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
 }
 
 /** Sets of changes waiting beside the files, and temporary files left behind by writers. */

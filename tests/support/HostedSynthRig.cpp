@@ -12,7 +12,7 @@ HostedSynthRig::HostedSynthRig()
     entries.set (1, "1");
     entries.set (2, "1");
 
-    if (! MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries)))
+    if (! ControllerSettings::writeFile (entries))
         return;
 
     devices->addInput ("synth out");

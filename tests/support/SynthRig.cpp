@@ -21,7 +21,7 @@ SynthRig::SynthRig (std::initializer_list<std::pair<int, const char*>> settingsC
     for (const auto& change : settingsChanges)
         entries.set (change.first, change.second);
 
-    MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+    ControllerSettings::writeFile (entries);
     if (makeController)
         state = std::make_unique<MidiCntrState>();
 }
@@ -71,5 +71,5 @@ void SynthRig::keyboard (std::vector<juce::uint8> bytes)
 
 bool SynthRig::settle()
 {
-    return controller().midiOut->waitUntilWritten (20000);
+    return controller().ports.midiOut->waitUntilWritten (20000);
 }

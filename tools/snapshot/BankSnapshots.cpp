@@ -34,7 +34,7 @@ void BankSnapshots::renderPages()
 
     for (float zoom : zooms)
     {
-        state.scale = zoom;
+        state.editorPrefs.scale = zoom;
         const int width = (int) (1191 * zoom);
         const int keyboardTop = (int) (680 * zoom);
 
@@ -48,7 +48,7 @@ void BankSnapshots::renderPages()
         bankPage.grid.fill (PuxGrid::categoryMode, 24);
         output.save (bankPage, "BankComp_category" + SnapshotFolder::scaleSuffix (zoom));
 
-        WriteSnd writePage (state, 5, 16, state.bankList[5]->getProgramName (16), 5);
+        WriteSnd writePage (state, 5, 16, state.banks.bankList[5]->getProgramName (16), 5);
         writePage.grid.selectedRow = 16;
         writePage.grid.setFirstVisibleRow (16);
         writePage.layout (width, keyboardTop - 23);
@@ -59,9 +59,9 @@ void BankSnapshots::renderPages()
     }
 
     // The widest name there is, selected and not: cut at its column, clear of the category.
-    state.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
-    state.bankList[0]->setProgramName (2, "WWWWWWWWWWWWWWWW");
-    state.scale = 1.0f;
+    state.banks.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
+    state.banks.bankList[0]->setProgramName (2, "WWWWWWWWWWWWWWWW");
+    state.editorPrefs.scale = 1.0f;
     BankComp bankPage (state);
     bankPage.layout (1191, 656);
     bankPage.grid.fill (PuxGrid::bankMode, 0);

@@ -90,7 +90,7 @@ void DialogSnapshots::renderScanPages()
 
 void DialogSnapshots::renderSmallDialogs()
 {
-    AboutPanel about (MidiCntrState::versionText(), 0);
+    AboutPanel about (ControllerSettings::versionText(), 0);
     about.setSize (editorWidth, editorHeight);
     output.save (about, "AboutPanel");
 

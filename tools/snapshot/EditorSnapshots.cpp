@@ -69,7 +69,7 @@ void EditorSnapshots::renderAll()
     {
         TemporaryHome home;
         QuorixAudioProcessor processor;
-        processor.state.firstOpenDone = true;
+        processor.state.settings.firstOpenDone = true;
 
         for (const int width : widths)
         {

@@ -359,7 +359,7 @@ void WireFigures::printDirectActions()
     while (entries.size() < 50)
         entries.add ("0");
 
-    MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+    ControllerSettings::writeFile (entries);
 
     {
         MidiCntrState state;
@@ -380,8 +380,8 @@ void WireFigures::printDirectActions()
 
         for (const int delay : { 0, 10, 200, 1000 })
         {
-            state.setLatency (0, { delay, delay, delay, delay, delay, delay, delay });
-            state.midiOut->waitUntilWritten (5000);
+            state.ports.setLatency (0, { delay, delay, delay, delay, delay, delay, delay });
+            state.ports.midiOut->waitUntilWritten (5000);
 
             const double t = nowMs();
             state.setParameterFromHost (20, 30 + delay % 7);
@@ -389,7 +389,7 @@ void WireFigures::printDirectActions()
             state.sendClockSelect (1 + delay % 3);
             state.playNoteOn (1, 60, 100);
             state.playNoteOff (1, 60);
-            state.midiOut->waitUntilWritten (5000);
+            state.ports.midiOut->waitUntilWritten (5000);
             juce::Thread::sleep (20);
 
             const double automated = arrivalAfter ({ 0xB0, 38, (juce::uint8) (30 + delay % 7) }, t);
@@ -400,7 +400,7 @@ void WireFigures::printDirectActions()
             const double s = nowMs();
             state.setParameterFromHost (21, 40 + delay % 7);
             state.selectProgram (1, 5, true);
-            state.midiOut->waitUntilWritten (5000);
+            state.ports.midiOut->waitUntilWritten (5000);
             juce::Thread::sleep (20);
 
             std::printf ("%8d | %14.2f %10.2f %12.2f %10.2f | %10.2f %22.2f\n", delay, automated, category, clockMode, note,

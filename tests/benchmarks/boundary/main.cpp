@@ -92,7 +92,7 @@ bool writeSettings()
         entries.add ("0");
 
     entries.set (44, "1");
-    return MidiCntrState::writeTextFile (MidiCntrState::settingsFile(), MidiCntrState::formatSettings (entries));
+    return ControllerSettings::writeFile (entries);
 }
 
 /** Holds the loop to real time: one block period per round. */

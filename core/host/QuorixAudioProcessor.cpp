@@ -27,9 +27,9 @@ QuorixAudioProcessor::QuorixAudioProcessor()
     for (int i = 0; i < numHostParameters; ++i)
         addParameter (new QuorixParameter (*this, i));
 
-    state.parameterRelay->addChangeListener (this);
-    state.gestureBeginRelay->addChangeListener (this);
-    state.gestureEndRelay->addChangeListener (this);
+    state.relays.parameterRelay->addChangeListener (this);
+    state.relays.gestureBeginRelay->addChangeListener (this);
+    state.relays.gestureEndRelay->addChangeListener (this);
 
     lastPosition = stoppedPosition();
     setLatencySamples (0);
@@ -37,9 +37,9 @@ QuorixAudioProcessor::QuorixAudioProcessor()
 
 QuorixAudioProcessor::~QuorixAudioProcessor()
 {
-    state.parameterRelay->removeChangeListener (this);
-    state.gestureBeginRelay->removeChangeListener (this);
-    state.gestureEndRelay->removeChangeListener (this);
+    state.relays.parameterRelay->removeChangeListener (this);
+    state.relays.gestureBeginRelay->removeChangeListener (this);
+    state.relays.gestureEndRelay->removeChangeListener (this);
 }
 
 const juce::String QuorixAudioProcessor::getName() const
@@ -76,26 +76,26 @@ int wholeHertz (double rate)
 
 void QuorixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    state.setSampleRateIndex (wholeHertz (sampleRate));
-    state.blockSize = samplesPerBlock;
+    state.ports.setSampleRateIndex (wholeHertz (sampleRate));
+    state.ports.blockSize = samplesPerBlock;
     setLatencySamples (0);
 
     {
         const juce::ScopedLock sl (clockLock);
-        clockGen.enabled = state.clockSend;
+        clockGen.enabled = state.ports.clockSend;
     }
 
-    state.hostMidi.clear();
+    state.hostRouting.hostMidi.clear();
 }
 
 void QuorixAudioProcessor::releaseResources()
 {
     {
         const juce::ScopedLock sl (clockLock);
-        clockGen.enabled = state.clockSend;
+        clockGen.enabled = state.ports.clockSend;
     }
 
-    state.hostMidi.clear();
+    state.hostRouting.hostMidi.clear();
 }
 
 void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -104,16 +104,16 @@ void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int rate = wholeHertz (getSampleRate());
     midi.ensureSize (hostBufferBytes);   // allocates in the first block only
 
-    if ((int) state.sampleRate.load() != rate)
-        state.setSampleRateIndex (rate);
+    if ((int) state.ports.sampleRate.load() != rate)
+        state.ports.setSampleRateIndex (rate);
 
-    state.blockSize = numSamples;
+    state.ports.blockSize = numSamples;
 
     runClock (numSamples);
 
     // The clock lock is released above; the routing takes the controller's lock on its own, so the
     // two are never held together.
-    state.processHostMidi (midi, numSamples, rate);
+    state.hostRouting.processHostMidi (midi, numSamples, rate);
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
@@ -124,22 +124,22 @@ void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 void QuorixAudioProcessor::runClock (int numSamples)
 {
     const juce::ScopedLock sl (clockLock);
-    auto* output = state.midiOut.get();
+    auto* output = state.ports.midiOut.get();
 
     if (output == nullptr || ! output->isOpen)
         return;
 
-    const double rate = state.sampleRate.load();
+    const double rate = state.ports.sampleRate.load();
     clockGen.process (lastPosition, &clockBuffer, numSamples, rate);
 
     if (clockBuffer.isEmpty())
         return;
 
-    const bool send = state.clockSend;
+    const bool send = state.ports.clockSend;
     clockGen.enabled = send;
 
     if (send)
-        output->sendDelayed (clockBuffer, state.currentDelayMs(), rate);
+        output->sendDelayed (clockBuffer, state.ports.currentDelayMs(), rate);
 
     clockBuffer.clear();
 }
@@ -198,7 +198,7 @@ void QuorixAudioProcessor::endOpenGestures()
 {
     // The synthesizer's gestures are not the editor's: they end a second after its last value,
     // as ever, so the values it still sends meanwhile stay inside a gesture.
-    const auto heldBySynth = [this] (int index) { return state.synthGestures.isOpen (index); };
+    const auto heldBySynth = [this] (int index) { return state.relays.synthGestures.isOpen (index); };
 
     for (const int index : hostGestures.endAllBut (heldBySynth))
         if (auto* param = hostParameter (index))
@@ -241,7 +241,7 @@ float QuorixAudioProcessor::parameterValue (int index) const
     // Programs from the synthesizer, files and chunks may hold a byte above the slot's maximum.
     // The host is shown the top of the range; the byte itself stays as it is until the parameter
     // is set.
-    return juce::jmin (1.0f, (float) state.workingBank->getEditBufferByte (index) / (float) top);
+    return juce::jmin (1.0f, (float) state.banks.workingBank->getEditBufferByte (index) / (float) top);
 }
 
 void QuorixAudioProcessor::setParameterValue (int index, float value)
@@ -258,7 +258,7 @@ void QuorixAudioProcessor::setParameterValue (int index, float value)
 
     // A byte above the maximum reads as 1 to the host, and a 1 coming back is no change: the
     // synthesizer's own value, or a program's, is kept rather than cut to the maximum.
-    if (n != juce::jmin (state.workingBank->getEditBufferByte (index), juce::jmax (0, top)))
+    if (n != juce::jmin (state.banks.workingBank->getEditBufferByte (index), juce::jmax (0, top)))
         state.setParameterFromHost (index, n);
 }
 
@@ -281,7 +281,7 @@ juce::String QuorixAudioProcessor::currentParameterText (int index) const
         return {};
 
     // From the byte, not from the host value: a byte above the maximum keeps its own text.
-    return ParDes::valueText (state.displayCode[index], state.workingBank->getEditBufferByte (index));
+    return ParDes::valueText (state.displayCode[index], state.banks.workingBank->getEditBufferByte (index));
 }
 
 juce::AudioProcessorParameter* QuorixAudioProcessor::hostParameter (int index) const
@@ -291,9 +291,9 @@ juce::AudioProcessorParameter* QuorixAudioProcessor::hostParameter (int index) c
 
 void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == state.parameterRelay.get())
+    if (source == state.relays.parameterRelay.get())
     {
-        auto& relay = *state.parameterRelay;
+        auto& relay = *state.relays.parameterRelay;
         const auto values = relay.values;
         const auto indices = relay.indices;
         relay.values.clearQuick();
@@ -305,20 +305,20 @@ void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
             if (auto* param = hostParameter (indices[i]))
                 param->setValueNotifyingHost (limitedHostValue (values[i]));
     }
-    else if (source == state.gestureBeginRelay.get())
+    else if (source == state.relays.gestureBeginRelay.get())
     {
-        const auto begun = state.gestureBeginRelay->gestureBegin;
-        state.gestureBeginRelay->gestureBegin.clearQuick();
+        const auto begun = state.relays.gestureBeginRelay->gestureBegin;
+        state.relays.gestureBeginRelay->gestureBegin.clearQuick();
 
         for (const int index : begun)
             if (auto* param = hostParameter (index))
                 if (hostGestures.begin (index))
                     param->beginChangeGesture();
     }
-    else if (source == state.gestureEndRelay.get())
+    else if (source == state.relays.gestureEndRelay.get())
     {
-        const auto ended = state.gestureEndRelay->gestureEnd;
-        state.gestureEndRelay->gestureEnd.clearQuick();
+        const auto ended = state.relays.gestureEndRelay->gestureEnd;
+        state.relays.gestureEndRelay->gestureEnd.clearQuick();
 
         for (const int index : ended)
             if (auto* param = hostParameter (index))
@@ -330,7 +330,7 @@ void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
 //==================================================================================================
 int QuorixAudioProcessor::getCurrentProgram()
 {
-    return state.currentProgram;
+    return state.banks.currentProgram;
 }
 
 void QuorixAudioProcessor::setCurrentProgram (int index)
@@ -340,7 +340,7 @@ void QuorixAudioProcessor::setCurrentProgram (int index)
 
     // A bank chunk taken meanwhile must put the edit buffer in the place of its own program.
     const juce::ScopedLock sl (stateChunkLock);
-    state.currentProgram = index;
+    state.banks.currentProgram = index;
     followHostProgram();
 }
 
@@ -348,11 +348,11 @@ void QuorixAudioProcessor::followHostProgram()
 {
     // While the host-slot dialog is open the edit buffer is what the user is about to store: the
     // dialog follows the host's program instead.
-    if (state.hostSlotDialogOpen)
+    if (state.editorPrefs.hostSlotDialogOpen)
     {
         {
             const juce::ScopedLock sl (getCallbackLock());
-            state.pendingHostNotices.add ((juce::uint8) hostSlotNotice);
+            state.relays.pendingHostNotices.add ((juce::uint8) hostSlotNotice);
         }
 
         sendChangeMessage();
@@ -364,17 +364,17 @@ void QuorixAudioProcessor::followHostProgram()
 
 const juce::String QuorixAudioProcessor::getProgramName (int index)
 {
-    return state.workingBank->getProgramName (index);
+    return state.banks.workingBank->getProgramName (index);
 }
 
 void QuorixAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (state.hostSlotDialogOpen || ! juce::isPositiveAndBelow (index, numHostPrograms))
+    if (state.editorPrefs.hostSlotDialogOpen || ! juce::isPositiveAndBelow (index, numHostPrograms))
         return;
 
     const juce::ScopedLock sl (stateChunkLock);
-    state.workingBank->setProgramName (index, newName);
-    state.currentProgram = index;
+    state.banks.workingBank->setProgramName (index, newName);
+    state.banks.currentProgram = index;
     state.loadHostProgram();
 }
 
@@ -394,7 +394,7 @@ void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // Hosts save only this chunk and the program number, so it carries the edits not yet stored
     // in a host program. It is taken for every save, autosave and undo step, so it leaves the
     // programs alone: selecting the program again still brings back its stored sound.
-    const auto bank = state.workingBank->getBankDataWithEditBuffer (state.currentProgram);
+    const auto bank = state.banks.workingBank->getBankDataWithEditBuffer (state.banks.currentProgram);
 
     destData.append (bankChunkTag().toRawUTF8(), (size_t) bankChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
@@ -404,7 +404,7 @@ void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void QuorixAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock sl (stateChunkLock);
-    const auto record = state.workingBank->storeEditBuffer (state.currentProgram);
+    const auto record = state.banks.workingBank->storeEditBuffer (state.banks.currentProgram);
     destData.append (programChunkTag().toRawUTF8(), (size_t) programChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
     destData.append (record.getData(), record.getSize());
@@ -416,7 +416,7 @@ void QuorixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const juce::ScopedLock sl (stateChunkLock);
-    state.workingBank->setBankData (static_cast<const juce::uint8*> (data) + 25);
+    state.banks.workingBank->setBankData (static_cast<const juce::uint8*> (data) + 25);
 
     // Hosts select the saved program before or after handing back this chunk, or not at all:
     // reloading here brings the saved sound back in every order.
@@ -430,7 +430,7 @@ void QuorixAudioProcessor::setCurrentProgramStateInformation (const void* data, 
 
     const juce::ScopedLock sl (stateChunkLock);
     const auto* bytes = static_cast<const juce::uint8*> (data) + 29;
-    state.workingBank->setProgramAndEditBuffer (state.currentProgram,
+    state.banks.workingBank->setProgramAndEditBuffer (state.banks.currentProgram,
                                                 juce::Array<juce::uint8> (bytes, Bank_Program::recordSize));
     state.loadHostProgram();
 }

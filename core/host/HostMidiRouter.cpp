@@ -1,6 +1,10 @@
-#include "MidiCntrState.h"
+#include "HostMidiRouter.h"
 
 #include "MIDI_OUT_Control.h"
+#include "MidiCntrState.h"
+#include "SynthPorts.h"
+
+#include <utility>
 
 namespace
 {
@@ -81,7 +85,26 @@ bool isMidiDataByte (int value)
 }
 }
 
-void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate)
+HostMidiRouter::HostMidiRouter (SynthPorts& portsToUse, EventPoster poster)
+    : ports (portsToUse), postEvent (std::move (poster))
+{
+    blockForHost.ensureSize (blockForHostBytes);
+}
+
+void HostMidiRouter::resetSwitches (bool synthInToHost, bool keyboardToHost)
+{
+    thruInToHost = synthInToHost;
+    thruKbcToHost = keyboardToHost;
+    thruHostMonitor = false;
+    thruHostToOut = true;
+}
+
+bool HostMidiRouter::passesThru (const juce::uint8* data, int size)
+{
+    return passesThruFilter (data, size);
+}
+
+void HostMidiRouter::processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate)
 {
     // No lock: the writers hand their messages over through hostMidi, the display events go
     // into the event queue and the switches are atomics, so the audio thread waits for nobody.
@@ -89,7 +112,7 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSample
     const juce::uint32 now = millisecondCounter();
     // The output's times are on the clock its devices keep; the host stamps above are not.
     const double outputNow = juce::Time::getMillisecondCounterHiRes();
-    const int delayMs = currentDelayMs();
+    const int delayMs = ports.currentDelayMs();
     const bool toSynth = thruHostToOut;
     const bool monitor = thruHostMonitor;
 
@@ -117,10 +140,10 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostBuffer, int numSample
     blockForHost.clear();
 }
 
-void MidiCntrState::passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs,
+void HostMidiRouter::passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs,
                                             int delayMs, int rate)
 {
-    auto* out = midiOut.get();
+    auto* out = ports.output();
 
     if (out == nullptr || ! out->isOpen)
         return;
@@ -146,7 +169,7 @@ void MidiCntrState::passHostMessageToSynth (const juce::uint8* data, int size, i
     out->sendBlockAt (thruBuffer, startMs, positionsPerSecond);
 }
 
-void MidiCntrState::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples)
+void HostMidiRouter::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples)
 {
     if (blockForHost.isEmpty())
         return;
@@ -163,17 +186,7 @@ void MidiCntrState::spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSam
     }
 }
 
-bool MidiCntrState::thruFilter (const juce::MidiMessage& message)
-{
-    return passesThruFilter (message.getRawData(), message.getRawDataSize());
-}
-
-void MidiCntrState::postHostMidiEvent (const juce::MidiMessage& message)
-{
-    postHostMidiBytes (message.getRawData(), message.getRawDataSize());
-}
-
-void MidiCntrState::postHostMidiBytes (const juce::uint8* data, int size)
+void HostMidiRouter::postHostMidiBytes (const juce::uint8* data, int size)
 {
     if (size < 2 || data[0] < 0x80 || data[0] >= 0xF0)
         return;
@@ -184,61 +197,55 @@ void MidiCntrState::postHostMidiBytes (const juce::uint8* data, int size)
     const int data2 = size > 2 ? (data[2] & 0x7F) : 0;
 
     if (kind == 0xE0)
-        postEvent (packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
-    else if (kind == 0x80 || (kind == 0x90 && data2 == 0))
-        postNoteOff (channelNumber, data1);
+        postEvent (MidiCntrState::packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
     else if (data1 >= 128)
         return;
+    else if (kind == 0x80 || (kind == 0x90 && data2 == 0))
+        postEvent (MidiCntrState::packMidi (0x80, channelNumber, data1));
     else if (kind == 0x90)
-        postEvent (packMidi (0x90, channelNumber, data1 * 128 + data2));
+        postEvent (MidiCntrState::packMidi (0x90, channelNumber, data1 * 128 + data2));
     else if (kind == 0xB0)
-        postEvent (packMidi (0xB0, channelNumber, data1 * 128 + data2));
+        postEvent (MidiCntrState::packMidi (0xB0, channelNumber, data1 * 128 + data2));
     else if (kind == 0xC0)
-        postEvent (packMidi (0xC0, channelNumber, data1));
+        postEvent (MidiCntrState::packMidi (0xC0, channelNumber, data1));
 }
 
-void MidiCntrState::queueForHost (const juce::MidiMessage& message)
+void HostMidiRouter::queueForHost (const juce::MidiMessage& message)
 {
     hostMidi.add (message, millisecondCounter());
 }
 
-void MidiCntrState::addHostController (int channelNumber, int controller, int value)
+void HostMidiRouter::addController (int channelNumber, int controller, int value)
 {
     if (isMidiChannel (channelNumber) && isMidiDataByte (controller))
         queueForHost (juce::MidiMessage::controllerEvent (channelNumber, controller, juce::jlimit (0, 127, value)));
 }
 
-void MidiCntrState::addHostNoteOn (int channelNumber, int note, int noteVelocity)
+void HostMidiRouter::addNoteOn (int channelNumber, int note, int noteVelocity)
 {
     if (isMidiChannel (channelNumber) && isMidiDataByte (note))
         queueForHost (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
 }
 
-void MidiCntrState::addHostNoteOff (int channelNumber, int note)
+void HostMidiRouter::addNoteOff (int channelNumber, int note)
 {
     if (isMidiChannel (channelNumber) && isMidiDataByte (note))
         queueForHost (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
 }
 
-void MidiCntrState::addHostProgramChange (int channelNumber, int program)
-{
-    if (isMidiChannel (channelNumber) && isMidiDataByte (program))
-        queueForHost (juce::MidiMessage::programChange (channelNumber, program));
-}
-
-void MidiCntrState::addHostPitchBend (int channelNumber, int value)
+void HostMidiRouter::addPitchBend (int channelNumber, int value)
 {
     if (isMidiChannel (channelNumber))
         queueForHost (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
 }
 
-void MidiCntrState::addHostChannelPressure (int channelNumber, int pressure)
+void HostMidiRouter::addChannelPressure (int channelNumber, int pressure)
 {
     if (isMidiChannel (channelNumber))
         queueForHost (juce::MidiMessage::channelPressureChange (channelNumber, juce::jlimit (0, 127, pressure)));
 }
 
-void MidiCntrState::addHostAftertouch (int channelNumber, int note, int pressure)
+void HostMidiRouter::addAftertouch (int channelNumber, int note, int pressure)
 {
     if (isMidiChannel (channelNumber) && isMidiDataByte (note))
         queueForHost (juce::MidiMessage::aftertouchChange (channelNumber, note, juce::jlimit (0, 127, pressure)));

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "Bank_Program.h"
+#include "UserBankFileStore.h"
+
+/** The eight numbered banks, the working bank that holds the edit buffer and the host's
+    programs, and the user-bank file every instance shares.
+
+    Threads: the message thread edits the banks; the host's threads read and replace them
+    through the chunk and program paths (`Bank_Program` guards its own data); the instance's
+    destructor writes the file at close on whatever thread destroys it. Owns the banks and the
+    file's store.
+*/
+class BankSet
+{
+public:
+    static constexpr int numberedBanks = 8;
+
+    static juce::File file();
+
+    /** Fills the user banks from the file (factory banks where it holds none), the factory
+        banks from the built-in data, and makes the working bank. */
+    void create();
+    void loadUserBanks();
+    /** The four user banks as the file holds them. */
+    juce::Array<juce::uint8> fileImage() const;
+    juce::Array<juce::uint8> readFile() const;
+    /** Writes the user-bank slots this instance changed onto the newest file (creating a missing
+        one); true when the file holds them afterwards. */
+    bool writeFile();
+    void writeWhenSettled (juce::uint32 nowMs) { fileStore.writeWhenSettled (fileImage(), nowMs); }
+    void writeAtClose (double giveUpAtMs) { fileStore.writeAtClose (fileImage(), EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
+
+    juce::Array<Bank_Program*> bankList;
+    std::unique_ptr<Bank_Program> workingBank;
+    std::atomic<int> currentProgram { 0 };
+    UserBankFileStore fileStore { file() };
+
+private:
+    // Factory bank that fills each numbered bank when no user-bank file supplies it.
+    static constexpr int factoryBankOf[numberedBanks] = { 0, 1, 2, 0, 0, 1, 2, 0 };
+
+    std::array<std::unique_ptr<Bank_Program>, numberedBanks> banks;
+};
