@@ -72,7 +72,7 @@ void MIDI_scan::startScan()
     inIndex = 0;
     outIndex = 0;
 
-    state.online = false;
+    state.link.online = false;
 
     // The ports open now are tried first.
     storedAtStart = { state.settingAsInt (synthInputEntry), state.settingAsInt (synthOutputEntry) };
@@ -89,7 +89,7 @@ void MIDI_scan::timerCallback()
 {
     if (confirming)
         confirmTick();
-    else if (state.online)
+    else if (state.link.online)
         startConfirming();
     else
         scanTick();
@@ -169,7 +169,7 @@ void MIDI_scan::confirmNext()
 
 void MIDI_scan::confirmTick()
 {
-    if (state.online)
+    if (state.link.online)
     {
         confirming = false;
         stopTimer();
@@ -184,7 +184,7 @@ void MIDI_scan::confirmTick()
 //==============================================================================
 int MIDI_scan::globalByte (int index) const
 {
-    return juce::isPositiveAndBelow (index, state.globals.size()) ? (int) state.globals[index] : 0;
+    return juce::isPositiveAndBelow (index, state.link.globals.size()) ? (int) state.link.globals[index] : 0;
 }
 
 void MIDI_scan::checkGlobalSettings()

@@ -38,7 +38,7 @@ MainComp::MainComp (MidiCntrState& controller)
 
     // Settings that held nothing usable: look for the synthesizer's ports, unless an earlier
     // editor's scan is still marked as running, which only gets forgotten.
-    if (state.settingsInvalid && ! state.online)
+    if (state.settingsInvalid && ! state.link.online)
         dialogs.setScanVisible (! state.scanMode);
 
     state.editorReady = true;
@@ -73,13 +73,12 @@ void MainComp::childrenChanged()
 void MainComp::buildPages()
 {
     // A transfer left running by an earlier editor goes on without an overlay.
-    state.transferShown = false;
-    state.bulkReceive = false;
+    state.link.transferShown = false;
+    state.link.bulkReceive = false;
 
     pages.build();
 
-    state.rxNrpnMsb = 255;
-    state.rxNrpnLsb = 255;
+    state.link.forgetNrpnNumber();
 
     pages.refreshAll();
 

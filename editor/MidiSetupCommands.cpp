@@ -162,7 +162,7 @@ void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state
         showPorts (page, state);
 
     page.statusLabel.setText (AppBar::onlineText());
-    page.showClockMode (state.globals.size() > clockModeGlobal ? (int) state.globals[clockModeGlobal] : 0);
+    page.showClockMode (state.link.globals.size() > clockModeGlobal ? (int) state.link.globals[clockModeGlobal] : 0);
 }
 
 void MidiSetupCommands::showOffline (MIDI_Setup& page)

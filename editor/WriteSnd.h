@@ -57,10 +57,6 @@ public:
         category. */
     juce::Array<juce::uint8> recordToWrite() const;
 
-    /** A program dump of `record` for slot `program` of bank `bank`: F0 01 29 02, bank,
-        program, the packed record, F7. */
-    static juce::Array<juce::uint8> programDump (int bank, int program, const juce::Array<juce::uint8>& record);
-
     /** The command bar's status while a write to a factory bank is refused. */
     static juce::String readOnlyText() { return "FACTORY BANK READ-ONLY: USE U1-U4"; }
 

@@ -47,9 +47,9 @@ void BM_ReceivedProgramDumpAndNextRequest (benchmark::State& state)
     {
         MidiCntrState controller;
         controller.midiOut->openPort (1);
-        controller.transferShown = true;
-        controller.bulkReceive = true;
-        controller.transferKind = 0;
+        controller.link.transferShown = true;
+        controller.link.bulkReceive = true;
+        controller.link.transferKind = 0;
 
         juce::Array<juce::Array<juce::uint8>> dumps;
 

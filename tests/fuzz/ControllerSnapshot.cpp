@@ -5,11 +5,11 @@
 ControllerSnapshot::ControllerSnapshot (const MidiCntrState& state)
     : workingBank (state.workingBank->getBankData()),
       editBuffer (state.workingBank->getEditBuffer()),
-      globals (state.globals),
+      globals (state.link.globals),
       settings (state.settings),
-      midiBank (state.midiBank),
-      midiProgram (state.midiProgram),
-      online (state.online)
+      midiBank (state.link.midiBank),
+      midiProgram (state.link.midiProgram),
+      online (state.link.online)
 {
     for (const auto* bank : state.bankList)
         banks.add (bank->getBankData());
