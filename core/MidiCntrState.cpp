@@ -4,6 +4,7 @@
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
+#include "SettingsEntry.h"
 
 namespace
 {
@@ -50,12 +51,12 @@ void MidiCntrState::init()
     for (int i = 0; i < 32; ++i)
         settings.add ("0");
 
-    const int wanted = settingAsInt (42);
+    const int wanted = settingAsInt (SettingsEntry::channel);
     const bool channelValid = wanted >= 1 && wanted <= 16;
     channel = channelValid ? wanted : 1;
 
     if (! channelValid)
-        settings.set (42, "1");
+        settings.set (SettingsEntry::channel, "1");
 
     createBanks();
 

@@ -7,10 +7,10 @@
 #include "MainComp.h"
 #include "MidiCntrState.h"
 #include "ParameterMenu.h"
+#include "SettingsEntry.h"
 
 namespace
 {
-constexpr int settingsChannelEntry = 42;
 // Menu item ids.
 constexpr int fileLoadItem = 1;
 constexpr int fileSaveItem = 2;
@@ -142,7 +142,7 @@ void EditorMenus::channelMenuChosen (int itemId)
         return;
 
     state.channel = itemId;
-    state.settings.set (settingsChannelEntry, juce::String (itemId));
+    state.settings.set (SettingsEntry::channel, juce::String (itemId));
     root.pages.setChannelLabel (itemId);
 }
 

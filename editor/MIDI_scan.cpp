@@ -4,11 +4,10 @@
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceSeam.h"
+#include "SettingsEntry.h"
 
 namespace
 {
-constexpr int synthInputEntry = 1;
-constexpr int synthOutputEntry = 2;
 constexpr int recentPairsKept = 2;
 
 constexpr int lineSpacing = 20;
@@ -75,7 +74,7 @@ void MIDI_scan::startScan()
     state.link.online = false;
 
     // The ports open now are tried first.
-    storedAtStart = { state.settingAsInt (synthInputEntry), state.settingAsInt (synthOutputEntry) };
+    storedAtStart = { state.settingAsInt (SettingsEntry::synthInput), state.settingAsInt (SettingsEntry::synthOutput) };
     openPair = storedAtStart;
     state.scanInPort = storedAtStart.in;
     state.scanOutPort = storedAtStart.out;
@@ -156,8 +155,8 @@ void MIDI_scan::confirmNext()
         // The answer came from none of them: the pair the handler stored was a guess, so the
         // settings get back the ports they held, and the scan goes on where it was.
         confirming = false;
-        state.settings.set (synthInputEntry, juce::String (storedAtStart.in));
-        state.settings.set (synthOutputEntry, juce::String (storedAtStart.out));
+        state.settings.set (SettingsEntry::synthInput, juce::String (storedAtStart.in));
+        state.settings.set (SettingsEntry::synthOutput, juce::String (storedAtStart.out));
         state.readWriteSettings (1);
         return;
     }

@@ -3,14 +3,13 @@
 #include "KeyboardFocusPolicy.h"
 #include "MidiCntrState.h"
 #include "QuorixImages.h"
+#include "SettingsEntry.h"
 
 namespace
 {
 constexpr int stripSourceWidth = 33;
 constexpr int stripSourceHeight = 682;
 constexpr float stripWidth = 28.0f;
-constexpr int settingsWidthEntry = 6;
-constexpr int settingsHeightEntry = 7;
 }
 
 MainComp::MainComp (MidiCntrState& controller)
@@ -134,8 +133,8 @@ void MainComp::resized()
         return;
 
     layoutPages();
-    state.settings.set (settingsWidthEntry, juce::String (getWidth()));
-    state.settings.set (settingsHeightEntry, juce::String (getHeight()));
+    state.settings.set (SettingsEntry::editorWidth, juce::String (getWidth()));
+    state.settings.set (SettingsEntry::editorHeight, juce::String (getHeight()));
 }
 
 juce::Rectangle<int> MainComp::leftStripBounds() const

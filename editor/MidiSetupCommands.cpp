@@ -7,21 +7,15 @@
 #include "MIDI_Setup.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceSeam.h"
-
-namespace
-{
-constexpr int synthInputEntry = 1;
-constexpr int synthOutputEntry = 2;
-constexpr int controllerInputEntry = 3;
-constexpr int clockModeGlobal = 3;
-}
+#include "SettingsEntry.h"
+#include "SysExFrame.h"
 
 const MidiSetupCommands::SwitchRow MidiSetupCommands::switchRows[5] = {
-    { MIDI_Setup::thruHostToOutCommand,   &MidiCntrState::thruHostToOut,   8 },
-    { MIDI_Setup::clockSendCommand,       &MidiCntrState::clockSend,       44 },
-    { MIDI_Setup::thruHostMonitorCommand, &MidiCntrState::thruHostMonitor, 45 },
-    { MIDI_Setup::thruKbcToHostCommand,   &MidiCntrState::thruKbcToHost,   46 },
-    { MIDI_Setup::thruInToHostCommand,    &MidiCntrState::thruInToHost,    47 }
+    { MIDI_Setup::thruHostToOutCommand,   &MidiCntrState::thruHostToOut,   SettingsEntry::thruHostToOut },
+    { MIDI_Setup::clockSendCommand,       &MidiCntrState::clockSend,       SettingsEntry::clockSend },
+    { MIDI_Setup::thruHostMonitorCommand, &MidiCntrState::thruHostMonitor, SettingsEntry::thruHostMonitor },
+    { MIDI_Setup::thruKbcToHostCommand,   &MidiCntrState::thruKbcToHost,   SettingsEntry::thruKbcToHost },
+    { MIDI_Setup::thruInToHostCommand,    &MidiCntrState::thruInToHost,    SettingsEntry::thruInToHost }
 };
 
 bool MidiSetupCommands::apply (MidiCntrState& state, MIDI_Setup& page, int command, int value)
@@ -73,7 +67,7 @@ void MidiSetupCommands::probeAndSave (MidiCntrState& state)
 void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& page)
 {
     state.kbcIn->openPort (0);
-    state.settings.set (controllerInputEntry, "0");
+    state.settings.set (SettingsEntry::controllerInput, "0");
     page.controllerChoice = 0;
     page.controllerOpen = state.kbcIn->isOpen;
 }
@@ -81,28 +75,28 @@ void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& 
 void MidiSetupCommands::chooseSynthInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
     // One device cannot feed both inputs: the synthesizer's own input takes it over.
-    if (device > 0 && device == state.settingAsInt (controllerInputEntry))
+    if (device > 0 && device == state.settingAsInt (SettingsEntry::controllerInput))
         closeControllerInput (state, page);
 
     state.midiIn->openPort (device);
-    state.settings.set (synthInputEntry, juce::String (device));
+    state.settings.set (SettingsEntry::synthInput, juce::String (device));
     page.inChoice = device;
     page.inOpen = state.midiIn->isOpen;
 }
 
 void MidiSetupCommands::chooseControllerInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    const int v = (device > 0 && device == state.settingAsInt (synthInputEntry)) ? 0 : device;
+    const int v = (device > 0 && device == state.settingAsInt (SettingsEntry::synthInput)) ? 0 : device;
 
     state.kbcIn->openPort (v);
-    state.settings.set (controllerInputEntry, juce::String (v));
+    state.settings.set (SettingsEntry::controllerInput, juce::String (v));
     page.controllerChoice = v;
     page.controllerOpen = state.kbcIn->isOpen;
 }
 
 void MidiSetupCommands::chooseSynthOutput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    state.settings.set (synthOutputEntry, juce::String (device));
+    state.settings.set (SettingsEntry::synthOutput, juce::String (device));
     state.midiOut->openPort (device);
     page.outChoice = device;
     page.outOpen = state.midiOut->isOpen;
@@ -114,9 +108,9 @@ void MidiSetupCommands::showPorts (MIDI_Setup& page, const MidiCntrState& state)
     const auto devices = MidiDeviceSeam::current();
     page.setPortNames (devices->inputNames(), devices->outputNames());
 
-    page.inChoice = state.settingAsInt (synthInputEntry);
-    page.controllerChoice = state.settingAsInt (controllerInputEntry);
-    page.outChoice = state.settingAsInt (synthOutputEntry);
+    page.inChoice = state.settingAsInt (SettingsEntry::synthInput);
+    page.controllerChoice = state.settingAsInt (SettingsEntry::controllerInput);
+    page.outChoice = state.settingAsInt (SettingsEntry::synthOutput);
 
     page.inOpen = state.midiIn != nullptr && state.midiIn->isOpen;
     page.outOpen = state.midiOut != nullptr && state.midiOut->isOpen;
@@ -162,7 +156,7 @@ void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state
         showPorts (page, state);
 
     page.statusLabel.setText (AppBar::onlineText());
-    page.showClockMode (state.link.globals.size() > clockModeGlobal ? (int) state.link.globals[clockModeGlobal] : 0);
+    page.showClockMode (state.link.globals.size() > SysExFrame::clockModeGlobal ? (int) state.link.globals[SysExFrame::clockModeGlobal] : 0);
 }
 
 void MidiSetupCommands::showOffline (MIDI_Setup& page)

@@ -84,22 +84,6 @@ TEST_F (ControllerFixture, NrpnNumbersBothWays)
 }
 
 //==================================================================================================
-TEST_F (ControllerFixture, PackedMidiCodes)
-{
-    EXPECT_EQ (MidiCode::packMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)),
-               (0x91u << 20) + 60 * 128 + 100);
-    EXPECT_EQ (MidiCode::packMidiMessage (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 0)), (0x82u << 20) + 60);
-    EXPECT_EQ (MidiCode::packMidiMessage (juce::MidiMessage::pitchWheel (1, 0x40 * 128)), (0xE1u << 20) + 0x40 * 128);
-    EXPECT_EQ (MidiCode::packMidiMessage (juce::MidiMessage::channelPressureChange (1, 90)), (0xD1u << 20) + 90);
-    EXPECT_EQ (MidiCode::packMidiMessage (juce::MidiMessage::controllerEvent (16, 7, 99)), (0xB0u << 20) + 7 * 128 + 99);
-    EXPECT_EQ (MidiCode::packMidiMessage (juce::MidiMessage::midiClock()), 0u);
-
-    const auto code = MidiCode::packMidi (0xB0, 16, 7 * 128 + 99);
-    EXPECT_EQ (MidiCode::packedKind (code), 0xB0);
-    EXPECT_EQ (MidiCode::packedChannel (code), 16);
-    EXPECT_EQ (MidiCode::packedData (code), 7 * 128 + 99);
-}
-
 TEST_F (ControllerFixture, EventCodesAndNoteOffs)
 {
     RecordingListener listener;

@@ -22,10 +22,7 @@ Bytes recordWithSeed (int seed)
 
 Bytes programDump (const Bytes& record, int bank = 1, int program = 2)
 {
-    Bytes dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
+    return SysExFrame::programDumpOf (bank, program, record);
 }
 
 Bytes garbage (int count, juce::uint8 seed)

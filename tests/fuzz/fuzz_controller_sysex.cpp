@@ -8,6 +8,7 @@
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
 #include "MidiCntrState.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -25,8 +26,10 @@ juce::Array<juce::uint8> messageFrom (FuzzInput& input, int steering)
     // Half the inputs start with a correct header, so the dump paths are reached from the start.
     if ((steering & 0x20) != 0)
     {
-        const juce::uint8 commands[] = { 0x02, 0x03, 0x0F, 0x05 };
-        message.addArray ({ (juce::uint8) 0xF0, (juce::uint8) 0x01, (juce::uint8) 0x29, commands[(steering >> 6) & 3] });
+        const juce::uint8 commands[] = { SysExFrame::programDump, SysExFrame::editBufferDump, SysExFrame::globalDump,
+                                         SysExFrame::requestProgram };
+        message = SysExFrame::header();
+        message.add (commands[(steering >> 6) & 3]);
     }
 
     message.addArray (input.takeRest());
@@ -35,7 +38,8 @@ juce::Array<juce::uint8> messageFrom (FuzzInput& input, int steering)
 
 std::vector<juce::uint8> request (int bank, int program)
 {
-    return { 0xF0, 0x01, 0x29, 0x05, (juce::uint8) bank, (juce::uint8) program, 0xF7 };
+    const auto message = SysExFrame::request (SysExFrame::requestProgram, bank, program);
+    return { message.begin(), message.end() };
 }
 
 void checkNothingChanged (const ControllerSnapshot& before, MidiCntrState& state, const Events& events)
