@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "SysExFrame.h"
+
 /** One 256-byte program record of the synthesizer and its packed form (SysExFrame frames it).
 
     A short-lived data holder: it decodes a dump, builds the initial program or carries what a
@@ -12,8 +14,8 @@ class DSI_Program : public juce::Component
 public:
     static constexpr int recordSize = 256;
     static constexpr int packedSize = 293;
-    static constexpr int editBufferDumpSize = 298;
-    static constexpr int programDumpSize = 300;
+    static constexpr int editBufferDumpSize = SysExFrame::editBufferDumpSize;
+    static constexpr int programDumpSize = SysExFrame::programDumpSize;
     static constexpr int nameOffset = 184;
     static constexpr int nameLength = 16;
     /** Where a record keeps its sound category; also that category's parameter number. */

@@ -72,11 +72,13 @@ public:
 
     //==============================================================================================
     // The synthesizer link's operations (see SynthLink)
-    void changeParameter (int index, int value, bool send, bool relayToHost, bool post) { link.changeParameter (index, value, send, relayToHost, post); }
+    void changeParameter (int index, int value, bool send, bool relayToHost, bool post)
+        { link.changeParameter (index, value, send, relayToHost, post); }
     void setParameterFromHost (int index, int value) { link.setParameterFromHost (index, value); }
     void selectProgram (int bank, int program, bool send) { link.selectProgram (bank, program, send); }
     void sendClockSelect (int mode) { link.sendClockSelect (mode); }
-    void playNoteOn (int channelNumber, int note, int noteVelocity) { link.playNoteOn (channelNumber, note, noteVelocity); }
+    void playNoteOn (int channelNumber, int note, int noteVelocity)
+        { link.playNoteOn (channelNumber, note, noteVelocity); }
     void playNoteOff (int channelNumber, int note) { link.playNoteOff (channelNumber, note); }
     void playPitchBend (int channelNumber, int value) { link.playPitchBend (channelNumber, value); }
     void handleSynthInput() { link.handleSynthInput(); }

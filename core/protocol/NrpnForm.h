@@ -18,6 +18,9 @@ constexpr int valueLsbController = 38;
 constexpr int bankMsbController = 0;
 constexpr int bankLsbController = 32;
 
+/** The synthesizer's global clock-mode parameter. */
+constexpr int clockModeNrpn = 388;
+
 /** The largest form: four controller messages. */
 constexpr int largestFormBytes = 12;
 constexpr int programSelectionBytes = 5;

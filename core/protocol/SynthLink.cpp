@@ -104,7 +104,7 @@ void SynthLink::sendClockSelect (int mode)
     // A global parameter: its form is always whole (the output's table knows the number).
     ParameterChange change;
     change.channel = juce::jlimit (1, 16, owner.channel.load());
-    change.nrpn = ParameterTable::clockModeNrpn;
+    change.nrpn = NrpnForm::clockModeNrpn;
     change.value = mode & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs();
     out->sendParameter (change);

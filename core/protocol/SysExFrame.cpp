@@ -2,8 +2,8 @@
 
 #include "DSI_Program.h"
 
-static_assert (SysExFrame::programDumpSize == DSI_Program::programDumpSize);
-static_assert (SysExFrame::editBufferDumpSize == DSI_Program::editBufferDumpSize);
+static_assert (SysExFrame::editBufferDumpSize == 4 + DSI_Program::packedSize + 1);
+static_assert (SysExFrame::programDumpSize == 6 + DSI_Program::packedSize + 1);
 
 namespace
 {

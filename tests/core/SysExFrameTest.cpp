@@ -25,7 +25,9 @@ TEST (SysExFrame, RequestsAreFramedAndAnythingElseIsNone)
         EXPECT_EQ (SysExFrame::request (c.command, c.bank, c.program), c.expected) << c.command;
 
         if (! c.expected.isEmpty())
+        {
             EXPECT_EQ (SysExFrame::commandOf (c.expected), c.command);
+        }
     }
 }
 
