@@ -4,6 +4,7 @@
 
 TEST (MidiCode, ShortMessagesPackWithTheirKindChannelAndData)
 {
+    const juce::uint8 request[] = { 0x01, 0x29, 0x0E };
     struct Case { juce::MidiMessage message; juce::uint32 code; };
     const Case cases[] = {
         { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), (0x91u << 20) + 60 * 128 + 100 },
@@ -15,7 +16,7 @@ TEST (MidiCode, ShortMessagesPackWithTheirKindChannelAndData)
         { juce::MidiMessage::programChange (5, 7), (0xC5u << 20) + 7 },
         { juce::MidiMessage::controllerEvent (16, 7, 99), (0xB0u << 20) + 7 * 128 + 99 },  // channel 16 is field 0
         { juce::MidiMessage::midiClock(), 0u },
-        { juce::MidiMessage::createSysExMessage (nullptr, 0), 0u },
+        { juce::MidiMessage::createSysExMessage (request, 3), 0u },
     };
 
     for (const auto& c : cases)
