@@ -3,6 +3,7 @@
 #include "FileStoreLock.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
+#include "SettingsEntry.h"
 
 MidiCntrState::MidiCntrState()
 {
@@ -29,26 +30,11 @@ void MidiCntrState::init()
 {
     settings.load();
 
-    minimum.insertMultiple (0, 0, parameterSlots);
-    maximum.insertMultiple (0, 127, parameterSlots);
-    displayCode.insertMultiple (0, 0, parameterSlots);
-
-    for (int i = 0; i < parameterSlots; ++i)
-        nrpnOfIndex.add ((juce::uint16) i);
-
-    for (int i = 120; i <= 184; ++i)
-    {
-        maximum.set (i, (juce::int16) (i <= 135 ? 127 : 126));
-        displayCode.set (i, 567);
-    }
-
-    initParameterTables();
-    initNrpnIndexMap();
-
     banks.create();
 
     ports.open (this);
-    hostRouting.resetSwitches (settings.asInt (47) == 1, settings.asInt (46) == 1);
+    hostRouting.resetSwitches (settings.asInt (SettingsEntry::thruInToHost) == 1,
+                               settings.asInt (SettingsEntry::thruKbcToHost) == 1);
 
     // Start-up's own corrections (the appended entries, the channel, the ports, the latencies)
     // are no changes of this instance's: they never overrule what another instance stored.
@@ -102,7 +88,7 @@ juce::Array<juce::uint32> MidiCntrState::takeEvents()
 void MidiCntrState::postNoteOff (int channelNumber, int note)
 {
     if (note < 128)
-        postEvent (packMidi (0x80, channelNumber, note));
+        postEvent (MidiCode::packMidi (0x80, channelNumber, note));
 }
 
 void MidiCntrState::addListener (MidiCntrStateListener* listener)
@@ -123,60 +109,11 @@ void MidiCntrState::removeListener (MidiCntrStateListener* listener)
         listenerThread = nullptr;
 }
 
-juce::uint32 MidiCntrState::packMidi (int kind, int channelNumber, int data)
-{
-    const auto channelField = (juce::uint32) (channelNumber & 0x0F);
-    return (((juce::uint32) kind + channelField) << 20) + (juce::uint32) (data & 0x3FFF);
-}
-
-juce::uint32 MidiCntrState::packMidiMessage (const juce::MidiMessage& message)
-{
-    const auto* raw = message.getRawData();
-    const int size = message.getRawDataSize();
-
-    if (size < 2 || raw[0] < 0x80 || raw[0] >= 0xF0)
-        return 0;
-
-    const int kind = raw[0] & 0xF0;
-    const int channelNumber = (raw[0] & 0x0F) + 1;
-    const int data1 = raw[1] & 0x7F;
-    const int data2 = size > 2 ? (raw[2] & 0x7F) : 0;
-
-    switch (kind)
-    {
-        case 0x90: return data2 == 0 ? packMidi (0x80, channelNumber, data1)
-                                     : packMidi (0x90, channelNumber, data1 * 128 + data2);
-        case 0x80: return packMidi (0x80, channelNumber, data1);
-        case 0xA0:
-        case 0xB0: return packMidi (kind, channelNumber, data1 * 128 + data2);
-        case 0xE0: return packMidi (0xE0, channelNumber, data2 * 128 + data1);
-        case 0xC0:
-        case 0xD0: return packMidi (kind, channelNumber, data1);
-        default:   return 0;
-    }
-}
-
-int MidiCntrState::packedKind (juce::uint32 code)
-{
-    return (int) ((code >> 20) & 0xF0);
-}
-
-int MidiCntrState::packedChannel (juce::uint32 code)
-{
-    const int field = (int) ((code >> 20) & 0x0F);
-    return field == 0 ? 16 : field;
-}
-
-int MidiCntrState::packedData (juce::uint32 code)
-{
-    return (int) (code & 0x3FFF);
-}
-
 //==================================================================================================
 void MidiCntrState::loadHostProgram()
 {
     banks.workingBank->loadProgramIntoEditBuffer (banks.currentProgram);
-    postEvent (eventReloaded);
+    postEvent (MidiCode::eventReloaded);
 }
 
 void MidiCntrState::storeProgram (bool toBank, int bank, int program, const juce::Array<juce::uint8>& record)
@@ -187,12 +124,12 @@ void MidiCntrState::storeProgram (bool toBank, int bank, int program, const juce
             return;
 
         banks.bankList[bank]->setProgramData (program, record);
-        postEvent (eventBankChanged);
+        postEvent (MidiCode::eventBankChanged);
     }
     else
     {
         banks.workingBank->setEditBuffer (record);
     }
 
-    postEvent (eventReloaded);
+    postEvent (MidiCode::eventReloaded);
 }

@@ -9,20 +9,22 @@
 #include "BankSet.h"
 #include "ControllerEventQueue.h"
 #include "ControllerSettings.h"
-#include "DisplayCodeTable.h"
 #include "EditorPreferences.h"
 #include "HostMidiRouter.h"
 #include "HostRelays.h"
+#include "MidiCode.h"
 #include "MidiCntrStateListener.h"
 #include "ParDes.h"
+#include "ParameterTables.h"
+#include "SynthLink.h"
 #include "SynthPorts.h"
 
 /** The controller: keeps the host, the editor and the synthesizer in step.
 
     Owns its parts and wires them together: the settings, the MIDI ports, the banks (the edit
-    buffer is in the working bank) with their file, the host MIDI routing, the relays to the
-    host and the editor's preferences; besides them the parameter tables, the event queue and
-    the listener list. Lives exactly as long as the plug-in instance.
+    buffer is in the working bank) with their file, the link to the synthesizer, the host MIDI
+    routing, the relays to the host and the editor's preferences; besides them the parameter
+    tables, the event queue and the listener list. Lives exactly as long as the plug-in instance.
 
     Threads: the message thread runs the editor, the timer and the handling of MIDI input; the
     host may call the parameter, program and chunk paths from any thread; the audio thread runs
@@ -33,17 +35,8 @@
 class MidiCntrState : public juce::ChangeListener
 {
 public:
-    static constexpr int parameterSlots = 200;
+    static constexpr int parameterSlots = ParameterTables::slots;
     static constexpr int numberedBanks = BankSet::numberedBanks;
-
-    // Event codes (top byte) posted to the listener.
-    static constexpr juce::uint32 eventParameter = 0x10000000;
-    static constexpr juce::uint32 eventReloaded = 0x11000000;
-    static constexpr juce::uint32 eventOnline = 0x12000000;
-    static constexpr juce::uint32 eventOffline = 0x13000000;
-    static constexpr juce::uint32 eventTransferFinished = 0x16000000;
-    static constexpr juce::uint32 eventTransferProgress = 0x17000000;
-    static constexpr juce::uint32 eventBankChanged = 0x19000000;
 
     MidiCntrState();
     ~MidiCntrState() override;
@@ -65,56 +58,22 @@ public:
     void loadHostProgram();
     void storeProgram (bool toBank, int bank, int program, const juce::Array<juce::uint8>& record);
 
-    /** ((kind + channel field) << 20) + data; channel 16 is written as channel field 0. */
-    static juce::uint32 packMidi (int kind, int channel, int data);
-    /** The packed form of a short message, or 0 for kinds that are never packed. */
-    static juce::uint32 packMidiMessage (const juce::MidiMessage& message);
-    static int packedKind (juce::uint32 code);      // 0x80 .. 0xE0
-    static int packedChannel (juce::uint32 code);   // 1 .. 16
-    static int packedData (juce::uint32 code);      // bits 0 .. 13
-
     //==============================================================================================
-    // Parameter tables and NRPN map
-    void initParameterTables();
-    void initNrpnIndexMap();
-    int indexForNrpn (int nrpn) const;
-
-    //==============================================================================================
-    // Parameter and performance messages
-    void changeParameter (int index, int value, bool send, bool relayToHost, bool postEvent);
-    void setParameterFromHost (int index, int value);
-    void sendNrpn (int nrpn, int value, int delayMs, double rate);
-    /** Sends edit-buffer byte `index`, just written with `value`, then reads the byte back and
-        sends it again if another thread changed it meanwhile: whichever write came last, the
-        synthesizer ends with the byte the plug-in holds. */
-    void sendParameterByte (int index, int value, int delayMs);
-    void selectProgram (int bank, int program, bool send);
-    void sendClockSelect (int mode);
-    void playNoteOn (int channel, int note, int velocity);
-    void playNoteOff (int channel, int note);
-    void playPitchBend (int channel, int value);
-    void handleSynthInput();
-    void handleSynthInputThru (juce::uint32 code);
-    void handleKbcInput();
-    /** One code from the synthesizer port without pass-through. */
-    void handleSynthCode (juce::uint32 code);
-    void handleSynthController (int number, int value, juce::uint32 code);
-    /** Controller 38 from the synthesizer completes an NRPN value. */
-    void receiveNrpnValue (int valueLsb);
-    void handleKbcCode (juce::uint32 code);
-    /** Controllers 0, 6, 32, 38, 98 and 99: bank select and the NRPN form. */
-    static bool isNrpnOrBankController (int number);
-
-    //==============================================================================================
-    // SysEx requests and dumps
-    static juce::Array<juce::uint8> makeSysExHeader();
-    void sendRequest (int type, int bank, int program);
-    void probeConnection();
-    void handleSysEx (const juce::Array<juce::uint8>& message);
-    void handleProgramDump (const juce::Array<juce::uint8>& message);
-    void handleGlobalDump (const juce::Array<juce::uint8>& message);
-    /** A program of a bulk receive: stored, then the next one asked for or the end announced. */
-    void storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record);
+    // The synthesizer link's operations (see SynthLink)
+    void changeParameter (int index, int value, bool send, bool relayToHost, bool post)
+        { link.changeParameter (index, value, send, relayToHost, post); }
+    void setParameterFromHost (int index, int value) { link.setParameterFromHost (index, value); }
+    void selectProgram (int bank, int program, bool send) { link.selectProgram (bank, program, send); }
+    void sendClockSelect (int mode) { link.sendClockSelect (mode); }
+    void playNoteOn (int channelNumber, int note, int noteVelocity)
+        { link.playNoteOn (channelNumber, note, noteVelocity); }
+    void playNoteOff (int channelNumber, int note) { link.playNoteOff (channelNumber, note); }
+    void playPitchBend (int channelNumber, int value) { link.playPitchBend (channelNumber, value); }
+    void handleSynthInput() { link.handleSynthInput(); }
+    void handleKbcInput() { link.handleKbcInput(); }
+    void sendRequest (int command, int bank, int program) { link.sendRequest (command, bank, program); }
+    void probeConnection() { link.probeConnection(); }
+    void handleSysEx (const juce::Array<juce::uint8>& message) { link.handleSysEx (message); }
 
     //==============================================================================================
     // The parts, in the order they are made: each one is given the ones before it that it needs.
@@ -127,27 +86,10 @@ public:
 
     //==============================================================================================
     ParDes parDes;
+    ParameterTables tables;
+    SynthLink link { *this };
     ControllerEventQueue events;
-    juce::uint8 lastController = 0x63;
-    bool transferShown = false;
-    bool bulkReceive = false;
-    int transferKind = -1;
-    juce::Array<juce::int16> minimum;
-    juce::Array<juce::int16> maximum;
-    DisplayCodeTable displayCode;
-    juce::Array<juce::uint16> nrpnOfIndex;
-    int midiBank = 0;
-    int midiProgram = 0;
-    juce::Array<juce::uint8> indexOfNrpn;
-    juce::uint8 rxNrpnLsb = 255;
-    juce::uint8 rxNrpnMsb = 255;
-    juce::uint8 rxValueLsb = 0;
-    juce::uint8 rxValueMsb = 0;
-    juce::uint8 rxNrpn = 0;
-    juce::uint8 rxValue = 0;
-    juce::Array<juce::uint8> globals;
     bool useLoadedData = false;
-    bool online = false;
     juce::CriticalSection lock;
     juce::Array<MidiCntrStateListener*> listeners;
 
@@ -163,7 +105,7 @@ public:
 private:
     void notifyListeners();
     void saveSettledChanges();
-    int maximumOf (int index) const { return maximum[index]; }
+    int maximumOf (int index) const { return tables.maximum[index]; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

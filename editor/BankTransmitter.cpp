@@ -2,7 +2,7 @@
 
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
-#include "WriteSnd.h"
+#include "SysExFrame.h"
 
 BankTransmitter::BankTransmitter (MidiCntrState& controller, int firstBank, int lastBankToSend)
     : state (controller), lastBank (lastBankToSend), bank (firstBank)
@@ -33,7 +33,7 @@ void BankTransmitter::timerCallback()
         return;
 
     stopTimer();
-    state.postEvent (MidiCntrState::eventTransferFinished);
+    state.postEvent (MidiCode::eventTransferFinished);
 }
 
 void BankTransmitter::sendNextProgram()
@@ -41,9 +41,9 @@ void BankTransmitter::sendNextProgram()
     const auto* source = state.banks.bankList[bank];
 
     if (source != nullptr && state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (WriteSnd::programDump (bank, program, source->getProgramData (program)));
+        state.ports.midiOut->sendSysEx (SysExFrame::programDumpOf (bank, program, source->getProgramData (program)));
 
-    state.postEvent (MidiCntrState::eventTransferProgress + (juce::uint32) ((bank << 8) + program));
+    state.postEvent (MidiCode::event (MidiCode::eventTransferProgress, bank, program));
 
     if (++program < Bank_Program::programCount)
         return;

@@ -2,12 +2,7 @@
 
 #include "MainComp.h"
 #include "MidiCntrState.h"
-
-namespace
-{
-// The controller's SysEx request type for the edit buffer.
-constexpr int editBufferRequest = 6;
-}
+#include "SysExFrame.h"
 
 CommandDispatch::CommandDispatch (MainComp& owner, MidiCntrState& controller)
     : root (owner), state (controller)
@@ -65,7 +60,7 @@ void CommandDispatch::runCommand (int commandId)
 
     switch (commandId)
     {
-        case AppBar::recvCommand: state.sendRequest (editBufferRequest, 0, 0); break;
+        case AppBar::recvCommand: state.sendRequest (SysExFrame::requestEditBuffer, 0, 0); break;
         case AppBar::editCommand: root.menus.showEditMenu(); break;
         case AppBar::fileCommand: root.menus.showFileMenu(); break;
         case AppBar::sendCommand: root.menus.showSendMenu(); break;

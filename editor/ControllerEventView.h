@@ -16,8 +16,6 @@ public:
 
     void handleStateEvent (juce::uint32 code);
 
-    static constexpr juce::uint32 eventKind (juce::uint32 code) { return (code >> 20) & ~0x0Fu; }
-
 private:
     void onLine();
     void offLine();

@@ -26,19 +26,19 @@ void EditorDialogs::setWritePanelVisible (bool show)
         writePage.reset();
 
         if (root.pages.statusText() == WriteSnd::readOnlyText())
-            root.pages.showStatus (state.online ? AppBar::onlineText() : AppBar::offlineText());
+            root.pages.showStatus (state.link.online ? AppBar::onlineText() : AppBar::offlineText());
 
         return;
     }
 
-    writePage = std::make_unique<WriteSnd> (state, state.midiBank, state.midiProgram,
+    writePage = std::make_unique<WriteSnd> (state, state.link.midiBank, state.link.midiProgram,
                                             state.banks.workingBank->getEditBufferName(),
                                             EditorPages::editBufferCategory (state));
     root.addChildComponent (writePage.get());
     auto& grid = writePage->grid;
 
     if (grid.mode == PuxGrid::bankMode)
-        grid.fill (PuxGrid::bankMode, state.midiBank);
+        grid.fill (PuxGrid::bankMode, state.link.midiBank);
     else
         grid.fill (grid.mode, grid.value);
 
@@ -46,8 +46,8 @@ void EditorDialogs::setWritePanelVisible (bool show)
     writePage->addChangeListener (&root);
     writePage->writeButton.addChangeListener (&root);
     writePage->cancelButton.addChangeListener (&root);
-    grid.selectedRow = state.midiProgram;
-    grid.setFirstVisibleRow (state.midiProgram);
+    grid.selectedRow = state.link.midiProgram;
+    grid.setFirstVisibleRow (state.link.midiProgram);
     layoutWritePage();
     writePage->setVisible (true);
 }

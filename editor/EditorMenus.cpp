@@ -7,10 +7,10 @@
 #include "MainComp.h"
 #include "MidiCntrState.h"
 #include "ParameterMenu.h"
+#include "SettingsEntry.h"
 
 namespace
 {
-constexpr int settingsChannelEntry = 42;
 // Menu item ids.
 constexpr int fileLoadItem = 1;
 constexpr int fileSaveItem = 2;
@@ -142,7 +142,7 @@ void EditorMenus::channelMenuChosen (int itemId)
         return;
 
     state.ports.channel = itemId;
-    state.settings.entries.set (settingsChannelEntry, juce::String (itemId));
+    state.settings.entries.set (SettingsEntry::channel, juce::String (itemId));
     root.pages.setChannelLabel (itemId);
 }
 
@@ -156,11 +156,11 @@ juce::PopupMenu EditorMenus::buildProgramMenu() const
     juce::PopupMenu menu;
 
     for (int i = 0; i < state.banks.bankList.size(); ++i)
-        menu.addItem (programMenuBankBase + i, state.banks.bankList[i]->bankName, true, i == state.midiBank);
+        menu.addItem (programMenuBankBase + i, state.banks.bankList[i]->bankName, true, i == state.link.midiBank);
 
     menu.addSeparator();
 
-    const auto* bank = state.banks.bankList[state.midiBank];
+    const auto* bank = state.banks.bankList[state.link.midiBank];
 
     for (int p = 0; p < Bank_Program::programCount; ++p)
         menu.addItem (programMenuProgramBase + p, bank != nullptr ? bank->getProgramName (p) : juce::String());
@@ -171,13 +171,13 @@ juce::PopupMenu EditorMenus::buildProgramMenu() const
 void EditorMenus::programMenuChosen (int itemId)
 {
     if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.banks.bankList.size())
-        state.midiBank = itemId - programMenuBankBase;
+        state.link.midiBank = itemId - programMenuBankBase;
     else if (itemId >= programMenuProgramBase && itemId < programMenuProgramBase + Bank_Program::programCount)
-        state.midiProgram = itemId - programMenuProgramBase;
+        state.link.midiProgram = itemId - programMenuProgramBase;
     else
         return;
 
-    state.selectProgram (state.midiBank, state.midiProgram, true);
+    state.selectProgram (state.link.midiBank, state.link.midiProgram, true);
 }
 
 void EditorMenus::showProgramMenu()
@@ -319,15 +319,15 @@ juce::PopupMenu EditorMenus::buildPresetsMenu() const
     juce::PopupMenu menu;
     menu.addSubMenu ("Factory Presets ", factory);
     menu.addSeparator();
-    menu.addItem (initialiseBankItem, "Initialize Program Bank " + Bank_Program::bankText (state.midiBank));
+    menu.addItem (initialiseBankItem, "Initialize Program Bank " + Bank_Program::bankText (state.link.midiBank));
     return menu;
 }
 
 void EditorMenus::presetsMenuChosen (int itemId)
 {
-    auto* bank = state.banks.bankList[state.midiBank];
+    auto* bank = state.banks.bankList[state.link.midiBank];
 
-    if (bank == nullptr || state.midiBank >= Bank_Program::userBankCount)
+    if (bank == nullptr || state.link.midiBank >= Bank_Program::userBankCount)
         return;
 
     if (itemId == initialiseBankItem)
@@ -343,7 +343,7 @@ void EditorMenus::presetsMenuChosen (int itemId)
 void EditorMenus::showPresetsMenu()
 {
     // Only for a listed user bank: a category list or a factory bank has nothing to replace.
-    if (! root.pages.bankGridListsBank() || state.midiBank >= Bank_Program::userBankCount)
+    if (! root.pages.bankGridListsBank() || state.link.midiBank >= Bank_Program::userBankCount)
         return;
 
     presentMenu (buildPresetsMenu(), &root.pages.bankPresetsButton(), [this] (int itemId) { presetsMenuChosen (itemId); });

@@ -245,9 +245,9 @@ void EditorPages::setBankPageVisible (bool show)
     {
         bankPage->useLoadedDataSwitch.on = state.useLoadedData;
         bankPage->useLoadedDataSwitch.repaint();
-        bankPage->grid.fill (PuxGrid::bankMode, state.midiBank);
-        bankPage->grid.selectedRow = state.midiProgram;
-        bankPage->grid.setFirstVisibleRow (state.midiProgram);
+        bankPage->grid.fill (PuxGrid::bankMode, state.link.midiBank);
+        bankPage->grid.selectedRow = state.link.midiProgram;
+        bankPage->grid.setFirstVisibleRow (state.link.midiProgram);
     }
     else
     {
@@ -317,7 +317,7 @@ void EditorPages::refreshAll()
 void EditorPages::showProgramOnDisplay()
 {
     const int category = editBufferCategory (state);
-    synthPanel->lcd->setProgram (state.midiBank, state.midiProgram, category,
+    synthPanel->lcd->setProgram (state.link.midiBank, state.link.midiProgram, category,
                                  state.banks.workingBank->getEditBufferName(), ParDes::categoryName (category));
 }
 

@@ -202,8 +202,8 @@ void EditorPanel::setScale (float s)
 
 void EditorPanel::copyDisplayCodes (MidiCntrState& target) const
 {
-    for (int i = 0; i < controlCount && i < target.displayCode.size(); ++i)
-        target.displayCode.set (i, (juce::uint16) controls[i]->displayCode);
+    for (int i = 0; i < controlCount && i < target.tables.displayCode.size(); ++i)
+        target.tables.displayCode.set (i, (juce::uint16) controls[i]->displayCode);
 }
 
 //==============================================================================

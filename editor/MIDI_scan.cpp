@@ -4,11 +4,10 @@
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceSeam.h"
+#include "SettingsEntry.h"
 
 namespace
 {
-constexpr int synthInputEntry = 1;
-constexpr int synthOutputEntry = 2;
 constexpr int recentPairsKept = 2;
 
 constexpr int lineSpacing = 20;
@@ -72,10 +71,10 @@ void MIDI_scan::startScan()
     inIndex = 0;
     outIndex = 0;
 
-    state.online = false;
+    state.link.online = false;
 
     // The ports open now are tried first.
-    storedAtStart = { state.settings.asInt (synthInputEntry), state.settings.asInt (synthOutputEntry) };
+    storedAtStart = { state.settings.asInt (SettingsEntry::synthInput), state.settings.asInt (SettingsEntry::synthOutput) };
     openPair = storedAtStart;
     state.editorPrefs.scanInPort = storedAtStart.in;
     state.editorPrefs.scanOutPort = storedAtStart.out;
@@ -89,7 +88,7 @@ void MIDI_scan::timerCallback()
 {
     if (confirming)
         confirmTick();
-    else if (state.online)
+    else if (state.link.online)
         startConfirming();
     else
         scanTick();
@@ -156,8 +155,8 @@ void MIDI_scan::confirmNext()
         // The answer came from none of them: the pair the handler stored was a guess, so the
         // settings get back the ports they held, and the scan goes on where it was.
         confirming = false;
-        state.settings.entries.set (synthInputEntry, juce::String (storedAtStart.in));
-        state.settings.entries.set (synthOutputEntry, juce::String (storedAtStart.out));
+        state.settings.entries.set (SettingsEntry::synthInput, juce::String (storedAtStart.in));
+        state.settings.entries.set (SettingsEntry::synthOutput, juce::String (storedAtStart.out));
         state.settings.readWriteSettings (1);
         return;
     }
@@ -169,7 +168,7 @@ void MIDI_scan::confirmNext()
 
 void MIDI_scan::confirmTick()
 {
-    if (state.online)
+    if (state.link.online)
     {
         confirming = false;
         stopTimer();
@@ -184,7 +183,7 @@ void MIDI_scan::confirmTick()
 //==============================================================================
 int MIDI_scan::globalByte (int index) const
 {
-    return juce::isPositiveAndBelow (index, state.globals.size()) ? (int) state.globals[index] : 0;
+    return juce::isPositiveAndBelow (index, state.link.globals.size()) ? (int) state.link.globals[index] : 0;
 }
 
 void MIDI_scan::checkGlobalSettings()

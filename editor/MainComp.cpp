@@ -3,14 +3,13 @@
 #include "KeyboardFocusPolicy.h"
 #include "MidiCntrState.h"
 #include "QuorixImages.h"
+#include "SettingsEntry.h"
 
 namespace
 {
 constexpr int stripSourceWidth = 33;
 constexpr int stripSourceHeight = 682;
 constexpr float stripWidth = 28.0f;
-constexpr int settingsWidthEntry = 6;
-constexpr int settingsHeightEntry = 7;
 }
 
 MainComp::MainComp (MidiCntrState& controller)
@@ -38,7 +37,7 @@ MainComp::MainComp (MidiCntrState& controller)
 
     // Settings that held nothing usable: look for the synthesizer's ports, unless an earlier
     // editor's scan is still marked as running, which only gets forgotten.
-    if (state.settings.invalid && ! state.online)
+    if (state.settings.invalid && ! state.link.online)
         dialogs.setScanVisible (! state.editorPrefs.scanMode);
 
     state.editorPrefs.editorReady = true;
@@ -73,13 +72,12 @@ void MainComp::childrenChanged()
 void MainComp::buildPages()
 {
     // A transfer left running by an earlier editor goes on without an overlay.
-    state.transferShown = false;
-    state.bulkReceive = false;
+    state.link.transferShown = false;
+    state.link.bulkReceive = false;
 
     pages.build();
 
-    state.rxNrpnMsb = 255;
-    state.rxNrpnLsb = 255;
+    state.link.forgetNrpnNumber();
 
     pages.refreshAll();
 
@@ -135,8 +133,8 @@ void MainComp::resized()
         return;
 
     layoutPages();
-    state.settings.entries.set (settingsWidthEntry, juce::String (getWidth()));
-    state.settings.entries.set (settingsHeightEntry, juce::String (getHeight()));
+    state.settings.entries.set (SettingsEntry::editorWidth, juce::String (getWidth()));
+    state.settings.entries.set (SettingsEntry::editorHeight, juce::String (getHeight()));
 }
 
 juce::Rectangle<int> MainComp::leftStripBounds() const

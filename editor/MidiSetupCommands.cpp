@@ -7,21 +7,15 @@
 #include "MIDI_Setup.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceSeam.h"
-
-namespace
-{
-constexpr int synthInputEntry = 1;
-constexpr int synthOutputEntry = 2;
-constexpr int controllerInputEntry = 3;
-constexpr int clockModeGlobal = 3;
-}
+#include "SettingsEntry.h"
+#include "SysExFrame.h"
 
 const MidiSetupCommands::SwitchRow MidiSetupCommands::switchRows[5] = {
-    { MIDI_Setup::thruHostToOutCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostToOut; },   8 },
-    { MIDI_Setup::clockSendCommand,       [] (MidiCntrState& s) -> Flag& { return s.ports.clockSend; },             44 },
-    { MIDI_Setup::thruHostMonitorCommand, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostMonitor; }, 45 },
-    { MIDI_Setup::thruKbcToHostCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruKbcToHost; },   46 },
-    { MIDI_Setup::thruInToHostCommand,    [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruInToHost; },    47 }
+    { MIDI_Setup::thruHostToOutCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostToOut; },   SettingsEntry::thruHostToOut },
+    { MIDI_Setup::clockSendCommand,       [] (MidiCntrState& s) -> Flag& { return s.ports.clockSend; },             SettingsEntry::clockSend },
+    { MIDI_Setup::thruHostMonitorCommand, [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostMonitor; }, SettingsEntry::thruHostMonitor },
+    { MIDI_Setup::thruKbcToHostCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruKbcToHost; },   SettingsEntry::thruKbcToHost },
+    { MIDI_Setup::thruInToHostCommand,    [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruInToHost; },    SettingsEntry::thruInToHost }
 };
 
 bool MidiSetupCommands::apply (MidiCntrState& state, MIDI_Setup& page, int command, int value)
@@ -73,7 +67,7 @@ void MidiSetupCommands::probeAndSave (MidiCntrState& state)
 void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& page)
 {
     state.ports.kbcIn->openPort (0);
-    state.settings.entries.set (controllerInputEntry, "0");
+    state.settings.entries.set (SettingsEntry::controllerInput, "0");
     page.controllerChoice = 0;
     page.controllerOpen = state.ports.kbcIn->isOpen;
 }
@@ -81,28 +75,28 @@ void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& 
 void MidiSetupCommands::chooseSynthInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
     // One device cannot feed both inputs: the synthesizer's own input takes it over.
-    if (device > 0 && device == state.settings.asInt (controllerInputEntry))
+    if (device > 0 && device == state.settings.asInt (SettingsEntry::controllerInput))
         closeControllerInput (state, page);
 
     state.ports.midiIn->openPort (device);
-    state.settings.entries.set (synthInputEntry, juce::String (device));
+    state.settings.entries.set (SettingsEntry::synthInput, juce::String (device));
     page.inChoice = device;
     page.inOpen = state.ports.midiIn->isOpen;
 }
 
 void MidiSetupCommands::chooseControllerInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    const int v = (device > 0 && device == state.settings.asInt (synthInputEntry)) ? 0 : device;
+    const int v = (device > 0 && device == state.settings.asInt (SettingsEntry::synthInput)) ? 0 : device;
 
     state.ports.kbcIn->openPort (v);
-    state.settings.entries.set (controllerInputEntry, juce::String (v));
+    state.settings.entries.set (SettingsEntry::controllerInput, juce::String (v));
     page.controllerChoice = v;
     page.controllerOpen = state.ports.kbcIn->isOpen;
 }
 
 void MidiSetupCommands::chooseSynthOutput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    state.settings.entries.set (synthOutputEntry, juce::String (device));
+    state.settings.entries.set (SettingsEntry::synthOutput, juce::String (device));
     state.ports.midiOut->openPort (device);
     page.outChoice = device;
     page.outOpen = state.ports.midiOut->isOpen;
@@ -114,9 +108,9 @@ void MidiSetupCommands::showPorts (MIDI_Setup& page, const MidiCntrState& state)
     const auto devices = MidiDeviceSeam::current();
     page.setPortNames (devices->inputNames(), devices->outputNames());
 
-    page.inChoice = state.settings.asInt (synthInputEntry);
-    page.controllerChoice = state.settings.asInt (controllerInputEntry);
-    page.outChoice = state.settings.asInt (synthOutputEntry);
+    page.inChoice = state.settings.asInt (SettingsEntry::synthInput);
+    page.controllerChoice = state.settings.asInt (SettingsEntry::controllerInput);
+    page.outChoice = state.settings.asInt (SettingsEntry::synthOutput);
 
     page.inOpen = state.ports.midiIn != nullptr && state.ports.midiIn->isOpen;
     page.outOpen = state.ports.midiOut != nullptr && state.ports.midiOut->isOpen;
@@ -162,7 +156,7 @@ void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state
         showPorts (page, state);
 
     page.statusLabel.setText (AppBar::onlineText());
-    page.showClockMode (state.globals.size() > clockModeGlobal ? (int) state.globals[clockModeGlobal] : 0);
+    page.showClockMode (state.link.globals.size() > SysExFrame::clockModeGlobal ? (int) state.link.globals[SysExFrame::clockModeGlobal] : 0);
 }
 
 void MidiSetupCommands::showOffline (MIDI_Setup& page)

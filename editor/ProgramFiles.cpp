@@ -4,7 +4,7 @@
 #include "GuardedFileDialog.h"
 #include "MidiCntrState.h"
 #include "SafeFileWriter.h"
-#include "WriteSnd.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -65,7 +65,7 @@ bool ProgramFiles::writeFile (const juce::File& file, const juce::Array<juce::ui
 void ProgramFiles::saveProgramFile (int bank, int program, const juce::Array<juce::uint8>& record)
 {
     // The bytes are framed now: what is saved is the program as it was when the user asked.
-    const auto bytes = bank < 0 ? DSI_Program::frameEditBufferDump (record) : WriteSnd::programDump (bank, program, record);
+    const auto bytes = bank < 0 ? SysExFrame::editBufferDumpOf (record) : SysExFrame::programDumpOf (bank, program, record);
     chooseFile (saveProgramKind, [bytes] (const juce::File& file) { writeFile (file, bytes); });
 }
 
@@ -79,7 +79,7 @@ void ProgramFiles::saveBankFile (int bank)
     juce::Array<juce::uint8> bytes;
 
     for (int p = 0; p < Bank_Program::programCount; ++p)
-        bytes.addArray (WriteSnd::programDump (bank, p, source->getProgramData (p)));
+        bytes.addArray (SysExFrame::programDumpOf (bank, p, source->getProgramData (p)));
 
     chooseFile (saveBankKind, [bytes] (const juce::File& file) { writeFile (file, bytes); });
 }

@@ -118,7 +118,7 @@ void PuxGrid::showBank (int bankNumber)
 {
     mode = bankMode;
     value = bankNumber;
-    state.selectProgram (bankNumber, state.midiProgram, true);
+    state.selectProgram (bankNumber, state.link.midiProgram, true);
     fill (bankMode, bankNumber);
 }
 

@@ -5,12 +5,7 @@
 #include "MIDI_OUT_Control.h"
 #include "MainComp.h"
 #include "MidiCntrState.h"
-
-namespace
-{
-// The controller's SysEx request type for one stored program.
-constexpr int programRequest = 5;
-}
+#include "SysExFrame.h"
 
 SynthTransfers::SynthTransfers (MainComp& owner, MidiCntrState& controller)
     : root (owner), state (controller)
@@ -25,8 +20,8 @@ void SynthTransfers::startBankTransfer (int kind, int bank)
     progressBar = std::make_unique<ProgBar> (MainComp::designWidth, root.designHeightOfWindow());
     root.editorScale().apply (*progressBar);
     root.addChildComponent (progressBar.get());
-    state.transferShown = true;
-    state.transferKind = kind;
+    state.link.transferShown = true;
+    state.link.transferKind = kind;
     progressBar->setAlwaysOnTop (true);
     progressBar->cancelButton.addChangeListener (&root);
     progressBar->enterModalState (true);
@@ -42,15 +37,15 @@ void SynthTransfers::startBankTransfer (int kind, int bank)
         return;
 
     // The controller asks for each following program as each dump arrives.
-    state.bulkReceive = true;
-    state.sendRequest (programRequest, bank, 0);
+    state.link.bulkReceive = true;
+    state.sendRequest (SysExFrame::requestProgram, bank, 0);
 }
 
 void SynthTransfers::endTransfer()
 {
-    state.transferShown = false;
-    state.bulkReceive = false;
-    state.transferKind = noTransfer;
+    state.link.transferShown = false;
+    state.link.bulkReceive = false;
+    state.link.transferKind = noTransfer;
     transmitter.reset();
     closeProgressBar();
 }
@@ -74,12 +69,12 @@ void SynthTransfers::showTransferProgress (int bank, int program)
 void SynthTransfers::sendEditBuffer()
 {
     if (state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.banks.workingBank->getEditBuffer()));
+        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.banks.workingBank->getEditBuffer()));
 }
 
 bool SynthTransfers::handleMessage (juce::ChangeBroadcaster* source)
 {
-    if (! state.transferShown || progressBar == nullptr || source != &progressBar->cancelButton)
+    if (! state.link.transferShown || progressBar == nullptr || source != &progressBar->cancelButton)
         return false;
 
     endTransfer();

@@ -5,13 +5,13 @@
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "ProgramPagePanel.h"
+#include "SysExFrame.h"
 
 namespace
 {
 constexpr int categoryByte = DSI_Program::categoryOffset;
 constexpr int nameOffset = DSI_Program::nameOffset;
 constexpr int nameLength = DSI_Program::nameLength;
-constexpr int programDumpCommand = 0x02;
 
 constexpr int buttonWidth = ProgramPagePanel::buttonWidth;
 constexpr int buttonHeight = ProgramPagePanel::buttonHeight;
@@ -182,17 +182,6 @@ juce::Array<juce::uint8> WriteSnd::recordToWrite() const
     return record;
 }
 
-juce::Array<juce::uint8> WriteSnd::programDump (int bank, int program, const juce::Array<juce::uint8>& record)
-{
-    auto message = MidiCntrState::makeSysExHeader();
-    message.add ((juce::uint8) programDumpCommand);
-    message.add ((juce::uint8) (bank & 0x7F));
-    message.add ((juce::uint8) (program & 0x7F));
-    message.addArray (DSI_Program::pack (record));
-    message.add (0xF7);
-    return message;
-}
-
 bool WriteSnd::writeProgram()
 {
     const int b = display.bank;
@@ -205,7 +194,7 @@ bool WriteSnd::writeProgram()
     state.storeProgram (true, b, p, record);
 
     if (state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (programDump (b, p, record));
+        state.ports.midiOut->sendSysEx (SysExFrame::programDumpOf (b, p, record));
 
     state.selectProgram (b, p, true);
     grid.repaint();

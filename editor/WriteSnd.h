@@ -40,7 +40,7 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void openRename (const juce::String& newName);
-    void setName (const juce::String& newName);
+    void setName (const juce::String& newName) override;
     void paint (juce::Graphics& g) override;
 
     /** Writes the edit buffer, under the display's name and category, into the destination
@@ -56,10 +56,6 @@ public:
         blank-padded to 16 characters, each character through the program's name filter) and
         category. */
     juce::Array<juce::uint8> recordToWrite() const;
-
-    /** A program dump of `record` for slot `program` of bank `bank`: F0 01 29 02, bank,
-        program, the packed record, F7. */
-    static juce::Array<juce::uint8> programDump (int bank, int program, const juce::Array<juce::uint8>& record);
 
     /** The command bar's status while a write to a factory bank is refused. */
     static juce::String readOnlyText() { return "FACTORY BANK READ-ONLY: USE U1-U4"; }

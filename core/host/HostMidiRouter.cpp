@@ -2,6 +2,7 @@
 
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
+#include "NrpnForm.h"
 #include "SynthPorts.h"
 
 #include <utility>
@@ -12,11 +13,6 @@ constexpr size_t thruBufferBytes = 512;
 // A departure further behind than this is not the previous block's message but a stale one
 // (the output was idle meanwhile); it is then not waited for.
 constexpr double largestOrderGapMs = 5000.0;
-
-bool isHeldBackController (int number)
-{
-    return number == 0 || number == 6 || number == 32 || number == 38 || number == 98 || number == 99;
-}
 
 /** A status byte, then exactly the data bytes its kind has (a SysEx: data bytes up to its F7).
     A byte of 0x80 or more in a data byte's place would be read on the wire as a new status
@@ -58,7 +54,7 @@ bool passesThruFilter (const juce::uint8* data, int size)
     // Bank and program belong to the editor's own selection, and the NRPN form must reach the
     // synthesizer whole, so the host's bank selects, program changes and NRPN parts stay here.
     if (kind == 0xB0)
-        return size >= 2 && ! isHeldBackController (data[1]);
+        return size >= 2 && ! NrpnForm::isHeldBack (data[1]);
 
     return kind != 0xC0;
 }
@@ -197,17 +193,17 @@ void HostMidiRouter::postHostMidiBytes (const juce::uint8* data, int size)
     const int data2 = size > 2 ? (data[2] & 0x7F) : 0;
 
     if (kind == 0xE0)
-        postEvent (MidiCntrState::packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
+        postEvent (MidiCode::packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
     else if (data1 >= 128)
         return;
     else if (kind == 0x80 || (kind == 0x90 && data2 == 0))
-        postEvent (MidiCntrState::packMidi (0x80, channelNumber, data1));
+        postEvent (MidiCode::packMidi (0x80, channelNumber, data1));
     else if (kind == 0x90)
-        postEvent (MidiCntrState::packMidi (0x90, channelNumber, data1 * 128 + data2));
+        postEvent (MidiCode::packMidi (0x90, channelNumber, data1 * 128 + data2));
     else if (kind == 0xB0)
-        postEvent (MidiCntrState::packMidi (0xB0, channelNumber, data1 * 128 + data2));
+        postEvent (MidiCode::packMidi (0xB0, channelNumber, data1 * 128 + data2));
     else if (kind == 0xC0)
-        postEvent (MidiCntrState::packMidi (0xC0, channelNumber, data1));
+        postEvent (MidiCode::packMidi (0xC0, channelNumber, data1));
 }
 
 void HostMidiRouter::queueForHost (const juce::MidiMessage& message)

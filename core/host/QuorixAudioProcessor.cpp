@@ -233,7 +233,7 @@ float QuorixAudioProcessor::parameterValue (int index) const
     if (! juce::isPositiveAndBelow (index, numHostParameters))
         return 0.0f;
 
-    const int top = state.maximum[index];
+    const int top = state.tables.maximum[index];
 
     if (top <= 0)
         return 0.0f;
@@ -253,7 +253,7 @@ void QuorixAudioProcessor::setParameterValue (int index, float value)
     if (! std::isfinite (value))
         return;
 
-    const int top = state.maximum[index];
+    const int top = state.tables.maximum[index];
     const int n = byteForHostValue (top, value);
 
     // A byte above the maximum reads as 1 to the host, and a 1 coming back is no change: the
@@ -272,7 +272,7 @@ juce::String QuorixAudioProcessor::parameterText (int index, float value) const
     if (! juce::isPositiveAndBelow (index, numHostParameters))
         return {};
 
-    return ParDes::valueText (state.displayCode[index], byteForHostValue (state.maximum[index], value));
+    return ParDes::valueText (state.tables.displayCode[index], byteForHostValue (state.tables.maximum[index], value));
 }
 
 juce::String QuorixAudioProcessor::currentParameterText (int index) const
@@ -281,7 +281,7 @@ juce::String QuorixAudioProcessor::currentParameterText (int index) const
         return {};
 
     // From the byte, not from the host value: a byte above the maximum keeps its own text.
-    return ParDes::valueText (state.displayCode[index], state.banks.workingBank->getEditBufferByte (index));
+    return ParDes::valueText (state.tables.displayCode[index], state.banks.workingBank->getEditBufferByte (index));
 }
 
 juce::AudioProcessorParameter* QuorixAudioProcessor::hostParameter (int index) const

@@ -44,6 +44,6 @@ juce::String QuorixParameter::getCurrentValueAsText() const
 
 float QuorixParameter::getValueForText (const juce::String& text) const
 {
-    const int top = processor.state.maximum[slot];
+    const int top = processor.state.tables.maximum[slot];
     return top > 0 ? juce::jlimit (0.0f, 1.0f, (float) text.getIntValue() / (float) top) : 0.0f;
 }

@@ -177,11 +177,6 @@ void Bank_Program::loadBankFromFileImage (int number, const juce::Array<juce::ui
     data.addArray (image, offset, bankSize);
 }
 
-juce::Array<juce::uint8> Bank_Program::getProgramSysEx (int program) const
-{
-    return DSI_Program::frameEditBufferDump (getProgramData (program));
-}
-
 void Bank_Program::setEditBuffer (const juce::Array<juce::uint8>& bytes)
 {
     const juce::ScopedLock sl (bankLock);

@@ -48,7 +48,6 @@ public:
     void importProgramDumps (const juce::Array<juce::uint8>& stream);
     void loadFactoryBank (int number);
     void loadBankFromFileImage (int number, const juce::Array<juce::uint8>& image);
-    juce::Array<juce::uint8> getProgramSysEx (int program) const;
     void setEditBuffer (const juce::Array<juce::uint8>& bytes);
     juce::Array<juce::uint8> getEditBuffer() const;
     juce::String getEditBufferName() const;

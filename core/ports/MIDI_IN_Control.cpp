@@ -21,7 +21,7 @@ void MIDI_IN_Control::handleIncomingMidiMessage (juce::MidiInput*, const juce::M
     if (size <= 0)
         return;
 
-    if (const auto code = MidiCntrState::packMidiMessage (message); code != 0)
+    if (const auto code = MidiCode::packMidiMessage (message); code != 0)
     {
         {
             const juce::ScopedLock sl (inputLock);

@@ -27,7 +27,7 @@ void MIDI_KBC_Control::handleIncomingMidiMessage (juce::MidiInput*, const juce::
 
     {
         const juce::ScopedLock sl (queueLock);
-        queue.add (MidiCntrState::packMidiMessage (message));
+        queue.add (MidiCode::packMidiMessage (message));
     }
 
     sendChangeMessage();

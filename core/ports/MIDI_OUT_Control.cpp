@@ -1,5 +1,8 @@
 #include "MIDI_OUT_Control.h"
 
+#include "NrpnForm.h"
+#include "SysExFrame.h"
+
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -9,12 +12,10 @@ namespace
 /** The synthesizer's dumps: an edit-buffer dump replaces the sound, a program dump a program. */
 MidiRecord::Kind kindOfSysEx (const juce::Array<juce::uint8>& bytes)
 {
-    const bool ours = bytes.size() > 4 && bytes[1] == 0x01 && bytes[2] == 0x29;
-
-    if (ours && bytes[3] == 0x03)
+    if (SysExFrame::isDumpOf (bytes, SysExFrame::editBufferDump))
         return MidiRecord::Kind::soundReplaced;
 
-    if (ours && bytes[3] == 0x02)
+    if (SysExFrame::isDumpOf (bytes, SysExFrame::programDump))
         return MidiRecord::Kind::synthRewritten;
 
     return MidiRecord::Kind::command;
@@ -93,9 +94,9 @@ void MIDI_OUT_Control::sendProgramSelection (int channel, int bank, int program)
     if (channel < 1 || channel > 16 || program < 0 || program >= 128)
         return;
 
-    const juce::uint8 bytes[] = { (juce::uint8) (0xB0 + channel - 1), 32, (juce::uint8) (bank & 0x7F),
-                                  (juce::uint8) (0xC0 + channel - 1), (juce::uint8) program };
-    sendOrdered (MidiRecord::Kind::soundReplaced, channel, bytes, 5);
+    juce::uint8 bytes[NrpnForm::programSelectionBytes];
+    const int size = NrpnForm::writeProgramSelection (channel, bank, program, bytes);
+    sendOrdered (MidiRecord::Kind::soundReplaced, channel, bytes, size);
 }
 
 void MIDI_OUT_Control::sendSysEx (const juce::Array<juce::uint8>& bytes)
@@ -119,9 +120,7 @@ void MIDI_OUT_Control::forwardFromController (const juce::MidiMessage& message)
 {
     if (message.isController())
     {
-        const int number = message.getControllerNumber();
-
-        if (number == 6 || number == 38 || number == 98 || number == 99)
+        if (NrpnForm::isNrpnController (message.getControllerNumber()))
             return;
     }
 

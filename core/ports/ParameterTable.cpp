@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include "NrpnForm.h"
+
 ParameterTable::ParameterTable()
     : slots (new Slot[(size_t) slotCount])
 {
@@ -15,13 +17,13 @@ int ParameterTable::slotFor (int channel, int nrpn) noexcept
     if (nrpn >= 0 && nrpn < programSlots)
         return base + nrpn;
 
-    return nrpn == clockModeNrpn ? base + programSlots : -1;
+    return nrpn == NrpnForm::clockModeNrpn ? base + programSlots : -1;
 }
 
 int ParameterTable::nrpnOf (int slot) noexcept
 {
     const int inChannel = slot % slotsPerChannel;
-    return inChannel < programSlots ? inChannel : clockModeNrpn;
+    return inChannel < programSlots ? inChannel : NrpnForm::clockModeNrpn;
 }
 
 bool ParameterTable::offer (int channel, int nrpn, int value, double dueMs, juce::uint32 epoch) noexcept

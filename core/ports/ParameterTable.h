@@ -22,8 +22,8 @@ class ParameterTable
 public:
     /** NRPN 0 .. 255: the program's parameters. */
     static constexpr int programSlots = 256;
-    /** The synthesizer's global clock-mode parameter, the one global NRPN that is sent. */
-    static constexpr int clockModeNrpn = 388;
+    /** And one for the synthesizer's clock mode (NrpnForm::clockModeNrpn), the one global
+        parameter that is sent. */
     static constexpr int slotsPerChannel = programSlots + 1;
     static constexpr int slotCount = 16 * slotsPerChannel;
 

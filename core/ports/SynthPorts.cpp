@@ -4,6 +4,7 @@
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
+#include "SettingsEntry.h"
 
 namespace
 {
@@ -22,12 +23,12 @@ SynthPorts::~SynthPorts()
 
 void SynthPorts::takeChannel()
 {
-    const int wanted = settings.asInt (42);
+    const int wanted = settings.asInt (SettingsEntry::channel);
     const bool channelValid = wanted >= 1 && wanted <= 16;
     channel = channelValid ? wanted : 1;
 
     if (! channelValid)
-        settings.set (42, "1");
+        settings.set (SettingsEntry::channel, "1");
 }
 
 void SynthPorts::open (juce::ChangeListener* inputListener)
@@ -37,23 +38,23 @@ void SynthPorts::open (juce::ChangeListener* inputListener)
     midiOut = std::make_unique<MIDI_OUT_Control> (&channel);
     midiIn = std::make_unique<MIDI_IN_Control>();
 
-    const int synthInput = settings.asInt (1);
-    const int synthOutput = settings.asInt (2);
+    const int synthInput = settings.asInt (SettingsEntry::synthInput);
+    const int synthOutput = settings.asInt (SettingsEntry::synthOutput);
 
     midiIn->openPort (synthInput);
 
     kbcIn = std::make_unique<MIDI_KBC_Control> (midiOut.get());
-    const int keyboardInput = settings.asInt (3);
+    const int keyboardInput = settings.asInt (SettingsEntry::controllerInput);
 
     // One device cannot be both: the synthesizer's own input wins.
     if (keyboardInput > 0 && keyboardInput == synthInput)
-        settings.set (3, "0");
+        settings.set (SettingsEntry::controllerInput, "0");
     else
         kbcIn->openPort (keyboardInput);
 
     midiOut->openPort (synthOutput);
 
-    clockSend = settings.asInt (44) == 1;
+    clockSend = settings.asInt (SettingsEntry::clockSend) == 1;
 
     midiIn->addChangeListener (inputListener);
     kbcIn->addChangeListener (inputListener);
@@ -70,21 +71,23 @@ void SynthPorts::close()
 
 void SynthPorts::initLatency()
 {
-    if (settings.asInt (10) != latencyMarker)
+    if (settings.asInt (SettingsEntry::latencyMarker) != latencyMarker)
     {
-        settings.set (10, juce::String (latencyMarker));
+        settings.set (SettingsEntry::latencyMarker, juce::String (latencyMarker));
 
-        for (int i = 11; i <= 16; ++i)
+        for (int i = SettingsEntry::firstLatency; i < SettingsEntry::latencyMode; ++i)
             settings.set (i, "0");
 
-        settings.set (17, "402");
-        settings.set (18, "0");
+        settings.set (SettingsEntry::latencyMode, "402");
+        settings.set (SettingsEntry::lastLatency, "0");
     }
 
     juce::Array<int> delays;
 
-    for (const int entry : { 11, 12, 13, 14, 15, 16, 18 })
+    for (int entry = SettingsEntry::firstLatency; entry < SettingsEntry::latencyMode; ++entry)
         delays.add (settings.asInt (entry));
+
+    delays.add (settings.asInt (SettingsEntry::lastLatency));
 
     replaceLatencies (0, delays);
 }
@@ -93,13 +96,13 @@ void SynthPorts::setLatency (int mode, const juce::Array<int>& delays)
 {
     replaceLatencies (mode, delays);
 
-    settings.set (10, juce::String (latencyMarker));
+    settings.set (SettingsEntry::latencyMarker, juce::String (latencyMarker));
 
     for (int i = 0; i < 6; ++i)
-        settings.set (11 + i, juce::String (delays[i]));
+        settings.set (SettingsEntry::firstLatency + i, juce::String (delays[i]));
 
-    settings.set (17, juce::String (mode));
-    settings.set (18, juce::String (delays[6]));
+    settings.set (SettingsEntry::latencyMode, juce::String (mode));
+    settings.set (SettingsEntry::lastLatency, juce::String (delays[6]));
 }
 
 void SynthPorts::replaceLatencies (int mode, juce::Array<int> delays)

@@ -9,6 +9,7 @@
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "SilentMidiOutputs.h"
+#include "SysExFrame.h"
 #include "TestHome.h"
 
 #include <chrono>
@@ -24,10 +25,7 @@ juce::Array<juce::uint8> programDump (int bank, int program)
     for (int i = 0; i < DSI_Program::recordSize; ++i)
         record.add ((juce::uint8) ((i * 7 + program * 13) & 0xFF));
 
-    juce::Array<juce::uint8> dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
+    return SysExFrame::programDumpOf (bank, program, record);
 }
 
 void BM_ReceivedProgramDumpAndNextRequest (benchmark::State& state)
@@ -39,9 +37,9 @@ void BM_ReceivedProgramDumpAndNextRequest (benchmark::State& state)
     {
         MidiCntrState controller;
         controller.ports.midiOut->openPort (1);
-        controller.transferShown = true;
-        controller.bulkReceive = true;
-        controller.transferKind = 0;
+        controller.link.transferShown = true;
+        controller.link.bulkReceive = true;
+        controller.link.transferKind = 0;
 
         juce::Array<juce::Array<juce::uint8>> dumps;
 

@@ -269,7 +269,7 @@ TEST_F (AllocationFixture, BlocksOnTheAudioThreadWithAnEditorListeningAllocateNo
     }
 
     EXPECT_EQ (editor.calls, 0);
-    EXPECT_TRUE (processor->state.events.contains (MidiCntrState::packMidi (0xE0, 2, 8192 + 15 * 100)));
+    EXPECT_TRUE (processor->state.events.contains (MidiCode::packMidi (0xE0, 2, 8192 + 15 * 100)));
     processor->state.removeListener (&editor);
 }
 

@@ -4,6 +4,7 @@
 #include "DSI_Program.h"
 #include "QuorixBinary.h"
 #include "RecordFixtures.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -134,7 +135,7 @@ TEST_F (BankFixture, EditBufferOperations)
     EXPECT_EQ (Bytes (static_cast<const juce::uint8*> (stored.getData()), 256), patterned (4));
     EXPECT_EQ (bank.getProgramData (9), patterned (4));
 
-    const auto dump = bank.getProgramSysEx (9);
+    const auto dump = SysExFrame::editBufferDumpOf (bank.getProgramData (9));
     DSI_Program decoded;
     ASSERT_TRUE (decoded.loadFromBytes (dump));
     EXPECT_EQ (decoded.data, patterned (4));

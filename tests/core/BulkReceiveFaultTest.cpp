@@ -43,18 +43,18 @@ int countRequests (const SimulatedMophoX4& synth)
 /** What the editor's progress page does when it starts a receive of all user banks. */
 void startReceiveAll (MidiCntrState& state)
 {
-    state.transferShown = true;
-    state.transferKind = 7;
-    state.bulkReceive = true;
+    state.link.transferShown = true;
+    state.link.transferKind = 7;
+    state.link.bulkReceive = true;
     state.sendRequest (5, 0, 0);
 }
 
 /** What the editor does when the user closes the progress page. */
 void cancelTransfer (MidiCntrState& state)
 {
-    state.transferShown = false;
-    state.bulkReceive = false;
-    state.transferKind = -1;
+    state.link.transferShown = false;
+    state.link.bulkReceive = false;
+    state.link.transferKind = -1;
 }
 }
 
@@ -89,8 +89,8 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
 
         EXPECT_EQ (requestsBefore, countRequests (rig.synth));
         EXPECT_TRUE (rig.takeEvents().isEmpty());
-        EXPECT_TRUE (state.transferShown && state.bulkReceive);
-        EXPECT_EQ (7, state.transferKind);
+        EXPECT_TRUE (state.link.transferShown && state.link.bulkReceive);
+        EXPECT_EQ (7, state.link.transferKind);
 
         for (int p = 0; p < receivedBeforeLoss; ++p)
             EXPECT_EQ (toArray (rig.synth.program (0, p)), state.banks.bankList[0]->getProgramData (p)) << p;
@@ -111,10 +111,10 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
         EXPECT_EQ (toArray (record), state.banks.bankList[0]->getProgramData (receivedBeforeLoss));
         EXPECT_EQ (toArray (record), state.banks.workingBank->getEditBuffer());
         EXPECT_NE (editBefore, state.banks.workingBank->getEditBuffer());
-        EXPECT_EQ (0, state.midiBank);
-        EXPECT_EQ (receivedBeforeLoss, state.midiProgram);
-        EXPECT_EQ ((Events { MidiCntrState::eventBankChanged, MidiCntrState::eventReloaded }), rig.takeEvents());
+        EXPECT_EQ (0, state.link.midiBank);
+        EXPECT_EQ (receivedBeforeLoss, state.link.midiProgram);
+        EXPECT_EQ ((Events { MidiCode::eventBankChanged, MidiCode::eventReloaded }), rig.takeEvents());
         EXPECT_EQ (requestsBefore, countRequests (rig.synth)) << "an ordinary dump asks for nothing";
-        EXPECT_FALSE (state.transferShown || state.bulkReceive);
+        EXPECT_FALSE (state.link.transferShown || state.link.bulkReceive);
     }
 }

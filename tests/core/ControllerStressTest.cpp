@@ -204,10 +204,10 @@ TEST (ControllerStressTest, DisplayCodesChangeWhileTheHostAsksForParameterTexts)
 {
     SynthRig rig ({}, false);
     QuorixAudioProcessor processor;
-    auto& codes = processor.state.displayCode;
+    auto& codes = processor.state.tables.displayCode;
     constexpr int slot = 25;
     const juce::uint16 after = 2;
-    const float value = 100.0f / (float) processor.state.maximum[slot];
+    const float value = 100.0f / (float) processor.state.tables.maximum[slot];
     const auto textBefore = processor.parameterText (slot, value);
     const auto textAfter = ParDes::valueText (after, 100);
     ASSERT_NE (textBefore, textAfter);

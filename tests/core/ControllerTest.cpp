@@ -51,12 +51,12 @@ TEST_F (ControllerFixture, MaximaMinimaAndDisplayCodes)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (state->maximum[c.slot], c.maximum) << "slot " << c.slot;
+        EXPECT_EQ (state->tables.maximum[c.slot], c.maximum) << "slot " << c.slot;
 
     for (int i = 0; i < 200; ++i)
     {
-        EXPECT_EQ (state->minimum[i], i == 101 ? 30 : 0) << "slot " << i;
-        EXPECT_EQ (state->displayCode[i], (i >= 120 && i <= 184) ? 567 : 0) << "slot " << i;
+        EXPECT_EQ (state->tables.minimum[i], i == 101 ? 30 : 0) << "slot " << i;
+        EXPECT_EQ (state->tables.displayCode[i], (i >= 120 && i <= 184) ? 567 : 0) << "slot " << i;
     }
 }
 
@@ -73,33 +73,17 @@ TEST_F (ControllerFixture, NrpnNumbersBothWays)
     };
 
     for (const auto& c : slotToNrpn)
-        EXPECT_EQ (state->nrpnOfIndex[c.slot], c.nrpn) << "slot " << c.slot;
+        EXPECT_EQ (state->tables.nrpnOfIndex[c.slot], c.nrpn) << "slot " << c.slot;
 
     struct Lookup { int nrpn, slot; };
     const Lookup nrpnToSlot[] = { { 94, 105 }, { 101, 106 }, { 114, 5 }, { 102, 102 }, { 250, 255 }, { 400, 200 },
                                 { 0, 0 }, { 111, 96 }, { 200, 200 }, { 383, 383 } };
 
     for (const auto& c : nrpnToSlot)
-        EXPECT_EQ (state->indexForNrpn (c.nrpn), c.slot) << "nrpn " << c.nrpn;
+        EXPECT_EQ (state->tables.indexForNrpn (c.nrpn), c.slot) << "nrpn " << c.nrpn;
 }
 
 //==================================================================================================
-TEST_F (ControllerFixture, PackedMidiCodes)
-{
-    EXPECT_EQ (MidiCntrState::packMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)),
-               (0x91u << 20) + 60 * 128 + 100);
-    EXPECT_EQ (MidiCntrState::packMidiMessage (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 0)), (0x82u << 20) + 60);
-    EXPECT_EQ (MidiCntrState::packMidiMessage (juce::MidiMessage::pitchWheel (1, 0x40 * 128)), (0xE1u << 20) + 0x40 * 128);
-    EXPECT_EQ (MidiCntrState::packMidiMessage (juce::MidiMessage::channelPressureChange (1, 90)), (0xD1u << 20) + 90);
-    EXPECT_EQ (MidiCntrState::packMidiMessage (juce::MidiMessage::controllerEvent (16, 7, 99)), (0xB0u << 20) + 7 * 128 + 99);
-    EXPECT_EQ (MidiCntrState::packMidiMessage (juce::MidiMessage::midiClock()), 0u);
-
-    const auto code = MidiCntrState::packMidi (0xB0, 16, 7 * 128 + 99);
-    EXPECT_EQ (MidiCntrState::packedKind (code), 0xB0);
-    EXPECT_EQ (MidiCntrState::packedChannel (code), 16);
-    EXPECT_EQ (MidiCntrState::packedData (code), 7 * 128 + 99);
-}
-
 TEST_F (ControllerFixture, EventCodesAndNoteOffs)
 {
     RecordingListener listener;
@@ -267,8 +251,8 @@ TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBan
 
     state->selectProgram (2, 5, false);
     EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (8));
-    EXPECT_EQ (state->midiBank, 2);
-    EXPECT_EQ (state->midiProgram, 5);
+    EXPECT_EQ (state->link.midiBank, 2);
+    EXPECT_EQ (state->link.midiProgram, 5);
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
     struct Slot { int bank, program; };
@@ -276,8 +260,8 @@ TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBan
     {
         state->selectProgram (slot.bank, slot.program, true);
         EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (8)) << slot.bank << ":" << slot.program;
-        EXPECT_EQ (state->midiBank, 2);
-        EXPECT_EQ (state->midiProgram, 5);
+        EXPECT_EQ (state->link.midiBank, 2);
+        EXPECT_EQ (state->link.midiProgram, 5);
     }
 
     EXPECT_TRUE (state->takeEvents().isEmpty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FileMan.h"
+#include "SysExFrame.h"
 #include "TestHome.h"
 
 #include <vector>
@@ -21,10 +22,7 @@ Bytes recordWithSeed (int seed)
 
 Bytes programDump (const Bytes& record, int bank = 1, int program = 2)
 {
-    Bytes dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
+    return SysExFrame::programDumpOf (bank, program, record);
 }
 
 Bytes garbage (int count, juce::uint8 seed)
@@ -163,7 +161,7 @@ TEST_F (FileManFixture, ProgramFilesYieldTheirFirstDump)
 
     struct Row { const char* name; Bytes contents; bool read; Bytes record; };
     const std::vector<Row> rows = {
-        { "edit buffer after other bytes", joined ({ garbage (40, 3), DSI_Program::frameEditBufferDump (first) }), true, first },
+        { "edit buffer after other bytes", joined ({ garbage (40, 3), SysExFrame::editBufferDumpOf (first) }), true, first },
         { "program dump", programDump (second), true, second },
         { "two program dumps", joined ({ programDump (first), programDump (second) }), true, first },
         { "a 256-byte message as the raw record", joined ({ garbage (5, 9), rawRecord }), true, rawRecord },

@@ -32,7 +32,7 @@ Bytes recordAboveEveryMaximum (const MidiCntrState& state)
 
     for (int i = 0; i < 256; ++i)
         record.add ((juce::uint8) (i < QuorixAudioProcessor::numHostParameters && i % 3 != 0
-                                       ? juce::jmin (255, state.maximum[i] + 1 + i % 5)
+                                       ? juce::jmin (255, state.tables.maximum[i] + 1 + i % 5)
                                        : 255));
 
     return record;
@@ -129,7 +129,7 @@ TEST (HostValueRangeTest, BytesAboveTheMaximumReadAsTheTopAndStayUntilTheParamet
     {
         const auto& parameter = *processor.getParameters()[i];
         EXPECT_EQ (parameter.getValue(), 1.0f) << "slot " << i;
-        EXPECT_EQ (processor.getParameters()[i]->getCurrentValueAsText(), ParDes::valueText (state.displayCode[i], record[i]))
+        EXPECT_EQ (processor.getParameters()[i]->getCurrentValueAsText(), ParDes::valueText (state.tables.displayCode[i], record[i]))
             << "slot " << i << ": the text is the byte's own";
     }
 

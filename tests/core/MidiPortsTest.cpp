@@ -16,7 +16,7 @@ namespace
 {
 using Bytes = std::vector<juce::uint8>;
 
-juce::uint32 packed (int kind, int channel, int data) { return MidiCntrState::packMidi (kind, channel, data); }
+juce::uint32 packed (int kind, int channel, int data) { return MidiCode::packMidi (kind, channel, data); }
 
 class ChangeCounter : public juce::ChangeListener
 {

@@ -2,6 +2,7 @@
 
 #include "DSI_Program.h"
 #include "RecordFixtures.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -65,9 +66,9 @@ TEST (ProgramRecord, UnpackingThePackedFormGivesTheRecordBack)
                                 recordOf ([] (int i) { return 255 - i; }),
                                 recordOf ([] (int) { return 0xFF; }) })
     {
-        DSI_Program program;
-        program.unpackSysExData (DSI_Program::pack (record));
-        EXPECT_EQ (program.data, record);
+        const auto packed = DSI_Program::pack (record);
+        ASSERT_EQ (packed.size(), DSI_Program::packedSize);
+        EXPECT_EQ (DSI_Program::unpack (packed.getRawDataPointer()), record);
     }
 }
 
@@ -92,7 +93,7 @@ TEST (ProgramRecord, UnpackReadsStrayHeadersBySuccessiveSubtraction)
 TEST (ProgramRecord, LoadFromBytesTakesOnlyTheThreeLengths)
 {
     const auto record = recordOf ([] (int i) { return i & 0x7F; });
-    auto editDump = DSI_Program::frameEditBufferDump (record);
+    auto editDump = SysExFrame::editBufferDumpOf (record);
 
     struct Case { const char* what; Bytes bytes; bool accepted; };
     Bytes otherDevice = editDump;
@@ -133,14 +134,6 @@ TEST (ProgramRecord, LoadFromBytesTakesOnlyTheThreeLengths)
     }
 }
 
-TEST (ProgramRecord, UnpackSysExDataIgnoresOtherLengths)
-{
-    DSI_Program program;
-    const auto before = program.data;
-    program.unpackSysExData (Bytes { 1, 2, 3 });
-    EXPECT_EQ (program.data, before);
-}
-
 TEST (ProgramRecord, SetNameFiltersAndPads)
 {
     struct Case { juce::String text; std::vector<int> bytes; };
@@ -166,19 +159,6 @@ TEST (ProgramRecord, GetNameSkipsZeroBytes)
     DSI_Program program;
     program.data.set (190, 0);
     EXPECT_EQ (program.getName().length(), 15);
-}
-
-TEST (ProgramRecord, MakeEditBufferSysExFramesAndKeepsACopy)
-{
-    DSI_Program program;
-    const auto dump = program.makeEditBufferSysEx (program.data);
-    ASSERT_EQ (dump.size(), 298);
-    EXPECT_EQ (dump[0], 0xF0);
-    EXPECT_EQ (dump[1], 0x01);
-    EXPECT_EQ (dump[2], 0x29);
-    EXPECT_EQ (dump[3], 0x03);
-    EXPECT_EQ (dump[297], 0xF7);
-    EXPECT_EQ (program.sysEx, dump);
 }
 
 TEST (ProgramRecord, CollectProgramDumpsFindsWholeDumpsOnly)

@@ -75,7 +75,7 @@ TEST (ProjectRestoreTest, EveryHostOrderBringsTheSavedEditsBackAndTellsTheEditor
 
         const auto events = processor.state.takeEvents();
         ASSERT_FALSE (events.isEmpty());
-        EXPECT_EQ (events.getLast(), MidiCntrState::eventReloaded) << "the editor is told last";
+        EXPECT_EQ (events.getLast(), MidiCode::eventReloaded) << "the editor is told last";
     }
 }
 

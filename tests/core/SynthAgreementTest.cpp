@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "DSI_Program.h"
-#include "MIDI_OUT_Control.h"
 #include "MessagePump.h"
+#include "MIDI_OUT_Control.h"
 #include "NrpnWire.h"
 #include "QuorixAudioProcessor.h"
 #include "SynthRig.h"
+#include "SysExFrame.h"
 
 #include <atomic>
 #include <map>
@@ -26,7 +27,7 @@ juce::Array<juce::uint8> toArray (const Bytes& bytes) { return { bytes.data(), (
 /** A byte for `index` other than the one the edit buffer holds. */
 int anotherValue (MidiCntrState& state, int index, int seed)
 {
-    const int top = juce::jmax (1, (int) state.maximum[index]);
+    const int top = juce::jmax (1, (int) state.tables.maximum[index]);
     const int value = seed % (top + 1);
     return value != state.banks.workingBank->getEditBufferByte (index) ? value : (value + 1) % (top + 1);
 }
@@ -34,7 +35,7 @@ int anotherValue (MidiCntrState& state, int index, int seed)
 /** The host sets a parameter to a byte, as its automation does. */
 void hostSets (QuorixAudioProcessor& processor, int index, int value)
 {
-    processor.setParameterValue (index, (float) value / (float) juce::jmax (1, (int) processor.state.maximum[index]));
+    processor.setParameterValue (index, (float) value / (float) juce::jmax (1, (int) processor.state.tables.maximum[index]));
 }
 
 /** Several threads leaving a line together, again and again. */
@@ -99,7 +100,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     {
         // A program file loaded into the edit buffer, then sent.
         state.storeProgram (false, 0, 0, toArray (SimulatedMophoX4::makeRecord (3, 99)));
-        state.ports.midiOut->sendSysEx (DSI_Program::frameEditBufferDump (state.banks.workingBank->getEditBuffer()));
+        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.banks.workingBank->getEditBuffer()));
     }
     else
     {
@@ -151,7 +152,7 @@ TEST_P (ValuesFromTheSynthesizer, KeepTheirByteReachTheHostAtMostAtOneAndComeBac
     QuorixAudioProcessor processor;
     rig.external = &processor.state;
     auto& state = processor.state;
-    ASSERT_EQ (state.indexForNrpn (row.nrpn), row.slot);
+    ASSERT_EQ (state.tables.indexForNrpn (row.nrpn), row.slot);
     rig.synth.clearReceived();
 
     rig.synth.sendNrpn (row.nrpn, row.value);
@@ -159,7 +160,7 @@ TEST_P (ValuesFromTheSynthesizer, KeepTheirByteReachTheHostAtMostAtOneAndComeBac
     pumpMessagesFor (100);   // the relay's round trip through the host
     ASSERT_TRUE (rig.settle());
 
-    const int top = state.maximum[row.slot];
+    const int top = state.tables.maximum[row.slot];
     EXPECT_EQ (state.banks.workingBank->getEditBufferByte (row.slot), row.value) << "the byte was cut";
     const float hostValue = processor.getParameters()[row.slot]->getValue();
     EXPECT_LE (hostValue, 1.0f);
@@ -191,12 +192,12 @@ TEST (SynthAgreementTest, TwoThreadsSettingOneParameterAtOnceLeaveThePlugInAndTh
     std::map<int, int> slotsOfNrpn;
 
     for (int i = 0; i < 185; ++i)
-        ++slotsOfNrpn[state.nrpnOfIndex[i]];
+        ++slotsOfNrpn[state.tables.nrpnOfIndex[i]];
 
     std::vector<int> slots;
 
     for (int i = 0; i < 185; ++i)
-        if (slotsOfNrpn[state.nrpnOfIndex[i]] == 1 && state.maximum[i] >= 2)
+        if (slotsOfNrpn[state.tables.nrpnOfIndex[i]] == 1 && state.tables.maximum[i] >= 2)
             slots.push_back (i);
 
     // Each round both threads set one slot, each to a value of its own; every slot once a
@@ -210,7 +211,7 @@ TEST (SynthAgreementTest, TwoThreadsSettingOneParameterAtOnceLeaveThePlugInAndTh
         for (int r = first; r < last; ++r)
         {
             const int slot = slots[(size_t) r % slots.size()];
-            const int top = state.maximum[slot];
+            const int top = state.tables.maximum[slot];
             start.arriveAndWait();
             hostSets (processor, slot, which == 0 ? r % (top + 1) : (r * 7 + 1) % (top + 1));
         }
@@ -254,7 +255,7 @@ TEST (SynthAgreementTest, SixteenInstancesOnOnePortEachChangingEveryParameterOnI
 
     for (int c = 1; c <= 16; ++c)
         for (int i = 0; i < 185; ++i)
-            expected[{ c, instances[(size_t) c - 1]->state.nrpnOfIndex[i] }] = anotherValue (instances[(size_t) c - 1]->state, i, c * 31 + i * 7);
+            expected[{ c, instances[(size_t) c - 1]->state.tables.nrpnOfIndex[i] }] = anotherValue (instances[(size_t) c - 1]->state, i, c * 31 + i * 7);
 
     for (int c = 1; c <= 16; ++c)
     {
@@ -265,7 +266,7 @@ TEST (SynthAgreementTest, SixteenInstancesOnOnePortEachChangingEveryParameterOnI
             start.arriveAndWait();
 
             for (int i = 0; i < 185; ++i)
-                hostSets (processor, i, expected.at ({ c, processor.state.nrpnOfIndex[i] }));
+                hostSets (processor, i, expected.at ({ c, processor.state.tables.nrpnOfIndex[i] }));
         });
     }
 

@@ -18,7 +18,7 @@ juce::Array<juce::uint8> toArray (const Bytes& bytes) { return { bytes.data(), (
 
 constexpr juce::uint32 progress (int bank, int program)
 {
-    return MidiCntrState::eventTransferProgress + (juce::uint32) (bank * 256 + program);
+    return MidiCode::eventTransferProgress + (juce::uint32) (bank * 256 + program);
 }
 
 /** Keeps the event queue at its full length, as the editor does while it is open. */
@@ -36,9 +36,9 @@ protected:
 
     void startReceive (int kind, int bank)
     {
-        state().transferShown = true;
-        state().transferKind = kind;
-        state().bulkReceive = true;
+        state().link.transferShown = true;
+        state().link.transferKind = kind;
+        state().link.bulkReceive = true;
         state().sendRequest (5, bank, 0);
     }
 
@@ -69,7 +69,7 @@ TEST_F (SynthLinkTest, NrpnFormsAreTrimmedToWhatTheSynthesizerDoesNotHaveYet)
     ASSERT_TRUE (rig->settle());
     EXPECT_TRUE (rig->synth.receivedControllers().empty());
 
-    state().sendNrpn (0, 200, 0, 0.0);
+    state().link.sendNrpn (0, 200, 0);
     ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 6, 1 }, { 38, 72 } }), rig->synth.receivedControllers());
     EXPECT_EQ (200, rig->synth.editBuffer()[0]);
@@ -102,7 +102,7 @@ TEST_F (SynthLinkTest, ParameterChangesFromTwoThreadsNeverCutIntoEachOther)
     });
 
     for (int i = 0; i < 2000; ++i)
-        state().sendNrpn (300 + i % 50, i % 250, 0, 0.0);
+        state().link.sendNrpn (300 + i % 50, i % 250, 0);
 
     host.join();
     ASSERT_TRUE (rig->settle());
@@ -187,8 +187,8 @@ TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEdit
         rig->synth.sendShort ({ 0xC0, 5 });
         rig->drain();
 
-        EXPECT_EQ (c.expectedBank, state().midiBank);
-        EXPECT_EQ (5, state().midiProgram);
+        EXPECT_EQ (c.expectedBank, state().link.midiBank);
+        EXPECT_EQ (5, state().link.midiProgram);
         EXPECT_EQ (state().banks.bankList[c.expectedBank]->getProgramData (5), state().banks.workingBank->getEditBuffer());
 
         const int reloads = c.expectedBank == 2 ? 2 : 1;
@@ -204,7 +204,7 @@ TEST_F (SynthLinkTest, ABankSelectBeyondTheBanksChangesNothing)
     rig->synth.sendShort ({ 0xB0, 32, 9 });
     rig->drain();
 
-    EXPECT_EQ (0, state().midiBank);
+    EXPECT_EQ (0, state().link.midiBank);
     EXPECT_EQ (before, state().banks.workingBank->getEditBuffer());
     EXPECT_TRUE (rig->takeEvents().isEmpty());
 }
@@ -237,9 +237,9 @@ TEST_F (SynthLinkTest, ReceiveAllBringsEveryProgramAndEndsWithProgressBankChange
         ASSERT_EQ (514, events.size());
         EXPECT_EQ (progress (0, 0), events[0]);
         EXPECT_EQ (progress (3, 127), events[511]);
-        EXPECT_EQ (MidiCntrState::eventBankChanged, events[512]);
-        EXPECT_EQ (MidiCntrState::eventTransferFinished, events[513]);
-        EXPECT_EQ (0, state().midiBank);   // a bulk receive selects nothing
+        EXPECT_EQ (MidiCode::eventBankChanged, events[512]);
+        EXPECT_EQ (MidiCode::eventTransferFinished, events[513]);
+        EXPECT_EQ (0, state().link.midiBank);   // a bulk receive selects nothing
         state().removeListener (&listener);
     }
 }
@@ -258,7 +258,7 @@ TEST_F (SynthLinkTest, OneBankReceiveStopsAfterItsLastProgram)
     const auto events = rig->takeEvents();
     ASSERT_EQ (130, events.size());
     EXPECT_EQ (progress (2, 127), events[127]);
-    EXPECT_EQ (MidiCntrState::eventTransferFinished, events.getLast());
+    EXPECT_EQ (MidiCode::eventTransferFinished, events.getLast());
 }
 
 TEST_F (SynthLinkTest, ASilentSynthesizerLeavesTheTransferWaitingWithoutAskingAgain)
@@ -288,22 +288,22 @@ TEST_F (SynthLinkTest, AGlobalDumpBringsTheSynthesizerOnLine)
     state().probeConnection();
 
     EXPECT_EQ ((Bytes { 0xF0, 0x01, 0x29, 0x0E, 0xF7 }), rig->synth.receivedSysEx().back());
-    EXPECT_FALSE (state().online);
+    EXPECT_FALSE (state().link.online);
     rig->drain();
 
-    EXPECT_TRUE (state().online);
-    ASSERT_EQ (SimulatedMophoX4::globalCount, state().globals.size());
+    EXPECT_TRUE (state().link.online);
+    ASSERT_EQ (SimulatedMophoX4::globalCount, state().link.globals.size());
 
     for (int g = 0; g < SimulatedMophoX4::globalCount; ++g)
-        EXPECT_EQ (rig->synth.global (g), state().globals[g]);
+        EXPECT_EQ (rig->synth.global (g), state().link.globals[g]);
 
-    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCntrState::eventOffline, MidiCntrState::eventOnline }), rig->takeEvents());
+    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCode::eventOffline, MidiCode::eventOnline }), rig->takeEvents());
 
     // A shorter dump overwrites the first entries and keeps the rest.
     state().handleSysEx (toArray ({ 0xF0, 0x01, 0x29, 0x0F, 0x03, 0x01, 0x0A, 0x00, 0xF7 }));
-    EXPECT_EQ (0x13, state().globals[0]);
-    EXPECT_EQ (0x0A, state().globals[1]);
-    EXPECT_EQ (rig->synth.global (2), state().globals[2]);
+    EXPECT_EQ (0x13, state().link.globals[0]);
+    EXPECT_EQ (0x0A, state().link.globals[1]);
+    EXPECT_EQ (rig->synth.global (2), state().link.globals[2]);
 }
 
 TEST_F (SynthLinkTest, AGlobalDumpDuringAPortScanSavesThePortsAtOnce)
@@ -318,7 +318,7 @@ TEST_F (SynthLinkTest, AGlobalDumpDuringAPortScanSavesThePortsAtOnce)
     ASSERT_EQ (82, saved.size());
     EXPECT_EQ (juce::String ("3"), saved[1]);
     EXPECT_EQ (juce::String ("2"), saved[2]);
-    EXPECT_TRUE (state().online);
+    EXPECT_TRUE (state().link.online);
 }
 
 TEST_F (SynthLinkTest, DumpsOfAnotherDeviceCommandLengthOrSlotAreIgnored)
@@ -340,7 +340,7 @@ TEST_F (SynthLinkTest, DumpsOfAnotherDeviceCommandLengthOrSlotAreIgnored)
     factory.loadFactoryBank (1);
     EXPECT_EQ (factory.getBankData(), state().banks.bankList[1]->getBankData());
     EXPECT_TRUE (rig->takeEvents().isEmpty());
-    EXPECT_EQ (0, state().midiProgram);
+    EXPECT_EQ (0, state().link.midiProgram);
 }
 
 TEST_F (SynthLinkTest, AProgramDumpLandsInItsSlotAndTheEditBufferAnEditBufferDumpOnlyThere)
@@ -351,11 +351,11 @@ TEST_F (SynthLinkTest, AProgramDumpLandsInItsSlotAndTheEditBufferAnEditBufferDum
     rig->synth.sendShort (SimulatedMophoX4::programDump (1, 5, record));
 
     // Through the message loop, as the controller's change callback runs it.
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return state().midiProgram == 5; }));
-    EXPECT_EQ (1, state().midiBank);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return state().link.midiProgram == 5; }));
+    EXPECT_EQ (1, state().link.midiBank);
     EXPECT_EQ (toArray (record), state().banks.bankList[1]->getProgramData (5));
     EXPECT_EQ (toArray (record), state().banks.workingBank->getEditBuffer());
-    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCntrState::eventBankChanged, MidiCntrState::eventReloaded }), rig->takeEvents());
+    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCode::eventBankChanged, MidiCode::eventReloaded }), rig->takeEvents());
 
     const auto other = SimulatedMophoX4::makeRecord (2, 3);
     const auto bankBefore = state().banks.bankList[1]->getBankData();
@@ -363,7 +363,7 @@ TEST_F (SynthLinkTest, AProgramDumpLandsInItsSlotAndTheEditBufferAnEditBufferDum
 
     EXPECT_EQ (toArray (other), state().banks.workingBank->getEditBuffer());
     EXPECT_EQ (bankBefore, state().banks.bankList[1]->getBankData());
-    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCntrState::eventReloaded }), rig->takeEvents());
+    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCode::eventReloaded }), rig->takeEvents());
 }
 
 TEST_F (SynthLinkTest, RequestsHaveTheirFormsAndUnknownKindsSendNothing)
@@ -390,8 +390,8 @@ TEST_F (SynthLinkTest, KeyboardAndScreenNotesReachTheSynthesizerAndTheHost)
     EXPECT_EQ ((std::vector<Bytes> { { 0x90, 60, 100 }, { 0xB0, 1, 20 } }), rig->synth.received());
     rig->drain();
 
-    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCntrState::packMidi (0x90, 1, 60 * 128 + 100),
-                                            MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 20) }),
+    EXPECT_EQ ((juce::Array<juce::uint32> { MidiCode::packMidi (0x90, 1, 60 * 128 + 100),
+                                            MidiCode::packMidi (0xB0, 1, 1 * 128 + 20) }),
                rig->takeEvents());
 
     EXPECT_EQ (2, state().hostRouting.hostMidi.size());

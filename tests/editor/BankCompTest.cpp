@@ -201,7 +201,7 @@ TEST_F (BankCompTest, PaintsADimmingVeilAndTheRoundedPanel)
 TEST_F (BankCompTest, BankButtonSelectsTheCurrentProgramOfThatBankEvenWithUseLoadedDataOn)
 {
     state.useLoadedData = true;
-    state.midiProgram = 9;
+    state.link.midiProgram = 9;
     page->grid.fill (PuxGrid::bankMode, 0);
     page->grid.selectedRow = 30;
     page->grid.setFirstVisibleRow (30);
@@ -210,7 +210,7 @@ TEST_F (BankCompTest, BankButtonSelectsTheCurrentProgramOfThatBankEvenWithUseLoa
 
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 32, 6 } }));
     EXPECT_EQ (lastProgramChange (rig.synth), 9);
-    EXPECT_EQ (state.midiBank, 6);
+    EXPECT_EQ (state.link.midiBank, 6);
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[6]->getProgramData (9));
 
     EXPECT_EQ (page->grid.mode, PuxGrid::bankMode);
@@ -251,8 +251,8 @@ TEST_F (BankCompTest, RowPressSelectsTheProgramWhenUseLoadedDataIsOff)
 
     pressRow (4);
 
-    EXPECT_EQ (state.midiBank, 1);
-    EXPECT_EQ (state.midiProgram, 4);
+    EXPECT_EQ (state.link.midiBank, 1);
+    EXPECT_EQ (state.link.midiProgram, 4);
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[1]->getProgramData (4));
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 32, 1 } }));
     EXPECT_EQ (lastProgramChange (rig.synth), 4);
@@ -262,16 +262,16 @@ TEST_F (BankCompTest, RowPressSelectsTheProgramWhenUseLoadedDataIsOff)
 TEST_F (BankCompTest, RowPressOnlyLoadsTheProgramWhenUseLoadedDataIsOn)
 {
     state.useLoadedData = true;
-    state.midiBank = 3;
-    state.midiProgram = 50;
+    state.link.midiBank = 3;
+    state.link.midiProgram = 50;
     page->grid.fill (PuxGrid::bankMode, 1);
 
     pressRow (4);
 
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[1]->getProgramData (4));
-    EXPECT_TRUE (rig.takeEvents().contains (MidiCntrState::eventReloaded));
-    EXPECT_EQ (state.midiBank, 3);
-    EXPECT_EQ (state.midiProgram, 50);
+    EXPECT_TRUE (rig.takeEvents().contains (MidiCode::eventReloaded));
+    EXPECT_EQ (state.link.midiBank, 3);
+    EXPECT_EQ (state.link.midiProgram, 50);
     EXPECT_TRUE (rig.synth.received().empty());
 }
 
@@ -400,9 +400,9 @@ TEST_P (BankCompWindow, PressingABankButtonThenARowLoadsThatProgram)
     const auto row = inWindow (page->grid, { 100.0f, 26.0f * 5 + 13.0f });
     mouse.press (row.x, row.y);
     mouse.release (row.x, row.y);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return state.midiProgram == 5; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return state.link.midiProgram == 5; }));
 
-    EXPECT_EQ (state.midiBank, 2);
+    EXPECT_EQ (state.link.midiBank, 2);
     EXPECT_EQ (page->grid.selectedRow, 5);
     EXPECT_EQ (lastProgramChange (rig.synth), 5);
 

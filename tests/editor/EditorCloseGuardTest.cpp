@@ -10,6 +10,7 @@
 #include "QuorixAudioProcessor.h"
 #include "QuorixAudioProcessorEditor.h"
 #include "RecordFixtures.h"
+#include "SysExFrame.h"
 #include "TestHome.h"
 #include "XErrorGuard.h"
 
@@ -45,8 +46,8 @@ struct Snapshot
         for (auto* bank : state.banks.bankList)
             s.banks.push_back (bank->getBankData());
 
-        s.midiBank = state.midiBank;
-        s.midiProgram = state.midiProgram;
+        s.midiBank = state.link.midiBank;
+        s.midiProgram = state.link.midiProgram;
         s.channel = state.ports.channel;
         return s;
     }
@@ -269,7 +270,7 @@ protected:
         DSI_Program program;
         program.setData (RecordFixtures::patterned (21, 3, 0x7F));
         program.setName ("From The Dialog");
-        const auto bytes = DSI_Program::frameEditBufferDump (program.data);
+        const auto bytes = SysExFrame::editBufferDumpOf (program.data);
         const auto file = home.getChildFile ("loaded.syx");
         file.replaceWithData (bytes.getRawDataPointer(), (size_t) bytes.size());
         loadedRecord = program.data;

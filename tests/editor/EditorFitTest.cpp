@@ -31,8 +31,8 @@ struct Scene
 void openScanWarnings (MainComp& main)
 {
     main.dialogs.setScanVisible (true);
-    main.state.globals.clear();
-    main.state.globals.insertMultiple (0, 1, 110);
+    main.state.link.globals.clear();
+    main.state.link.globals.insertMultiple (0, 1, 110);
     main.dialogs.scanPage->checkGlobalSettings();
 }
 

@@ -213,23 +213,23 @@ TEST_F (EditorPanelTest, ChildrenAndTheirPlaces)
 
 TEST_F (EditorPanelTest, DisplayCodesGoToTheControllerForTheHostTexts)
 {
-    EXPECT_EQ (state->displayCode[2], 0);
-    EXPECT_EQ (state->displayCode[120], 567);
+    EXPECT_EQ (state->tables.displayCode[2], 0);
+    EXPECT_EQ (state->tables.displayCode[120], 567);
 
     panel->copyDisplayCodes (*state);
 
     for (int i = 0; i < 115; ++i)
-        EXPECT_EQ (state->displayCode[i], control (i).displayCode) << "parameter " << i;
+        EXPECT_EQ (state->tables.displayCode[i], control (i).displayCode) << "parameter " << i;
 
-    EXPECT_EQ (state->displayCode[2], 2);
-    EXPECT_EQ (state->displayCode[108], 4008);
-    EXPECT_EQ (state->displayCode[99], 0);
-    EXPECT_EQ (state->displayCode[115], 0);
-    EXPECT_EQ (state->displayCode[120], 567);
+    EXPECT_EQ (state->tables.displayCode[2], 2);
+    EXPECT_EQ (state->tables.displayCode[108], 4008);
+    EXPECT_EQ (state->tables.displayCode[99], 0);
+    EXPECT_EQ (state->tables.displayCode[115], 0);
+    EXPECT_EQ (state->tables.displayCode[120], 567);
 
     // The host's text for a parameter is then the panel's.
     panel->showParameterValue (25, 100);
-    EXPECT_EQ (ParDes::valueText (state->displayCode[25], 100), control (25).text);
+    EXPECT_EQ (ParDes::valueText (state->tables.displayCode[25], 100), control (25).text);
     EXPECT_EQ (control (25).text, "-27");
 }
 
@@ -363,7 +363,7 @@ TEST_P (EditorPanelKind, ReportBecomesGestureAndRelayedValue)
     EXPECT_EQ (c.text, ParDes::valueText (c.displayCode, row.shownValue));
     EXPECT_EQ (relayed(), Indices ({ row.index }));
     ASSERT_EQ (relayedValues().size(), 1);
-    EXPECT_FLOAT_EQ (relayedValues()[0], (float) row.shownValue / (float) state->maximum[row.index]);
+    EXPECT_FLOAT_EQ (relayedValues()[0], (float) row.shownValue / (float) state->tables.maximum[row.index]);
 
     // The panel leaves the edit buffer and the events to the host's answer.
     EXPECT_EQ (state->banks.workingBank->getEditBufferByte (row.index), byteBefore);
@@ -442,7 +442,7 @@ TEST_F (EditorPanelTest, HostSeesOneGestureAndTheEditBufferFollows)
     EXPECT_EQ (controller.banks.workingBank->getEditBufferByte (20), 15);
 
     const auto events = controller.takeEvents();
-    EXPECT_TRUE (events.contains (MidiCntrState::eventParameter + (20u << 8) + 15u));
+    EXPECT_TRUE (events.contains (MidiCode::eventParameter + (20u << 8) + 15u));
 
     processor->removeListener (&log);
 }
@@ -574,13 +574,13 @@ TEST_F (EditorPanelMenu, ChosenValueIsOneCompleteGesture)
 TEST_F (EditorPanelMenu, NarrowRangeMenuEndsAtTheControlsMaximum)
 {
     // The controller allows 22 for a modulation source; the panel's menu stops at 20.
-    ASSERT_GT (state->maximum[71], 20);
+    ASSERT_GT (state->tables.maximum[71], 20);
     pressKeysInMenu ({ juce::KeyPress::upKey, juce::KeyPress::returnKey });
     report (71, 99, 0);
     settleMenu();
 
     EXPECT_EQ (control (71).value, 20);
-    EXPECT_FLOAT_EQ (relayedValues()[0], 20.0f / (float) state->maximum[71]);
+    EXPECT_FLOAT_EQ (relayedValues()[0], 20.0f / (float) state->tables.maximum[71]);
 }
 
 TEST_F (EditorPanelMenu, DismissedMenuChangesAndSendsNothing)

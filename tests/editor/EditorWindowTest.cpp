@@ -160,7 +160,7 @@ TEST_F (EditorWindowTest, TheHostsTextsForThePanelsParametersAreThePanelsTexts)
     for (int i = 0; i < 115; ++i)
     {
         const auto& control = *panel.controls[i];
-        const int maximum = processor->state.maximum[i];
+        const int maximum = processor->state.tables.maximum[i];
 
         for (int byte : { 0, 1, maximum / 2, maximum })
         {

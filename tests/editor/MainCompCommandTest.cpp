@@ -6,6 +6,7 @@
 #include "ParDes.h"
 #include "RecordFixtures.h"
 #include "SynthRig.h"
+#include "SysExFrame.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -242,7 +243,7 @@ TEST_F (MainCompCommandTest, LoadingAProgramFileReplacesTheEditBufferAndReloads)
 
     EXPECT_EQ (files.kinds, std::vector<int> { 1 });
     EXPECT_EQ (editBuffer(), record);
-    EXPECT_TRUE (state().events.contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (state().events.contains (MidiCode::eventReloaded));
     deliverEvents();
     EXPECT_EQ (main->pages.synthPanel->lcd->name, "From File       ");
 }
@@ -294,14 +295,14 @@ TEST_F (MainCompCommandTest, CopyThenPasteRestoresTheCopiedProgram)
     main->menus.editMenuChosen (1);
     EXPECT_TRUE (main->clipboard.filled);
     EXPECT_EQ (editBuffer(), copied) << "copying leaves the edit buffer as it was";
-    EXPECT_TRUE (state().takeEvents().contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (state().takeEvents().contains (MidiCode::eventReloaded));
 
     setEditBuffer (namedRecord (3, "Changed"));
     EXPECT_EQ (entriesOf (main->menus.buildEditMenu())[1], item (2, "Paste Copied          "));
 
     main->menus.editMenuChosen (2);
     EXPECT_EQ (editBuffer(), copied);
-    EXPECT_TRUE (state().takeEvents().contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (state().takeEvents().contains (MidiCode::eventReloaded));
 }
 
 TEST_F (MainCompCommandTest, PasteWithAnEmptyClipboardDoesNothing)
@@ -344,7 +345,7 @@ TEST_F (MainCompCommandTest, SendingTheCurrentPresetPutsTheEditBufferIntoTheSynt
     ASSERT_EQ (sysEx.size(), 1u);
     EXPECT_EQ (sysEx[0], SimulatedMophoX4::editBufferDump (std::vector<juce::uint8> (record.begin(), record.end())));
     EXPECT_EQ (editBuffer(), record);
-    EXPECT_TRUE (state().events.contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (state().events.contains (MidiCode::eventReloaded));
 }
 
 TEST_F (MainCompCommandTest, TheHostsProgramBecomesTheEditBufferWithoutSending)
@@ -387,7 +388,7 @@ TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsC
 
 TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndItsPrograms)
 {
-    state().midiBank = 2;
+    state().link.midiBank = 2;
     state().banks.bankList[2]->setProgramName (0, "First");
     const auto entries = entriesOf (main->menus.buildProgramMenu());
 
@@ -402,15 +403,15 @@ TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndI
 
 TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSynthesizer)
 {
-    state().midiProgram = 10;
+    state().link.midiProgram = 10;
     menus.choices.push_back (100006);
 
     main->menus.lcdClicked (1);
 
     EXPECT_EQ (menus.targets.size(), 1u);
     EXPECT_EQ (menus.targets[0], nullptr) << "at the mouse";
-    EXPECT_EQ (state().midiBank, 6);
-    EXPECT_EQ (state().midiProgram, 10);
+    EXPECT_EQ (state().link.midiBank, 6);
+    EXPECT_EQ (state().link.midiProgram, 10);
     EXPECT_EQ (editBuffer(), state().banks.bankList[6]->getProgramData (10));
 
     const auto controllers = rig.synth.receivedControllers();
@@ -425,11 +426,11 @@ TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSy
 
 TEST_F (MainCompCommandTest, ChoosingAProgramKeepsTheBank)
 {
-    state().midiBank = 1;
+    state().link.midiBank = 1;
     main->menus.programMenuChosen (1000 + 4);
 
-    EXPECT_EQ (state().midiBank, 1);
-    EXPECT_EQ (state().midiProgram, 4);
+    EXPECT_EQ (state().link.midiBank, 1);
+    EXPECT_EQ (state().link.midiProgram, 4);
     EXPECT_EQ (rig.synth.currentBank(), 1);
     EXPECT_EQ (rig.synth.currentProgram(), 4);
 
@@ -478,21 +479,21 @@ TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBuff
     main->menus.slotMenuChosen (2, 3, 100);
     EXPECT_EQ (state().banks.bankList[3]->getProgramData (100), slotRecord);
     const auto events = state().takeEvents();
-    EXPECT_TRUE (events.contains (MidiCntrState::eventBankChanged));
-    EXPECT_TRUE (events.contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (events.contains (MidiCode::eventBankChanged));
+    EXPECT_TRUE (events.contains (MidiCode::eventReloaded));
 }
 
 TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
 {
     const auto record = namedRecord (11, "Into Slot");
-    files.files.push_back (writeBytes (folder, "p.syx", DSI_Program::frameEditBufferDump (record)));
+    files.files.push_back (writeBytes (folder, "p.syx", SysExFrame::editBufferDumpOf (record)));
     const auto editBefore = editBuffer();
 
     main->menus.slotMenuChosen (4, 2, 7);
 
     EXPECT_EQ (state().banks.bankList[2]->getProgramData (7), record);
     EXPECT_EQ (editBuffer(), editBefore);
-    EXPECT_TRUE (state().events.contains (MidiCntrState::eventBankChanged));
+    EXPECT_TRUE (state().events.contains (MidiCode::eventBankChanged));
 }
 
 TEST_F (MainCompCommandTest, SavingASlotWritesItsProgramDump)
@@ -583,8 +584,8 @@ TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOv
 
     ASSERT_NE (main->transfers.progressBar, nullptr);
     ASSERT_NE (main->transfers.transmitter, nullptr);
-    EXPECT_EQ (state().transferKind, 100);
-    EXPECT_FALSE (state().bulkReceive);
+    EXPECT_EQ (state().link.transferKind, 100);
+    EXPECT_FALSE (state().link.bulkReceive);
     EXPECT_TRUE (rig.synth.receivedSysEx().empty()) << "nothing before the first tick";
     EXPECT_EQ (main->transfers.transmitter->getTimerInterval(), BankTransmitter::tickMs);
 
@@ -609,13 +610,13 @@ TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOv
     deliverEvents();
     EXPECT_EQ (main->transfers.progressBar, nullptr);
     EXPECT_EQ (main->transfers.transmitter, nullptr);
-    EXPECT_EQ (state().transferKind, -1);
+    EXPECT_EQ (state().link.transferKind, -1);
 }
 
 TEST_F (MainCompCommandTest, TransmittingAllBanksGoesThroughTheFourUserBanks)
 {
     main->menus.bankTransferMenuChosen (300);
-    EXPECT_EQ (state().transferKind, 107);
+    EXPECT_EQ (state().link.transferKind, 107);
 
     for (int tick = 0; tick < 4 * 128 + 5; ++tick)
         main->transfers.transmitter->timerCallback();
@@ -687,9 +688,9 @@ TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedE
     EXPECT_TRUE (main->transfers.progressBar->isAlwaysOnTop());
     EXPECT_TRUE (main->transfers.progressBar->isCurrentlyModal (false));
     EXPECT_EQ (main->transfers.progressBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
-    EXPECT_TRUE (state().transferShown);
-    EXPECT_TRUE (state().bulkReceive);
-    EXPECT_EQ (state().transferKind, 0);
+    EXPECT_TRUE (state().link.transferShown);
+    EXPECT_TRUE (state().link.bulkReceive);
+    EXPECT_EQ (state().link.transferKind, 0);
     ASSERT_EQ (rig.synth.receivedSysEx().size(), 1u);
     EXPECT_EQ (rig.synth.receivedSysEx()[0], (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x05, 1, 0, 0xF7 }));
 
@@ -703,9 +704,9 @@ TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedE
     EXPECT_EQ (main->transfers.progressBar->fillBar.getWidth(), 192);
 
     ASSERT_TRUE (answerUntil ([&] { return main->transfers.progressBar == nullptr; }));
-    EXPECT_FALSE (state().transferShown);
-    EXPECT_FALSE (state().bulkReceive);
-    EXPECT_EQ (state().transferKind, -1);
+    EXPECT_FALSE (state().link.transferShown);
+    EXPECT_FALSE (state().link.bulkReceive);
+    EXPECT_EQ (state().link.transferKind, -1);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_TRUE (bankMatchesSynth (1, 128));
     EXPECT_EQ (rig.synth.receivedSysEx().size(), 128u);
@@ -715,15 +716,15 @@ TEST_F (MainCompTransferTest, CancelDuringReceiveAllKeepsWhatArrivedAndStopsAski
 {
     rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
     main->menus.bankTransferMenuChosen (200);
-    EXPECT_EQ (state().transferKind, 7);
+    EXPECT_EQ (state().link.transferKind, 7);
 
     ASSERT_TRUE (answerUntil ([&] { return main->transfers.progressBar != nullptr && main->transfers.progressBar->text == "U1:10"; }));
     main->transfers.progressBar->cancelButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (main->transfers.progressBar, nullptr);
-    EXPECT_FALSE (state().bulkReceive);
-    EXPECT_FALSE (state().transferShown);
-    EXPECT_EQ (state().transferKind, -1);
+    EXPECT_FALSE (state().link.bulkReceive);
+    EXPECT_FALSE (state().link.transferShown);
+    EXPECT_EQ (state().link.transferKind, -1);
     EXPECT_TRUE (bankMatchesSynth (0, 10));
 
     // Whatever was still on its way is a single dump now; nothing more is asked for.
@@ -740,7 +741,7 @@ TEST_F (MainCompTransferTest, ASilentSynthesizerLeavesTheOverlayUpUntilCancel)
     pumpMessagesFor (300);
 
     ASSERT_NE (main->transfers.progressBar, nullptr);
-    EXPECT_TRUE (state().transferShown);
+    EXPECT_TRUE (state().link.transferShown);
 
     main->transfers.progressBar->cancelButton.sendSynchronousChangeMessage();
     EXPECT_EQ (main->transfers.progressBar, nullptr);
@@ -767,7 +768,7 @@ TEST_P (MainCompProgress, AProgressEventShowsTheLocationAndTheBar)
 {
     const auto& row = GetParam();
     main->transfers.startBankTransfer (100, 0);
-    main->events.handleStateEvent (MidiCntrState::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
+    main->events.handleStateEvent (MidiCode::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
 
     EXPECT_EQ (main->transfers.progressBar->text, row.text);
     EXPECT_EQ (main->transfers.progressBar->label.getText(), row.text);
@@ -785,29 +786,29 @@ INSTANTIATE_TEST_SUITE_P (Codes, MainCompProgress, ::testing::Values (
 
 TEST_F (MainCompCommandTest, ProgressAndFinishedEventsWithoutAnOverlayOnlyClearTheFlags)
 {
-    state().transferShown = true;
-    state().bulkReceive = true;
-    state().transferKind = 7;
+    state().link.transferShown = true;
+    state().link.bulkReceive = true;
+    state().link.transferKind = 7;
 
-    main->events.handleStateEvent (MidiCntrState::eventTransferProgress + 5u);
+    main->events.handleStateEvent (MidiCode::eventTransferProgress + 5u);
     EXPECT_EQ (main->transfers.progressBar, nullptr);
 
-    main->events.handleStateEvent (MidiCntrState::eventTransferFinished);
-    EXPECT_FALSE (state().transferShown);
-    EXPECT_FALSE (state().bulkReceive);
-    EXPECT_EQ (state().transferKind, -1);
+    main->events.handleStateEvent (MidiCode::eventTransferFinished);
+    EXPECT_FALSE (state().link.transferShown);
+    EXPECT_FALSE (state().link.bulkReceive);
+    EXPECT_EQ (state().link.transferKind, -1);
 }
 
 TEST_F (MainCompCommandTest, ANewEditorForgetsATransferLeftRunningWithoutOverlay)
 {
     main->menus.bankTransferMenuChosen (1);
-    ASSERT_TRUE (state().bulkReceive);
+    ASSERT_TRUE (state().link.bulkReceive);
     main.reset();
 
-    EXPECT_TRUE (state().transferShown) << "the controller keeps its flags while no editor is open";
+    EXPECT_TRUE (state().link.transferShown) << "the controller keeps its flags while no editor is open";
     main = std::make_unique<MainComp> (state());
-    EXPECT_FALSE (state().transferShown);
-    EXPECT_FALSE (state().bulkReceive);
+    EXPECT_FALSE (state().link.transferShown);
+    EXPECT_FALSE (state().link.bulkReceive);
     EXPECT_EQ (main->transfers.progressBar, nullptr);
 }
 
@@ -973,8 +974,8 @@ TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
 
 TEST_F (MainCompCommandTest, BankShowsTheCurrentBankWithTheCurrentProgramAtTheTop)
 {
-    state().midiBank = 2;
-    state().midiProgram = 40;
+    state().link.midiBank = 2;
+    state().link.midiProgram = 40;
     state().useLoadedData = true;
     main->pages.keyboard->setTopLeftPosition (0, 528);   // pulled open
 
@@ -1085,7 +1086,7 @@ TEST_F (MainCompCommandTest, TheHiddenBankPagesMessagesAreIgnored)
 
 TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
 {
-    state().midiBank = 1;
+    state().link.midiBank = 1;
     main->commands.runCommand (99);
 
     EXPECT_EQ (entriesOf (main->menus.buildPresetsMenu()), (std::vector<MenuEntry> {
@@ -1118,7 +1119,7 @@ TEST_F (MainCompCommandTest, ThePresetsMenuIsNotOfferedForACategoryListOrAFactor
     main->menus.showPresetsMenu();
 
     main->pages.bankPage->grid.fill (0, 5);
-    state().midiBank = 5;
+    state().link.midiBank = 5;
     main->menus.showPresetsMenu();
 
     EXPECT_TRUE (menus.menus.empty());
@@ -1151,8 +1152,8 @@ TEST_F (MainCompCommandTest, WriteOpensThePageOnTheCurrentLocationNameAndCategor
     auto record = namedRecord (40, "To Be Written");
     record.set (117, 5);
     setEditBuffer (record);
-    state().midiBank = 5;
-    state().midiProgram = 16;
+    state().link.midiBank = 5;
+    state().link.midiProgram = 16;
     main->pages.keyboard->setTopLeftPosition (0, 528);
 
     main->pages.appBar->buttonFor (969)->sendSynchronousChangeMessage();
@@ -1204,8 +1205,8 @@ TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndClos
 {
     const auto record = namedRecord (41, "Written");
     setEditBuffer (record);
-    state().midiBank = 2;
-    state().midiProgram = 9;
+    state().link.midiBank = 2;
+    state().link.midiProgram = 9;
     main->commands.runCommand (969);
 
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
@@ -1220,8 +1221,8 @@ TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndClos
 
 TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
 {
-    state().midiBank = 6;
-    state().midiProgram = 3;
+    state().link.midiBank = 6;
+    state().link.midiProgram = 3;
     const auto before = state().banks.bankList[6]->getBankData();
     main->commands.runCommand (969);
 
@@ -1241,8 +1242,8 @@ TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
 
 TEST_F (MainCompCommandTest, AWriteToAUserBankLeavesTheLinksStatus)
 {
-    state().midiBank = 1;
-    state().midiProgram = 3;
+    state().link.midiBank = 1;
+    state().link.midiProgram = 3;
     main->commands.runCommand (969);
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 

@@ -47,10 +47,11 @@ protected:
 
 TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
 {
-    state().transferShown = true;
-    state().bulkReceive = true;
-    state().rxNrpnMsb = 3;
-    state().rxNrpnLsb = 4;
+    state().link.transferShown = true;
+    state().link.bulkReceive = true;
+    state().link.handleSynthCode (MidiCode::packMidi (0xB0, 1, 99 * 128 + 3));
+    state().link.handleSynthCode (MidiCode::packMidi (0xB0, 1, 98 * 128 + 4));
+    ASSERT_EQ (state().link.nrpnReceived().nrpn(), 3 * 128 + 4);
     state().ports.channel = 7;
 
     auto main = makeMain();
@@ -58,10 +59,10 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
     EXPECT_TRUE (isListener (*main));
     EXPECT_TRUE (state().editorPrefs.editorReady);
     EXPECT_TRUE (state().settings.firstOpenDone);
-    EXPECT_FALSE (state().transferShown);
-    EXPECT_FALSE (state().bulkReceive);
-    EXPECT_EQ (state().rxNrpnMsb, 255);
-    EXPECT_EQ (state().rxNrpnLsb, 255);
+    EXPECT_FALSE (state().link.transferShown);
+    EXPECT_FALSE (state().link.bulkReceive);
+    EXPECT_EQ (state().link.nrpnReceived().numberMsb, 255);
+    EXPECT_EQ (state().link.nrpnReceived().numberLsb, 255);
     EXPECT_EQ (main->pages.viewMode, EditorPages::synthView);
     EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
     EXPECT_EQ (main->pages.appBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 23));
@@ -128,7 +129,7 @@ TEST_F (MainCompTest, TheProbesOffLineEventWaitsForTheNextEventThenBothShowInOrd
     ASSERT_FALSE (rig.synth.receivedSysEx().empty());
     EXPECT_EQ (rig.synth.receivedSysEx().back(), (std::vector<juce::uint8> { 0xF0, 0x01, 0x29, 0x0E, 0xF7 }));
     EXPECT_TRUE (main->pages.appBar->statusText.isEmpty());
-    EXPECT_TRUE (state().events.contains (MidiCntrState::eventOffline));
+    EXPECT_TRUE (state().events.contains (MidiCode::eventOffline));
 
     juce::StringArray shown;
     ASSERT_TRUE (pumpMessagesUntil ([&]
@@ -150,13 +151,13 @@ TEST_F (MainCompTest, EventsAreHandledInPostingOrder)
     rig.synth.setAnswering (SimulatedMophoX4::Answering::silently);
     auto main = makeMain();
 
-    state().postEvent (MidiCntrState::eventOnline);
-    state().postEvent (MidiCntrState::eventOffline);
+    state().postEvent (MidiCode::eventOnline);
+    state().postEvent (MidiCode::eventOffline);
     main->handleAsyncUpdate();
     EXPECT_EQ (main->pages.appBar->statusText, "OFF-LINE");
 
-    state().postEvent (MidiCntrState::eventOffline);
-    state().postEvent (MidiCntrState::eventOnline);
+    state().postEvent (MidiCode::eventOffline);
+    state().postEvent (MidiCode::eventOnline);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return main->pages.appBar->statusText == "DSI:  MOPHO X4 ON-LINE"; }));
     EXPECT_TRUE (state().events.isEmpty());
 }
@@ -170,7 +171,7 @@ TEST_F (MainCompTest, ManyPostsFromAnotherThreadCostOneUpdateAndLoseNothing)
     juce::Thread::launch ([this]
     {
         for (int i = 0; i < 200; ++i)
-            state().postEvent (i % 2 == 0 ? MidiCntrState::eventOffline : MidiCntrState::eventOnline);
+            state().postEvent (i % 2 == 0 ? MidiCode::eventOffline : MidiCode::eventOnline);
     });
 
     EXPECT_TRUE (pumpMessagesUntil ([&]
@@ -186,17 +187,17 @@ TEST_F (MainCompTest, ReceivedNotesShowOnTheKeysWithoutSendingAnything)
     auto& pad = *main->pages.keyboard->pianoPad;
     rig.synth.clearReceived();
 
-    main->events.handleStateEvent (MidiCntrState::packMidi (0x90, 1, 60 * 128 + 100));
+    main->events.handleStateEvent (MidiCode::packMidi (0x90, 1, 60 * 128 + 100));
     EXPECT_EQ (pad.keyState[24], 100);
 
-    main->events.handleStateEvent (MidiCntrState::packMidi (0x90, 16, 36 * 128 + 1));
+    main->events.handleStateEvent (MidiCode::packMidi (0x90, 16, 36 * 128 + 1));
     EXPECT_EQ (pad.keyState[0], 5) << "velocity 1 still shows the key down";
 
-    main->events.handleStateEvent (MidiCntrState::packMidi (0x80, 1, 60));
+    main->events.handleStateEvent (MidiCode::packMidi (0x80, 1, 60));
     EXPECT_EQ (pad.keyState[24], 0);
 
     // Below the lowest note there is no key to show.
-    main->events.handleStateEvent (MidiCntrState::packMidi (0x90, 1, 20 * 128 + 90));
+    main->events.handleStateEvent (MidiCode::packMidi (0x90, 1, 20 * 128 + 90));
 
     pumpMessagesFor (50);
     EXPECT_TRUE (rig.synth.received().empty());
@@ -209,22 +210,22 @@ TEST_F (MainCompTest, ReceivedModulationAndPitchBendMoveOnlyTheirWheels)
     auto& pitchWheel = *main->pages.keyboard->pitchWheel;
     rig.synth.clearReceived();
 
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 7 * 128 + 90));
+    main->events.handleStateEvent (MidiCode::packMidi (0xB0, 1, 7 * 128 + 90));
     EXPECT_EQ (modWheel.value, 0.0f) << "controller 7 is not the modulation wheel";
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xB0, 1, 1 * 128 + 64));
+    main->events.handleStateEvent (MidiCode::packMidi (0xB0, 1, 1 * 128 + 64));
     EXPECT_EQ (modWheel.value, 64.0f);
 
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 100 * 128 + 5));
+    main->events.handleStateEvent (MidiCode::packMidi (0xE0, 1, 100 * 128 + 5));
     EXPECT_EQ (pitchWheel.value, 100.0f);
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xE0, 1, 64 * 128 + 0));
+    main->events.handleStateEvent (MidiCode::packMidi (0xE0, 1, 64 * 128 + 0));
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
     // Program changes, pressure and poly pressure show nowhere.
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xC0, 1, 5));
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xD0, 1, 50));
-    main->events.handleStateEvent (MidiCntrState::packMidi (0xA0, 1, 60 * 128 + 50));
+    main->events.handleStateEvent (MidiCode::packMidi (0xC0, 1, 5));
+    main->events.handleStateEvent (MidiCode::packMidi (0xD0, 1, 50));
+    main->events.handleStateEvent (MidiCode::packMidi (0xA0, 1, 60 * 128 + 50));
     EXPECT_EQ (modWheel.value, 64.0f);
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
@@ -239,14 +240,14 @@ TEST_F (MainCompTest, AParameterEventShowsOnThePanelAndOnTheZoomedSection)
     auto& panel = *main->pages.synthPanel;
     auto& zoom = *main->pages.zoomPanel;
 
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (30u << 8) + 99u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (30u << 8) + 99u);
     EXPECT_EQ (panel.controls[30]->value, 99);
     EXPECT_EQ (panel.envelopes[0]->sustain, 99.0f) << "the filter envelope's sustain follows";
     EXPECT_EQ (zoom.controls[30]->value, 99);
 
     // A control outside the zoomed section changes only on the panel.
     const int zoomedBefore = zoom.controls[41]->value;
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (41u << 8) + 17u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (41u << 8) + 17u);
     EXPECT_EQ (panel.controls[41]->value, 17);
     EXPECT_EQ (zoom.controls[41]->value, zoomedBefore);
 }
@@ -258,7 +259,7 @@ TEST_F (MainCompTest, TheCategoryParameterUpdatesNoKnobAndNotTheProgramDisplay)
     const int categoryBefore = lcd.category;
     const auto textBefore = lcd.categoryText;
 
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
+    main->events.handleStateEvent (MidiCode::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
 
     EXPECT_EQ (lcd.category, categoryBefore);
     EXPECT_EQ (lcd.categoryText, textBefore);
@@ -272,11 +273,11 @@ TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
     record.set (117, 5);
     state().banks.workingBank->setEditBuffer (record);
     state().banks.workingBank->setProgramName (0, "ignored");
-    state().midiBank = 5;
-    state().midiProgram = 16;
+    state().link.midiBank = 5;
+    state().link.midiProgram = 16;
     main->pages.showZoomSection (100);
 
-    main->events.handleStateEvent (MidiCntrState::eventReloaded);
+    main->events.handleStateEvent (MidiCode::eventReloaded);
 
     auto& lcd = *main->pages.synthPanel->lcd;
     EXPECT_EQ (main->pages.synthPanel->controls[20]->value, 77);
@@ -451,21 +452,21 @@ TEST_F (MainCompTest, SequencerParametersAndStepsShowOnTheSequencerPage)
     auto main = makeMain();
     auto& seq = *main->pages.seqPage;
 
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (130u << 8) + 127u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (130u << 8) + 127u);
     EXPECT_EQ (seq.tracks[0]->getStepValue (10), 127);
 
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (183u << 8) + 45u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (183u << 8) + 45u);
     EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
 
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (136u << 8) + 9u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (136u << 8) + 9u);
     EXPECT_EQ (seq.tracks[1]->getStepValue (0), 9);
 
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (101u << 8) + 140u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (101u << 8) + 140u);
     EXPECT_EQ (seq.pageControls[SeqPanel::tempoSlot]->value, 140);
     EXPECT_EQ (main->pages.synthPanel->controls[101]->value, 140);
 
     // Parameters past the steps show nowhere.
-    main->events.handleStateEvent (MidiCntrState::eventParameter + (184u << 8) + 1u);
+    main->events.handleStateEvent (MidiCode::eventParameter + (184u << 8) + 1u);
     EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
 }
 
@@ -477,7 +478,7 @@ TEST_F (MainCompTest, AReloadRefillsTheSequencerPage)
     record.set (102, 7);
     state().banks.workingBank->setEditBuffer (record);
 
-    main->events.handleStateEvent (MidiCntrState::eventReloaded);
+    main->events.handleStateEvent (MidiCode::eventReloaded);
 
     EXPECT_EQ (main->pages.seqPage->tracks[2]->getStepValue (3), 66);
     EXPECT_EQ (main->pages.seqPage->pageControls[SeqPanel::clockDivideSlot]->value, 7);

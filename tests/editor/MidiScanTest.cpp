@@ -286,7 +286,7 @@ TEST_F (MidiScanTest, AnAnswerNoPairConfirmsGivesBackTheStoredPortsAndTheScanGoe
     EXPECT_EQ (tick(), 12);
     synth.sendGlobalDump();
     drain();
-    EXPECT_TRUE (state->online);
+    EXPECT_TRUE (state->link.online);
     EXPECT_EQ (settingsFileEntries()[2], "2");
 
     // (1, 2) and (1, 1) are each given five silent ticks; then the quiet tick and the result.
@@ -346,11 +346,11 @@ TEST_F (MidiScanTest, TheGlobalSettingsThatMustChangeAreListed)
 TEST_F (MidiScanTest, AShortGlobalDumpAsksForControllerSendAndReceive)
 {
     make (1, 1);
-    state->globals = { 0, 0, 0, 0, 0, 0 };
+    state->link.globals = { 0, 0, 0, 0, 0, 0 };
     scan->checkGlobalSettings();
     EXPECT_EQ (scan->warningLines, juce::StringArray ("- MIDI Controller Send/Receive = ON"));
 
-    state->globals.clear();
+    state->link.globals.clear();
     scan->checkGlobalSettings();
     EXPECT_EQ (scan->warningLines, juce::StringArray ("- MIDI Controller Send/Receive = ON"));
     EXPECT_EQ (scan->getHeight(), 70);

@@ -422,10 +422,10 @@ TEST_F (MidiSetupCommandsTest, SwitchCommandsSetTheFlagWriteTheEntryProbeAndSave
             EXPECT_EQ (state().settings.entries[row.entry], juce::String (value));
             EXPECT_EQ (settingsFileEntries()[row.entry], juce::String (value));
             EXPECT_EQ (probesReceived (rig.synth), 1);
-            EXPECT_FALSE (state().online);
+            EXPECT_FALSE (state().link.online);
 
             rig.drain();
-            EXPECT_TRUE (state().online);
+            EXPECT_TRUE (state().link.online);
         }
     }
 }
@@ -477,12 +477,12 @@ TEST_F (MidiSetupCommandsTest, ChoosingNoneClosesTheOutputAndTheSynthesizerGoesS
     EXPECT_FALSE (page.outOpen);
     EXPECT_EQ (rig.devices->openOutputCount (SynthRig::synthOutput), 0);
     rig.drain();
-    EXPECT_FALSE (state().online);
+    EXPECT_FALSE (state().link.online);
 
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 302, 1));
     EXPECT_TRUE (page.outOpen);
     rig.drain();
-    EXPECT_TRUE (state().online);
+    EXPECT_TRUE (state().link.online);
 }
 
 TEST_F (MidiSetupCommandsTest, APortThatCannotOpenLeavesItsLampDarkButKeepsTheChoice)
@@ -528,7 +528,7 @@ TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
     MidiSetupCommands::showOffline (page);
     EXPECT_EQ (page.statusLabel.text, "OFF-LINE");
 
-    state().globals.clear();
+    state().link.globals.clear();
     MidiSetupCommands::showOnline (page, state());
     EXPECT_EQ (page.statusLabel.text, "DSI:  MOPHO X4 ON-LINE");
     EXPECT_EQ (page.clockModeBox.text, "INTERNAL");

@@ -479,7 +479,7 @@ TEST (PuxGridShowBank, SelectsTheCurrentProgramOfTheBankOnTheSynthesizerAndLists
     XErrorGuard::install();
     SynthRig rig;
     auto& state = rig.controller();
-    state.midiProgram = 17;
+    state.link.midiProgram = 17;
 
     PuxGrid grid (state);
     grid.setUpProgramList();
@@ -497,9 +497,9 @@ TEST (PuxGridShowBank, SelectsTheCurrentProgramOfTheBankOnTheSynthesizerAndLists
     ASSERT_EQ (received.back().size(), 2u);
     EXPECT_EQ (received.back()[0] & 0xF0, 0xC0);
     EXPECT_EQ (received.back()[1], 17);
-    EXPECT_EQ (state.midiBank, 6);
+    EXPECT_EQ (state.link.midiBank, 6);
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[6]->getProgramData (17));
-    EXPECT_TRUE (rig.takeEvents().contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (rig.takeEvents().contains (MidiCode::eventReloaded));
 
     EXPECT_EQ (grid.mode, PuxGrid::bankMode);
     EXPECT_EQ (grid.value, 6);

@@ -77,7 +77,7 @@ protected:
         for (int i = 0; i < relay.indices.size(); ++i)
         {
             const int index = relay.indices[i];
-            result.push_back ({ index, (int) std::lround (relay.values[i] * (float) controller->maximum[index]) });
+            result.push_back ({ index, (int) std::lround (relay.values[i] * (float) controller->tables.maximum[index]) });
         }
 
         relay.indices.clear();
@@ -362,12 +362,12 @@ TEST_F (SeqPanelTest, StripValuesNeverExceedTheTracksParameterMaximum)
             EXPECT_LE (fractions[0], 1.0f) << t;
 
             // The controller's value comes back, as the main component hands it over.
-            const int byte = (int) std::lround (fractions[0] * (float) controller->maximum[parameter]);
+            const int byte = (int) std::lround (fractions[0] * (float) controller->tables.maximum[parameter]);
             bytes.push_back (byte);
             seqTrack.setStepValue (0, byte);
         }
 
-        EXPECT_EQ (controller->maximum[parameter], t == 0 ? 127 : 126);
+        EXPECT_EQ (controller->tables.maximum[parameter], t == 0 ? 127 : 126);
         EXPECT_EQ (bytes, t == 0 ? Ints ({ 126, 127, 40 }) : Ints ({ 126, 40, 126 })) << t;
         EXPECT_EQ (begins(), Ints (3, parameter));
         EXPECT_EQ (ends(), Ints (3, parameter));

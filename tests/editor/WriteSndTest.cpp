@@ -3,8 +3,9 @@
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "RenameCnt.h"
-#include "SynthRig.h"
 #include "SyntheticMouse.h"
+#include "SynthRig.h"
+#include "SysExFrame.h"
 #include "WriteSnd.h"
 #include "XErrorGuard.h"
 
@@ -51,8 +52,8 @@ protected:
     WriteSndTest()
     {
         XErrorGuard::install();
-        state.midiBank = 5;
-        state.midiProgram = 16;
+        state.link.midiBank = 5;
+        state.link.midiProgram = 16;
         page = std::make_unique<WriteSnd> (state, 5, 16, "Glass Choir", 5);
         page->grid.fill (PuxGrid::bankMode, 5);
         page->grid.selectedRow = 16;
@@ -147,7 +148,7 @@ TEST_F (WriteSndTest, BankButtonListsTheUserBankAndLeavesTheDestination)
     EXPECT_EQ (page->grid.rowLocationText (0), "U3:001");
     EXPECT_EQ (page->display.locationText, "F2:017");
     EXPECT_TRUE (rig.synth.received().empty());
-    EXPECT_EQ (state.midiBank, 5);
+    EXPECT_EQ (state.link.midiBank, 5);
 }
 
 struct DestinationRow
@@ -179,7 +180,7 @@ TEST_P (WriteSndDestination, ThePressedRowBecomesTheDestinationWhateverThePress)
     EXPECT_EQ (page->display.name, "Glass Choir");
     EXPECT_EQ (menusShown, 0);
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), before);
-    EXPECT_EQ (state.midiBank, 5);
+    EXPECT_EQ (state.link.midiBank, 5);
     EXPECT_TRUE (rig.synth.received().empty());
 }
 
@@ -342,8 +343,8 @@ TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSen
     EXPECT_EQ (bankAfter, bankBefore);
 
     const auto events = rig.takeEvents();
-    EXPECT_TRUE (events.contains (MidiCntrState::eventBankChanged));
-    EXPECT_TRUE (events.contains (MidiCntrState::eventReloaded));
+    EXPECT_TRUE (events.contains (MidiCode::eventBankChanged));
+    EXPECT_TRUE (events.contains (MidiCode::eventReloaded));
 
     // The synthesizer gets the program for that slot, then selects it.
     const auto sysEx = rig.synth.receivedSysEx();
@@ -354,8 +355,8 @@ TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSen
     EXPECT_EQ (received.back()[0] & 0xF0, 0xC0);
     EXPECT_EQ (received.back()[1], 4);
 
-    EXPECT_EQ (state.midiBank, 1);
-    EXPECT_EQ (state.midiProgram, 4);
+    EXPECT_EQ (state.link.midiBank, 1);
+    EXPECT_EQ (state.link.midiProgram, 4);
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), expected);
     EXPECT_EQ (state.banks.workingBank->getEditBufferName(), "Night Bells     ");
 }
@@ -383,7 +384,7 @@ TEST_F (WriteSndTest, AFactoryDestinationWritesNothing)
     EXPECT_EQ (state.banks.workingBank->getEditBuffer(), editBefore);
     EXPECT_TRUE (rig.takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
-    EXPECT_EQ (state.midiBank, 5);
+    EXPECT_EQ (state.link.midiBank, 5);
 }
 
 TEST_F (WriteSndTest, TheNameIsWrittenThroughTheProgramsNameFilter)
@@ -404,7 +405,7 @@ TEST (WriteSndDump, IsTheSynthesizersProgramDumpForTheSlot)
     for (int i = 0; i < 256; ++i)
         record.add ((juce::uint8) ((i * 37) & 0xFF));
 
-    const auto dump = WriteSnd::programDump (2, 99, record);
+    const auto dump = SysExFrame::programDumpOf (2, 99, record);
 
     EXPECT_EQ (toVector (dump), SimulatedMophoX4::programDump (2, 99, toVector (record)));
     EXPECT_EQ (dump.size(), 300);

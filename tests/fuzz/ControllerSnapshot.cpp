@@ -5,11 +5,11 @@
 ControllerSnapshot::ControllerSnapshot (const MidiCntrState& state)
     : workingBank (state.banks.workingBank->getBankData()),
       editBuffer (state.banks.workingBank->getEditBuffer()),
-      globals (state.globals),
+      globals (state.link.globals),
       settings (state.settings.entries),
-      midiBank (state.midiBank),
-      midiProgram (state.midiProgram),
-      online (state.online)
+      midiBank (state.link.midiBank),
+      midiProgram (state.link.midiProgram),
+      online (state.link.online)
 {
     for (const auto* bank : state.banks.bankList)
         banks.add (bank->getBankData());

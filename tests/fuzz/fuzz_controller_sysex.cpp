@@ -8,6 +8,7 @@
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
 #include "MidiCntrState.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -25,8 +26,10 @@ juce::Array<juce::uint8> messageFrom (FuzzInput& input, int steering)
     // Half the inputs start with a correct header, so the dump paths are reached from the start.
     if ((steering & 0x20) != 0)
     {
-        const juce::uint8 commands[] = { 0x02, 0x03, 0x0F, 0x05 };
-        message.addArray ({ (juce::uint8) 0xF0, (juce::uint8) 0x01, (juce::uint8) 0x29, commands[(steering >> 6) & 3] });
+        const juce::uint8 commands[] = { SysExFrame::programDump, SysExFrame::editBufferDump, SysExFrame::globalDump,
+                                         SysExFrame::requestProgram };
+        message = SysExFrame::header();
+        message.add (commands[(steering >> 6) & 3]);
     }
 
     message.addArray (input.takeRest());
@@ -35,7 +38,8 @@ juce::Array<juce::uint8> messageFrom (FuzzInput& input, int steering)
 
 std::vector<juce::uint8> request (int bank, int program)
 {
-    return { 0xF0, 0x01, 0x29, 0x05, (juce::uint8) bank, (juce::uint8) program, 0xF7 };
+    const auto message = SysExFrame::request (SysExFrame::requestProgram, bank, program);
+    return { message.begin(), message.end() };
 }
 
 void checkNothingChanged (const ControllerSnapshot& before, MidiCntrState& state, const Events& events)
@@ -50,20 +54,20 @@ void checkGlobalDump (const juce::Array<juce::uint8>& message, const ControllerS
 {
     const ControllerSnapshot after (state);
     fuzzCheck (after.banksEqual (before) && after.editBuffer == before.editBuffer, "a global dump leaves the programs");
-    fuzzCheck (state.online, "a global dump brings the synthesizer on line");
-    fuzzCheck (events == Events { MidiCntrState::eventOnline }, "a global dump posts on line");
+    fuzzCheck (state.link.online, "a global dump brings the synthesizer on line");
+    fuzzCheck (events == Events { MidiCode::eventOnline }, "a global dump posts on line");
 
     for (int i = 4, j = 0; i < message.size() - 1; i += 2, ++j)
-        fuzzCheck (state.globals[j] == (juce::uint8) (message[i] + 16 * message[i + 1]), "globals are the nibble pairs");
+        fuzzCheck (state.link.globals[j] == (juce::uint8) (message[i] + 16 * message[i + 1]), "globals are the nibble pairs");
 
     const int pairs = juce::jmax (0, (message.size() - 4) / 2);
-    fuzzCheck (state.globals.size() == juce::jmax (pairs, before.globals.size()), "globals grow only to the dump's length");
+    fuzzCheck (state.link.globals.size() == juce::jmax (pairs, before.globals.size()), "globals grow only to the dump's length");
 }
 
 void checkBulkProgram (int bank, int program, const Flags& flags, const Events& events)
 {
     const auto sent = sentToSynth();
-    const auto progress = MidiCntrState::eventTransferProgress + (juce::uint32) ((bank << 8) + program);
+    const auto progress = MidiCode::eventTransferProgress + (juce::uint32) ((bank << 8) + program);
 
     if (! flags.transferShown)
     {
@@ -83,7 +87,7 @@ void checkBulkProgram (int bank, int program, const Flags& flags, const Events& 
     }
     else
     {
-        fuzzCheck ((events == Events { progress, MidiCntrState::eventBankChanged, MidiCntrState::eventTransferFinished }),
+        fuzzCheck ((events == Events { progress, MidiCode::eventBankChanged, MidiCode::eventTransferFinished }),
                    "the last dump ends the transfer");
         fuzzCheck (sent.empty(), "nothing is asked for after the last dump");
     }
@@ -104,7 +108,7 @@ void checkProgramDump (const juce::Array<juce::uint8>& message, const Controller
     {
         fuzzCheck (after.banksEqual (before), "an edit-buffer dump changes no bank");
         fuzzCheck (after.editBuffer == record, "an edit-buffer dump becomes the edit buffer");
-        fuzzCheck (events == Events { MidiCntrState::eventReloaded }, "an edit-buffer dump posts a reload");
+        fuzzCheck (events == Events { MidiCode::eventReloaded }, "an edit-buffer dump posts a reload");
         return;
     }
 
@@ -125,8 +129,8 @@ void checkProgramDump (const juce::Array<juce::uint8>& message, const Controller
     }
 
     fuzzCheck (after.editBuffer == record, "a program dump becomes the edit buffer");
-    fuzzCheck (state.midiBank == bank && state.midiProgram == program, "a program dump selects its slot");
-    fuzzCheck ((events == Events { MidiCntrState::eventBankChanged, MidiCntrState::eventReloaded }), "a program dump posts bank change and reload");
+    fuzzCheck (state.link.midiBank == bank && state.link.midiProgram == program, "a program dump selects its slot");
+    fuzzCheck ((events == Events { MidiCode::eventBankChanged, MidiCode::eventReloaded }), "a program dump posts bank change and reload");
     fuzzCheck (sentToSynth().empty(), "a single program dump asks for nothing");
 }
 }
@@ -144,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     const int steering = input.takeByte();
     const Flags flags { (steering & 1) != 0, (steering & 2) != 0, (steering & 4) != 0 };
 
-    state.bulkReceive = flags.bulkReceive;
-    state.transferShown = flags.transferShown;
-    state.transferKind = flags.receiveAll ? 7 : 0;
+    state.link.bulkReceive = flags.bulkReceive;
+    state.link.transferShown = flags.transferShown;
+    state.link.transferKind = flags.receiveAll ? 7 : 0;
     state.editorPrefs.scanMode = false;
     state.takeEvents();
     sentToSynth();

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
                                == juce::Array<juce::uint8> (bankBefore.getRawDataPointer() + 25 + 256 * p, 256),
                            "a program chunk changes only the current program");
 
-        fuzzCheck (events == juce::Array<juce::uint32> { MidiCntrState::eventReloaded }, "a program chunk posts a reload");
+        fuzzCheck (events == juce::Array<juce::uint32> { MidiCode::eventReloaded }, "a program chunk posts a reload");
     }
     else
     {
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         // The current program comes back with the bank, and the editor is told.
         const juce::Array<juce::uint8> record (chunk.data() + 25 + 256 * current, Bank_Program::recordSize);
         fuzzCheck (editAfter == record, "a bank chunk brings the current program back");
-        fuzzCheck (events == juce::Array<juce::uint32> { MidiCntrState::eventReloaded }, "a bank chunk posts a reload");
+        fuzzCheck (events == juce::Array<juce::uint32> { MidiCode::eventReloaded }, "a bank chunk posts a reload");
     }
 
     checkControllerShape (state);

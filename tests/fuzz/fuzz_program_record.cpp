@@ -4,6 +4,7 @@
 #include "Bank_Program.h"
 #include "DSI_Program.h"
 #include "FuzzSupport.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -59,13 +60,12 @@ void checkLoadFromBytes (const juce::Array<juce::uint8>& bytes)
         const auto packed = exactArray (bytes.getRawDataPointer() + start, DSI_Program::packedSize);
         checkUnpackedRecord (program.data, packed);
 
-        DSI_Program again;
-        again.unpackSysExData (packed);
-        fuzzCheck (again.data == program.data, "unpacking the packed bytes alone gives the same record");
+        fuzzCheck (DSI_Program::unpack (packed.getRawDataPointer()) == program.data,
+                   "unpacking the packed bytes alone gives the same record");
     }
 
     // Any record survives its own edit-buffer dump.
-    const auto dump = program.makeEditBufferSysEx (program.data);
+    const auto dump = SysExFrame::editBufferDumpOf (program.data);
     fuzzCheck (dump.size() == DSI_Program::editBufferDumpSize, "an edit-buffer dump is 298 bytes");
     fuzzCheck (dump.getFirst() == 0xF0 && dump.getLast() == 0xF7, "an edit-buffer dump is framed");
 

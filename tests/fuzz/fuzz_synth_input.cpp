@@ -35,7 +35,7 @@ bool isKnownEvent (juce::uint32 code)
         default: break;
     }
 
-    const int kind = MidiCntrState::packedKind (code);
+    const int kind = MidiCode::packedKind (code);
     return code < 0x10000000 && kind >= 0x80 && kind <= 0xE0;
 }
 
@@ -61,7 +61,7 @@ public:
         const juce::MidiMessage message (bytes.getRawDataPointer(), bytes.size());
         state.ports.midiIn->handleIncomingMidiMessage (nullptr, message);
 
-        if (const auto code = MidiCntrState::packMidiMessage (message); code != 0)
+        if (const auto code = MidiCode::packMidiMessage (message); code != 0)
             expectedCodes.add (code);
         else
             model.piece (bytes.getRawDataPointer(), bytes.size());
@@ -113,13 +113,13 @@ private:
                        "a complete SysEx runs from F0 to F7");
 
         for (const auto code : state.ports.midiIn->queue)
-            fuzzCheck (MidiCntrState::packedKind (code) >= 0x80 && MidiCntrState::packedKind (code) <= 0xE0, "queued codes are short messages");
+            fuzzCheck (MidiCode::packedKind (code) >= 0x80 && MidiCode::packedKind (code) <= 0xE0, "queued codes are short messages");
 
         // A piece cut shorter than its message (outside what a device layer hands over) is
         // queued as code 0, which the controller ignores.
         for (const auto code : state.ports.kbcIn->queue)
         {
-            const int kind = MidiCntrState::packedKind (code);
+            const int kind = MidiCode::packedKind (code);
             fuzzCheck (code == 0 || kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0, "the keyboard queues playing messages only");
         }
 
@@ -160,8 +160,8 @@ private:
                 fuzzCheck (! isNrpnController (sent), "the keyboard never sends parts of an NRPN form");
         }
 
-        fuzzCheck (state.midiBank >= 0 && state.midiBank < MidiCntrState::numberedBanks, "the selected bank exists");
-        fuzzCheck (state.midiProgram >= 0 && state.midiProgram < 128, "the selected program exists");
+        fuzzCheck (state.link.midiBank >= 0 && state.link.midiBank < MidiCntrState::numberedBanks, "the selected bank exists");
+        fuzzCheck (state.link.midiProgram >= 0 && state.link.midiProgram < 128, "the selected program exists");
 
         // The processor would drain the relays on the message thread; here they are dropped.
         for (auto* relay : { state.relays.parameterRelay.get(), state.relays.gestureBeginRelay.get(), state.relays.gestureEndRelay.get() })
@@ -212,9 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     const int steering = input.takeByte();
     state.hostRouting.thruInToHost = (steering & 1) != 0;
     state.hostRouting.thruKbcToHost = (steering & 2) != 0;
-    state.bulkReceive = (steering & 4) != 0;
-    state.transferShown = (steering & 8) != 0;
-    state.transferKind = (steering & 0x40) != 0 ? 7 : 0;
+    state.link.bulkReceive = (steering & 4) != 0;
+    state.link.transferShown = (steering & 8) != 0;
+    state.link.transferKind = (steering & 0x40) != 0 ? 7 : 0;
 
     SynthInputRun run (state, (steering & 0x10) != 0);
 

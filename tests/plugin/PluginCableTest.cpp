@@ -86,7 +86,7 @@ std::vector<int> maxima()
     std::vector<int> result;
 
     for (int i = 0; i < hostParameters; ++i)
-        result.push_back (state.maximum[i]);
+        result.push_back (state.tables.maximum[i]);
 
     return result;
 }

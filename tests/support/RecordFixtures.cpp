@@ -1,6 +1,7 @@
 #include "RecordFixtures.h"
 
 #include "DSI_Program.h"
+#include "SysExFrame.h"
 
 namespace RecordFixtures
 {
@@ -16,9 +17,6 @@ Bytes patterned (int seed, int step, int mask)
 
 Bytes programDump (int bank, int program, const Bytes& record)
 {
-    Bytes dump { 0xF0, 0x01, 0x29, 0x02, (juce::uint8) bank, (juce::uint8) program };
-    dump.addArray (DSI_Program::pack (record));
-    dump.add (0xF7);
-    return dump;
+    return SysExFrame::programDumpOf (bank, program, record);
 }
 }

@@ -18,7 +18,11 @@ class VirtualMidiDevices;
     dump into its memory; and records every message it received, in order. Connected to virtual
     devices, it answers what it has received once the outputs have written what they were given. Its own panel
     can turn a knob (sends the NRPN form), play notes and send dumps. It can stay silent, hold its
-    answers until the test releases them, or send each dump in several pieces. */
+    answers until the test releases them, or send each dump in several pieces.
+
+    It frames, packs and reads every message itself, on purpose without the plug-in's protocol
+    code: it is the independent view of the wire that the plug-in's messages are checked
+    against. */
 class SimulatedMophoX4
 {
 public:

@@ -81,8 +81,8 @@ void DialogSnapshots::renderScanPages()
 
     {
         MIDI_scan scan (state);
-        state.globals.clear();
-        state.globals.insertMultiple (0, 1, 110);
+        state.link.globals.clear();
+        state.link.globals.insertMultiple (0, 1, 110);
         scan.checkGlobalSettings();
         output.save (scan, "MIDI_scan_warning");
     }

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** One 256-byte program record of the synthesizer with its packed SysEx forms.
+#include "SysExFrame.h"
+
+/** One 256-byte program record of the synthesizer and its packed form (SysExFrame frames it).
 
     A short-lived data holder: it decodes a dump, builds the initial program or carries what a
     file reader found. Not thread safe; whoever makes one uses it on one thread and frees it.
@@ -12,8 +14,8 @@ class DSI_Program : public juce::Component
 public:
     static constexpr int recordSize = 256;
     static constexpr int packedSize = 293;
-    static constexpr int editBufferDumpSize = 298;
-    static constexpr int programDumpSize = 300;
+    static constexpr int editBufferDumpSize = SysExFrame::editBufferDumpSize;
+    static constexpr int programDumpSize = SysExFrame::programDumpSize;
     static constexpr int nameOffset = 184;
     static constexpr int nameLength = 16;
     /** Where a record keeps its sound category; also that category's parameter number. */
@@ -24,8 +26,6 @@ public:
     juce::String getName();
     void setName (const juce::String& text);
     void setData (const juce::Array<juce::uint8>& bytes);
-    void unpackSysExData (const juce::Array<juce::uint8>& packed);
-    juce::Array<juce::uint8> makeEditBufferSysEx (const juce::Array<juce::uint8>& record);
     bool loadFromBytes (const juce::Array<juce::uint8>& bytes);
     int collectProgramDumps (const juce::Array<juce::uint8>& stream);
 
@@ -38,15 +38,11 @@ public:
     /** 293 packed bytes to 256 record bytes; the caller checks the length. */
     static juce::Array<juce::uint8> unpack (const juce::uint8* packed);
 
-    /** The packed form framed as an edit-buffer dump, F0 01 29 03 ... F7. */
-    static juce::Array<juce::uint8> frameEditBufferDump (const juce::Array<juce::uint8>& record);
-
     /** The record of the embedded initial program, named "Untitled ". */
     static juce::Array<juce::uint8> initialRecord();
 
     juce::String name;
     juce::Array<juce::uint8> data;
-    juce::Array<juce::uint8> sysEx;
     int dumpCount = 0;
 
 private:

@@ -17,37 +17,23 @@ NrpnTrimmer::Trim NrpnTrimmer::trimFor (const Received& received, int nrpn, int 
 int NrpnTrimmer::form (int channel, int nrpn, int value, bool fullForm, juce::uint8* out)
 {
     auto& received = channels[(size_t) channelSlot (channel)];
-    const auto status = (juce::uint8) (0xB0 + channelSlot (channel));
-    const int valueMsb = (value >> 7) & 0x7F, valueLsb = value & 0x7F;
     const auto trim = trimFor (received, nrpn, value, fullForm);
-    int written = 0;
-
-    const auto controller = [&] (int number, int data)
-    {
-        out[written++] = status;
-        out[written++] = (juce::uint8) number;
-        out[written++] = (juce::uint8) data;
-    };
 
     if (trim == Trim::nothing)
         return 0;
 
     if (trim == Trim::full)
-    {
-        controller (99, (nrpn >> 7) & 0x7F);
-        controller (98, nrpn & 0x7F);
         received.nrpn = nrpn;
-    }
 
-    if (trim == Trim::full || trim == Trim::msbAndLsb)
-    {
-        controller (6, valueMsb);
-        received.valueMsb = valueMsb;
-    }
+    if (trim != Trim::lsbOnly)
+        received.valueMsb = (value >> 7) & 0x7F;
 
-    controller (38, valueLsb);
-    received.valueLsb = valueLsb;
-    return written;
+    received.valueLsb = value & 0x7F;
+
+    const auto extent = trim == Trim::full ? NrpnForm::Extent::whole
+                      : trim == Trim::msbAndLsb ? NrpnForm::Extent::value
+                                                : NrpnForm::Extent::valueLsb;
+    return NrpnForm::write (channel, nrpn, value, extent, out);
 }
 
 void NrpnTrimmer::forget (int channel)

@@ -2,12 +2,12 @@
 
 #include "BankFolder.h"
 #include "QuorixBinary.h"
+#include "SysExFrame.h"
 
 namespace
 {
 constexpr int groupCount = 37;   // 36 groups of seven bytes and a last group of four
 constexpr int lastGroupStart = 252;
-constexpr juce::uint8 dumpHeader[] = { 0xF0, 0x01, 0x29, 0x03 };
 
 int groupLength (int group)
 {
@@ -68,12 +68,6 @@ void DSI_Program::setData (const juce::Array<juce::uint8>& bytes)
     data.addArray (bytes, 0, juce::jmin (bytes.size(), recordSize));
 }
 
-void DSI_Program::unpackSysExData (const juce::Array<juce::uint8>& packed)
-{
-    if (packed.size() == packedSize)
-        data = unpack (packed.getRawDataPointer());
-}
-
 juce::Array<juce::uint8> DSI_Program::pack (const juce::Array<juce::uint8>& record)
 {
     juce::Array<juce::uint8> packed;
@@ -131,29 +125,14 @@ juce::Array<juce::uint8> DSI_Program::unpack (const juce::uint8* packed)
     return record;
 }
 
-juce::Array<juce::uint8> DSI_Program::frameEditBufferDump (const juce::Array<juce::uint8>& record)
-{
-    juce::Array<juce::uint8> dump (dumpHeader, (int) sizeof (dumpHeader));
-    dump.addArray (pack (record));
-    dump.add (0xF7);
-    return dump;
-}
-
-juce::Array<juce::uint8> DSI_Program::makeEditBufferSysEx (const juce::Array<juce::uint8>& record)
-{
-    sysEx = frameEditBufferDump (record);
-    return sysEx;
-}
-
 bool DSI_Program::loadFromBytes (const juce::Array<juce::uint8>& bytes)
 {
-    switch (bytes.size())
-    {
-        case recordSize:         setData (bytes); break;
-        case editBufferDumpSize: data = unpack (bytes.getRawDataPointer() + 4); break;
-        case programDumpSize:    data = unpack (bytes.getRawDataPointer() + 6); break;
-        default:                 return false;
-    }
+    if (bytes.size() == recordSize)
+        setData (bytes);
+    else if (const int start = SysExFrame::packedStartFor (bytes.size()); start >= 0)
+        data = unpack (bytes.getRawDataPointer() + start);
+    else
+        return false;
 
     getName();
     return true;

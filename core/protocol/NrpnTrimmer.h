@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "NrpnForm.h"
+
 /** What the synthesizer last received of the NRPN form, per MIDI channel, so that a form
     leaves out what the synthesizer already has.
 
@@ -15,7 +17,7 @@ class NrpnTrimmer
 {
 public:
     /** The largest form: controllers 99, 98, 6 and 38. */
-    static constexpr int largestFormBytes = 12;
+    static constexpr int largestFormBytes = NrpnForm::largestFormBytes;
 
     /** Writes the controller messages that bring `channel` (1 .. 16) to `value` of `nrpn` into
         `out` and returns their byte count (0 when the synthesizer has it already). `fullForm`

@@ -1,6 +1,26 @@
-#include "MidiCntrState.h"
+#include "ParameterTables.h"
 
-void MidiCntrState::initParameterTables()
+ParameterTables::ParameterTables()
+{
+    minimum.insertMultiple (0, 0, slots);
+    maximum.insertMultiple (0, 127, slots);
+    displayCode.insertMultiple (0, 0, slots);
+
+    for (int i = 0; i < slots; ++i)
+        nrpnOfIndex.add ((juce::uint16) i);
+
+    // The sequencer tracks' steps.
+    for (int i = 120; i <= 184; ++i)
+    {
+        maximum.set (i, (juce::int16) (i <= 135 ? 127 : 126));
+        displayCode.set (i, 567);
+    }
+
+    initParameterTables();
+    initNrpnIndexMap();
+}
+
+void ParameterTables::initParameterTables()
 {
     struct Range { int first, last, value; };
 
@@ -53,7 +73,7 @@ void MidiCntrState::initParameterTables()
             nrpnOfIndex.set (i, (juce::uint16) (r.value + i - r.first));
 }
 
-void MidiCntrState::initNrpnIndexMap()
+void ParameterTables::initNrpnIndexMap()
 {
     indexOfNrpn.clearQuick();
 
@@ -65,7 +85,7 @@ void MidiCntrState::initNrpnIndexMap()
         indexOfNrpn.set (nrpnOfIndex[slot], (juce::uint8) slot);
 }
 
-int MidiCntrState::indexForNrpn (int nrpn) const
+int ParameterTables::indexForNrpn (int nrpn) const
 {
     if (nrpn < 200)
         return indexOfNrpn[nrpn];
