@@ -5,16 +5,49 @@
 #include <gtest/gtest.h>
 
 #include "HostedSynthRig.h"
+#include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "SynthRig.h"
 #include "VstHost.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
 {
 constexpr int blockSize = 256;
 constexpr double sampleRate = 48000.0;
+
+struct Heard
+{
+    int ons = 0;
+    int offs = 0;
+    int ticks = 0;
+    int hanging = 0;   // keys whose last note on has no note off after it
+};
+
+Heard hear (const std::vector<std::vector<juce::uint8>>& received)
+{
+    Heard heard;
+    std::vector<int> sounding (16 * 128, 0);
+
+    for (const auto& message : received)
+    {
+        heard.ticks += message == std::vector<juce::uint8> { 0xF8 } ? 1 : 0;
+
+        if (message.size() != 3 || (message[0] & 0xE0) != 0x80)
+            continue;
+
+        const bool on = (message[0] & 0xF0) == 0x90;
+        const int key = (message[0] & 0x0F) * 128 + message[1];
+        heard.ons += on ? 1 : 0;
+        heard.offs += on ? 0 : 1;
+        sounding[(size_t) key] = on ? sounding[(size_t) key] + 1 : 0;
+    }
+
+    heard.hanging = (int) (sounding.size() - (size_t) std::count (sounding.begin(), sounding.end(), 0));
+    return heard;
+}
 }
 
 class PluginBurstTest : public ::testing::TestWithParam<int> {};
@@ -64,37 +97,26 @@ TEST_P (PluginBurstTest, EveryNoteOffWhoseNoteOnWentOutGoesOutAndNoClockTickIsLo
         std::this_thread::sleep_for (std::chrono::microseconds ((int) (blockSize * 1.0e6 / sampleRate)));
     }
 
-    // On a slow (instrumented, loaded) machine the wire may pause for longer than any quiet
-    // spell a test could guess: it is waited for until it holds nothing.
-    EXPECT_TRUE (rig.devices->waitForOutputs());
+    // The wire may lag far behind on a slow (instrumented, loaded) machine: what must arrive is
+    // waited for, within a generous limit, rather than a guessed quiet spell.
+    const int expectedTicks = blocks * blockSize / 1000;
+    waitUntil ([&]
+    {
+        const auto heard = hear (rig.synth.received());
+        return heard.hanging == 0 && heard.offs == heard.ons && heard.ticks >= expectedTicks - 1;
+    }, 60000);
     EXPECT_TRUE (rig.synth.waitUntilQuiet (300, 60000));
     host.unload();
 
     EXPECT_EQ (cable->droppedMessages(), 0);
-    std::vector<int> sounding (16 * 128, 0);
-    int ons = 0, offs = 0, ticks = 0;
-
-    for (const auto& message : rig.synth.received())
-    {
-        ticks += message == std::vector<juce::uint8> { 0xF8 } ? 1 : 0;
-
-        if (message.size() != 3 || (message[0] & 0xE0) != 0x80)
-            continue;
-
-        const bool on = (message[0] & 0xF0) == 0x90;
-        const int key = (message[0] & 0x0F) * 128 + message[1];
-        ons += on ? 1 : 0;
-        offs += on ? 0 : 1;
-        sounding[(size_t) key] = on ? sounding[(size_t) key] + 1 : 0;
-    }
-
-    EXPECT_EQ (std::count (sounding.begin(), sounding.end(), 0), 16 * 128) << "notes left hanging";
-    EXPECT_EQ (offs, ons) << "a note on without its note off, or the other way round";
-    EXPECT_GT (ons, 0);
+    const auto heard = hear (rig.synth.received());
+    EXPECT_EQ (heard.hanging, 0) << "notes left hanging";
+    EXPECT_EQ (heard.offs, heard.ons) << "a note on without its note off, or the other way round";
+    EXPECT_GT (heard.ons, 0);
 
     // 120 bpm at 48 kHz: a tick every 1000 samples (the first block counts from where the host's
     // transport was before it).
-    EXPECT_NEAR (ticks, blocks * blockSize / 1000, 1);
+    EXPECT_NEAR (heard.ticks, expectedTicks, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Bursts, PluginBurstTest, ::testing::Values (1200, 3000, 10000),

@@ -161,9 +161,7 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
             std::this_thread::sleep_until (start + std::chrono::microseconds ((long long) ((b + 1) * blockSize * 1.0e6 / sampleRate)));
     }
 
-    // Closing lets what is about to fall due go; the rest must be through before. The wire may
-    // lag far behind on a slow (instrumented, loaded) machine: it is waited for, not guessed.
-    EXPECT_TRUE (devices->waitForOutputs());
+    // Closing lets what is about to fall due go; the rest must be through before.
     EXPECT_TRUE (synth.waitUntilQuiet (300, 60000));
     host.unload();
 
