@@ -6,14 +6,15 @@
 # Results: build-win/out/"Mopho x4 Quorix 64.dll" (x86-64) and build-win/out/"Mopho x4 Quorix.dll"
 # (i686), each linked statically (C++ runtime, libpng, libjpeg, zlib) so that it imports only
 # Windows system DLLs. Everything is done inside build-win/; a second run only rebuilds what
-# changed. Environment: JOBS (parallel jobs), QUORIX_WIN_BUILD_DIR (instead of build-win),
+# changed. Environment: JOBS (parallel jobs; else scripts/jobs.sh), QUORIX_WIN_BUILD_DIR (instead of build-win),
 # QUORIX_DEBIAN_MIRROR (where the Debian source packages come from), CCACHE_DIR.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/scripts/debian-packages.sh"
+. "$ROOT/scripts/jobs.sh"
 BW=${QUORIX_WIN_BUILD_DIR:-$ROOT/build-win}
-JOBS=${JOBS:-$(nproc)}
+JOBS=${JOBS:-$(quorix_jobs)}
 MIRROR=${QUORIX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 case "${1:-all}" in

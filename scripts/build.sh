@@ -5,11 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+. scripts/jobs.sh
 
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUORIX_BUILD_TESTS=OFF \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
-cmake --build build-release --target QuorixPlugin_VST -j "$(nproc)"
+cmake --build build-release --target QuorixPlugin_VST -j "$(quorix_jobs)"
 
 mkdir -p "$HOME/.vst"
 cp "build-release/QuorixPlugin_artefacts/Release/VST/Mopho x4 Quorix 64.so" "$HOME/.vst/"

@@ -9,12 +9,22 @@ find_missing_packages() {
     done
 }
 
+# Runs a command as root: directly when we are root already (CI containers), through sudo
+# otherwise. sudo drops the environment, so settings go on the command line (env NAME=value).
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
 # Installs, quietly, those of the named packages that are not installed; `missing` names them
 # afterwards. Fails when apt-get does.
 install_missing_packages() {
     find_missing_packages "$@"
     ((${#missing[@]})) || return 0
     printf '== installing %s\n' "${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    as_root apt-get update -qq &&
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }

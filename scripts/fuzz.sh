@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/hardening-common.sh
+source scripts/jobs.sh
 
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
@@ -19,7 +20,7 @@ fi
 install_hardening_packages
 # The fuzzers need the core only; scripts/sanitize.sh --short --asan-in-fuzz-build builds the same.
 configure_clang_build build-fuzz -DQUORIX_FUZZ=ON -DQUORIX_CORE_ONLY=ON
-cmake --build build-fuzz --target quorix_fuzzers -j "$(nproc)"
+cmake --build build-fuzz --target quorix_fuzzers -j "$(quorix_jobs)"
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs
 failed=0

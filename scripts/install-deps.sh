@@ -12,11 +12,4 @@ packages=(
 )
 
 . "$(dirname "${BASH_SOURCE[0]}")/debian-packages.sh"
-find_missing_packages "${packages[@]}"
-
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=""
-    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing_packages "${packages[@]}"

@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/hardening-common.sh
+source scripts/jobs.sh
 
 mode=all
 short=0
@@ -29,7 +30,7 @@ for arg in "$@"; do
     esac
 done
 
-jobs="$(nproc)"
+jobs="$(quorix_jobs)"
 supp="$PWD/tests/sanitizers"
 
 # The short run needs the test program only; the whole run also the tools its tests call.

@@ -15,8 +15,9 @@ set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/scripts/debian-packages.sh"
+. "$ROOT/scripts/jobs.sh"
 BW=${QUORIX_WIN_BUILD_DIR:-$ROOT/build-win}
-JOBS=${JOBS:-$(nproc)}
+JOBS=${JOBS:-$(quorix_jobs)}
 MIRROR=${QUORIX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 DLL64="$BW/out/Mopho x4 Quorix 64.dll"
 DLL32="$BW/out/Mopho x4 Quorix.dll"

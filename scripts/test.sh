@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+. scripts/jobs.sh
 
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-jobs="$(nproc)"
+# The scripts run below take the same count.
+jobs="$(quorix_jobs)"
+export QUORIX_JOBS="$jobs"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
