@@ -167,3 +167,18 @@ juce::Array<juce::uint8> stretchedTo (const juce::Array<juce::uint8>& bytes, int
 
     return exactArray (result.getRawDataPointer(), result.size());
 }
+
+void checkSetAsideCopies (const juce::File& file, const juce::Array<juce::uint8>& original, int expectedCount,
+                          const char* countInvariant)
+{
+    const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + ".*.bak");
+    fuzzCheck (copies.size() == expectedCount, countInvariant);
+
+    for (const auto& copy : copies)
+    {
+        juce::MemoryBlock kept;
+        fuzzCheck (copy.loadFileAsData (kept) && kept == juce::MemoryBlock (original.getRawDataPointer(), (size_t) original.size()),
+                   "the backup holds the file's bytes");
+        copy.deleteFile();
+    }
+}

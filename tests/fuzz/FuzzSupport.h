@@ -47,3 +47,9 @@ juce::Array<juce::uint8> referenceProgramDumps (const juce::Array<juce::uint8>& 
 
 /** `bytes` repeated (zeros when it is empty) or cut to exactly `length` bytes. */
 juce::Array<juce::uint8> stretchedTo (const juce::Array<juce::uint8>& bytes, int length);
+
+/** The copies of `file` set aside beside it (`<file name>.<stamp>.bak`): there must be
+    `expectedCount` of them (`countInvariant` names the rule), each holding `original` byte for
+    byte. They are removed afterwards, so that the next input starts without any. */
+void checkSetAsideCopies (const juce::File& file, const juce::Array<juce::uint8>& original, int expectedCount,
+                          const char* countInvariant);

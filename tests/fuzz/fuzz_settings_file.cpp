@@ -131,14 +131,12 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
     const auto saved = settingsFileBytes();
     bool invalid = true;
     expectedSettings (saved, invalid);
-    const auto backups = ControllerSettings::file().getParentDirectory()
-                             .findChildFiles (juce::File::findFiles, false, ControllerSettings::file().getFileName() + ".*.bak");
 
     if (! change)
     {
         // Nothing changed: the file is as the start-up left it (a missing one got the defaults).
         fuzzCheck (atStart.isEmpty() ? ! invalid : saved == atStart, "an instance that changed nothing leaves the file as it was");
-        fuzzCheck (backups.isEmpty(), "nothing is set aside without a write");
+        checkSetAsideCopies (ControllerSettings::file(), atStart, 0, "nothing is set aside without a write");
         return;
     }
 
@@ -147,15 +145,8 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
     expectedSettings (atStart, invalidAtStart);
     fuzzCheck (! invalid, "the saved file loads again");
     fuzzCheck (SettingsFileStore::parse (textOf (saved))[6] == "777", "the change is in the file");
-    fuzzCheck (backups.size() == (invalidAtStart ? 1 : 0), "only a file that could not be read is set aside, once");
-
-    for (const auto& backup : backups)
-    {
-        juce::MemoryBlock kept;
-        fuzzCheck (backup.loadFileAsData (kept) && kept == juce::MemoryBlock (atStart.getRawDataPointer(), (size_t) atStart.size()),
-                   "the backup holds the file's bytes");
-        backup.deleteFile();
-    }
+    checkSetAsideCopies (ControllerSettings::file(), atStart, invalidAtStart ? 1 : 0,
+                         "only a file that could not be read is set aside, once");
 }
 }
 

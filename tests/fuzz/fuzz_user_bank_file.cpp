@@ -80,18 +80,8 @@ void checkRewrite (MidiCntrState& state, const juce::Array<juce::uint8>& content
     fuzzCheck (state.banks.readFile() == image, "the rewritten file reads back as written");
 
     // What was not a whole file of ours is kept beside it, byte for byte.
-    const auto backups = BankSet::file().getParentDirectory()
-                             .findChildFiles (juce::File::findFiles, false, BankSet::file().getFileName() + ".*.bak");
     const bool keptAsItWas = contents.isEmpty() || contents.size() == UserBankFileStore::fileSize;
-    fuzzCheck (backups.size() == (keptAsItWas ? 0 : 1), "only a file that was not whole is set aside, once");
-
-    for (const auto& backup : backups)
-    {
-        juce::MemoryBlock kept;
-        fuzzCheck (backup.loadFileAsData (kept) && kept == juce::MemoryBlock (contents.getRawDataPointer(), (size_t) contents.size()),
-                   "the backup holds the file's bytes");
-        backup.deleteFile();
-    }
+    checkSetAsideCopies (BankSet::file(), contents, keptAsItWas ? 0 : 1, "only a file that was not whole is set aside, once");
 }
 }
 
