@@ -156,3 +156,33 @@ TEST (SeparateProcessFilesTest, ALockHeldElsewhereNeitherStallsTheOpenNorIsWritt
     EXPECT_TRUE (fileHoldsProgram (2, 40, 3));
     EXPECT_EQ (juce::StringArray(), leftBeside());
 }
+
+// Two host processes on a share that refuses a lock on a folder opened for reading (NFS, through
+// a shim in both): they keep each other out through the lock file, write their programs and a
+// missing settings file, and leave nothing waiting beside the files.
+TEST (SeparateProcessFilesTest, OnAShareThatLocksNoFolderBothProcessesWriteTheirPrograms)
+{
+    prepareHome();
+    ASSERT_TRUE (ControllerSettings::file().deleteFile());
+    const std::vector<std::string> nfs { std::string ("LD_PRELOAD=") + QUORIX_NFS_LOCK_PATH };
+
+    {
+        DriverProcess first (nfs);
+        DriverProcess second (nfs);
+        ASSERT_EQ (DriverProtocol::opened, first.ask ("open"));
+        ASSERT_EQ (DriverProtocol::opened, second.ask ("open"));
+        ASSERT_EQ (DriverProtocol::stored, first.ask (DriverProtocol::storeCommand (0, 20, 4)));
+        ASSERT_EQ (DriverProtocol::stored, second.ask (DriverProtocol::storeCommand (3, 21, 5)));
+        EXPECT_EQ (DriverProtocol::closed, first.ask ("close"));
+        EXPECT_EQ (DriverProtocol::closed, second.ask ("close"));
+        EXPECT_TRUE (first.finish());
+        EXPECT_TRUE (second.finish());
+    }
+
+    EXPECT_TRUE (ControllerSettings::file().existsAsFile());
+    EXPECT_TRUE (fileHoldsProgram (0, 20, 4)) << "the first process's program";
+    EXPECT_TRUE (fileHoldsProgram (3, 21, 5)) << "the second process's program";
+    auto left = leftBeside();
+    left.removeString (FileStoreLock::lockFileOf (settingsFolderUnderHome()).getFileName());
+    EXPECT_EQ (juce::StringArray(), left) << "nothing waits";
+}
