@@ -90,7 +90,15 @@ SharedFile::Snapshot EntryFileStore::open (const juce::MemoryBlock* whenMissing)
     if (! entries.has_value())
         return snapshot;
 
+    // Sets that do not fit are set aside by the claim; without any others the file stays as it is.
     const auto claimed = waitingBeside.claim (waitingAtOpen);
+
+    if (claimed.empty())
+    {
+        waitingAtOpen = findFitting();
+        return snapshot;
+    }
+
     PendingChanges::apply (claimed, *entries);
     const auto bytes = format.encode (*entries);
 
