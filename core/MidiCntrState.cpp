@@ -1,6 +1,6 @@
 #include "MidiCntrState.h"
 
-#include "FileStoreLock.h"
+#include "ClosingDeadline.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "SettingsEntry.h"
@@ -16,11 +16,14 @@ MidiCntrState::~MidiCntrState()
     autosave.stop();
 
     // Written here, on whatever thread destroys the instance: only what this instance changed,
-    // on top of what other instances wrote meanwhile. Both files share one bounded wait for the
-    // folder's lock; what still cannot be written then waits beside them for the next instance.
-    const auto giveUpAt = FileStoreLock::giveUpIn (FileStoreLock::closingWaitMs);
+    // on top of what other instances wrote meanwhile. Both files, and every instance of this
+    // process closing with them, share one bounded wait for the folder's lock; what still cannot
+    // be written then waits beside them for the next instance.
+    auto& closing = ClosingDeadline::shared();
+    const auto giveUpAt = closing.giveUpAt (juce::Time::getMillisecondCounterHiRes());
     settings.writeAtClose (giveUpAt);
     banks.writeAtClose (giveUpAt);
+    closing.closed (juce::Time::getMillisecondCounterHiRes());
 
     ports.close();
 }

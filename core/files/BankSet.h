@@ -35,7 +35,7 @@ public:
         one); true when the file holds them afterwards. */
     bool writeFile();
     void writeWhenSettled (juce::uint32 nowMs) { fileStore.writeWhenSettled (fileImage(), nowMs); }
-    void writeAtClose (double giveUpAtMs) { fileStore.writeAtClose (fileImage(), EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
+    bool writeAtClose (double giveUpAtMs) { return fileStore.writeAtClose (fileImage(), EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
 
     juce::Array<Bank_Program*> bankList;
     std::unique_ptr<Bank_Program> workingBank;

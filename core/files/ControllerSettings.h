@@ -35,7 +35,7 @@ public:
         another instance stored. */
     void rebase() { store.rebase (entries); }
     void writeWhenSettled (juce::uint32 nowMs) { store.writeWhenSettled (entries, nowMs); }
-    void writeAtClose (double giveUpAtMs) { store.writeAtClose (entries, EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
+    bool writeAtClose (double giveUpAtMs) { return store.writeAtClose (entries, EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
 
     juce::StringArray entries;
     SettingsFileStore store { file() };

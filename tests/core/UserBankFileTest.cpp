@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <sys/stat.h>
 #include <thread>
@@ -600,6 +601,38 @@ TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWritte
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (change, slice (written, slotOffset (1) + 33 * 256, 256));
     EXPECT_TRUE (next.banks.fileStore.entries().pending().find().empty());
+}
+
+// A host closing many instances while another process holds the folder's lock: they share one
+// wait, so the host stalls about a second in all (not a second per instance), and every
+// instance's change waits beside the file for the next start.
+TEST_F (UserBankFileTest, ClosingManyInstancesWhileTheLockIsHeldElsewhereStallsAboutASecondInAll)
+{
+    writeBankFile (distinctImage (UserBankFileStore::fileSize));
+    constexpr int instances = 6;
+    std::vector<std::unique_ptr<MidiCntrState>> states;
+
+    for (int i = 0; i < instances; ++i)
+    {
+        states.push_back (std::make_unique<MidiCntrState>());
+        states.back()->banks.bankList[0]->setProgramData (i, distinctRecord (900 + i));
+    }
+
+    LockingProcess other (file.getParentDirectory());
+    ASSERT_TRUE (other.holds());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    states.clear();
+    const auto closingMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    // One shared wait and a little writing; a wait per instance would be six seconds.
+    EXPECT_LT (closingMs, 3000.0);
+    other.letGo();
+
+    MidiCntrState next;
+
+    for (int i = 0; i < instances; ++i)
+        EXPECT_EQ (distinctRecord (900 + i), next.banks.bankList[0]->getProgramData (i)) << "instance " << i;
 }
 
 // Another program copies a restored user-bank file over this one, in place and slowly, while a
