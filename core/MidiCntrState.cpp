@@ -21,8 +21,8 @@ MidiCntrState::~MidiCntrState()
     // be written then waits beside them for the next instance.
     auto& closing = ClosingDeadline::shared();
     const auto giveUpAt = closing.giveUpAt (juce::Time::getMillisecondCounterHiRes());
-    settings.writeAtClose (giveUpAt);
-    banks.writeAtClose (giveUpAt);
+    controllerSettings.writeAtClose (giveUpAt);
+    bankSet.writeAtClose (giveUpAt);
     closing.closed (juce::Time::getMillisecondCounterHiRes());
 
     ports.close();
@@ -31,25 +31,30 @@ MidiCntrState::~MidiCntrState()
 //==================================================================================================
 void MidiCntrState::init()
 {
-    settings.load();
+    controllerSettings.load();
 
-    banks.create();
+    bankSet.create();
 
-    ports.open (this);
-    hostRouting.resetSwitches (settings.asInt (SettingsEntry::thruInToHost) == 1,
-                               settings.asInt (SettingsEntry::thruKbcToHost) == 1);
+    openPorts();
 
     // Start-up's own corrections (the appended entries, the channel, the ports, the latencies)
     // are no changes of this instance's: they never overrule what another instance stored.
-    settings.rebase();
+    controllerSettings.rebase();
     autosave.start (autosaveIntervalMs);
+}
+
+void MidiCntrState::openPorts()
+{
+    ports.open (this);
+    hostRouting.resetSwitches (controllerSettings.asInt (SettingsEntry::thruInToHost) == 1,
+                               controllerSettings.asInt (SettingsEntry::thruKbcToHost) == 1);
 }
 
 void MidiCntrState::saveSettledChanges()
 {
     const auto now = juce::Time::getMillisecondCounter();
-    banks.writeWhenSettled (now);
-    settings.writeWhenSettled (now);
+    bankSet.writeWhenSettled (now);
+    controllerSettings.writeWhenSettled (now);
 }
 
 void MidiCntrState::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -115,7 +120,7 @@ void MidiCntrState::removeListener (MidiCntrStateListener* listener)
 //==================================================================================================
 void MidiCntrState::loadHostProgram()
 {
-    banks.workingBank->loadProgramIntoEditBuffer (banks.currentProgram);
+    bankSet.workingBank->loadProgramIntoEditBuffer (bankSet.currentProgram);
     postEvent (MidiCode::eventReloaded);
 }
 
@@ -126,12 +131,12 @@ void MidiCntrState::storeProgram (bool toBank, int bank, int program, const juce
         if (! juce::isPositiveAndBelow (bank, numberedBanks))
             return;
 
-        banks.bankList[bank]->setProgramData (program, record);
+        bankSet.bankList[bank]->setProgramData (program, record);
         postEvent (MidiCode::eventBankChanged);
     }
     else
     {
-        banks.workingBank->setEditBuffer (record);
+        bankSet.workingBank->setEditBuffer (record);
     }
 
     postEvent (MidiCode::eventReloaded);

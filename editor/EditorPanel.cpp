@@ -256,7 +256,7 @@ void EditorPanel::showParameterValueInZoom (int index, int value)
 
 void EditorPanel::refreshAll()
 {
-    const auto buffer = state.banks.workingBank->getEditBuffer();
+    const auto buffer = state.bankSet.workingBank->getEditBuffer();
     const auto byteAt = [&buffer] (int i) { return i < buffer.size() ? (int) buffer[i] : 0; };
 
     if (isZoomPanel)

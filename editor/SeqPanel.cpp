@@ -321,8 +321,8 @@ void SeqPanel::refreshFromProgram()
 
     juce::Array<juce::uint8> edit;
 
-    if (controller.banks.workingBank != nullptr)
-        edit = controller.banks.workingBank->getEditBuffer();
+    if (controller.bankSet.workingBank != nullptr)
+        edit = controller.bankSet.workingBank->getEditBuffer();
 
     // The array reads 0 past its end, as a short edit buffer should.
     for (const int p : refreshedParameters)

@@ -42,9 +42,11 @@ public:
     std::atomic<int> currentProgram { 0 };
     UserBankFileStore fileStore { file() };
 
+    /** The eight numbered banks, owned; `bankList` reaches the same banks by number. */
+    std::array<std::unique_ptr<Bank_Program>, numberedBanks> banks;
+
 private:
     // Factory bank that fills each numbered bank when no user-bank file supplies it.
     static constexpr int factoryBankOf[numberedBanks] = { 0, 1, 2, 0, 0, 1, 2, 0 };
 
-    std::array<std::unique_ptr<Bank_Program>, numberedBanks> banks;
 };

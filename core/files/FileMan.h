@@ -27,11 +27,15 @@ public:
     static juce::Array<juce::uint8> extractFirstSysEx (const juce::Array<juce::uint8>& bytes);
     bool loadProgramFile (const juce::File& file);
     bool loadBankFile (const juce::File& file);
+    /** Reads `chosenFile` as a single-program file. */
+    bool loadSingleProgram() { return loadProgramFile (chosenFile); }
 
     /** The patterns, each followed by a semicolon, as the open dialog takes them. */
     juce::String filterText() const;
 
     int fileType = 0;
+    /** The file the user chose in the last dialog confirmed; the editor's dialogs set it. */
+    juce::File chosenFile;
     juce::String dialogTitle;
     juce::String fileDescription;
     juce::StringArray filePatterns;

@@ -94,7 +94,7 @@ TEST_F (HostKeyboardTest, ALoanForAFieldOffScreenTakesNothing)
 TEST_F (HostKeyboardTest, TheRenameBoxBorrowsTheKeysWhileItIsOpen)
 {
     auto& main = *editor->mainComp;
-    main.commands.runCommand (AppBar::writeCommand);
+    main.runCommand (AppBar::writeCommand);
     ASSERT_NE (main.dialogs.writePage, nullptr);
 
     main.dialogs.writePage->openRename ("Name");
