@@ -22,8 +22,18 @@ ProgramFiles::ProgramFiles (juce::Component& ownerComponent, MidiCntrState& cont
 
 void ProgramFiles::openFileDialog (int kind, FileChoice chosen)
 {
+    if (kind < saveProgramKind)
+    {
+        // The reader is this object's own: its answer comes only while this object exists.
+        fileMan.browseForFileToOpen (kind, [this, chosen = std::move (chosen)] (bool confirmed)
+        {
+            chosen (confirmed ? fileMan.chosenFile : juce::File());
+        });
+        return;
+    }
+
     fileMan.setFileType (kind);
-    GuardedFileDialog::open (owner, fileMan.dialogTitle, fileMan.filterText(), kind >= saveProgramKind, std::move (chosen));
+    GuardedFileDialog::open (owner, fileMan.dialogTitle, fileMan.filterText(), true, std::move (chosen));
 }
 
 void ProgramFiles::chooseFile (int kind, FileChoice chosen)

@@ -242,7 +242,7 @@ void SeqPanel::handleControl (PuxCont& control)
 void SeqPanel::handleValueMenu (PuxCont& control)
 {
     // The choice arrives later, and only while the control, and so this page, still exists.
-    GuardedMenu::showValueMenu (control, [this, &control] (int choice)
+    ParDes::showValueMenu (control, [this, &control] (int choice)
     {
         control.requestedValue = choice;
         ControlRelay::relayAsOneGesture (controller, control, [this, &control] { updateControl (control, control.requestedValue); });

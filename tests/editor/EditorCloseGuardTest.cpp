@@ -3,6 +3,7 @@
 // on the desktop, with the framework's real menus and dialogs.
 
 #include "DSI_Program.h"
+#include "FileMan.h"
 #include "GuardedFileDialog.h"
 #include "GuardedMenu.h"
 #include "MainComp.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -355,4 +357,49 @@ TEST (GuardsTest, AChoiceReachesItsOwnerOnlyWhileTheOwnerExistsAndOnlyWhenOneWas
     EXPECT_EQ (menuChoices, std::vector<int> { 4 });
     EXPECT_EQ (files, std::vector<juce::File> { someFile });
 }
+}
+
+//==================================================================================================
+// The reader's own open dialog
+
+TEST (FileManDialogTest, AConfirmedFileBecomesTheChosenFileAndACancelledDialogLeavesIt)
+{
+    XErrorGuard::install();
+    FileMan reader;
+    const juce::TemporaryFile chosen (".syx");
+    const auto first = chosen.getFile();
+    ASSERT_TRUE (first.create().wasOk());
+    std::vector<bool> answers;
+
+    reader.browseForFileToOpen (FileMan::programBankKind, [&answers] (bool confirmed) { answers.push_back (confirmed); });
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
+    EXPECT_EQ (reader.fileType, FileMan::programBankKind);
+    chooseInDialog (first);
+    ASSERT_TRUE (pumpMessagesUntil ([&answers] { return answers.size() == 1; }));
+    EXPECT_EQ (reader.chosenFile, first);
+
+    reader.browseForFileToOpen (FileMan::singleProgramKind, [&answers] (bool confirmed) { answers.push_back (confirmed); });
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
+    juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+    ASSERT_TRUE (pumpMessagesUntil ([&answers] { return answers.size() == 2; }));
+
+    EXPECT_EQ (answers, (std::vector<bool> { true, false }));
+    EXPECT_EQ (reader.chosenFile, first);
+}
+
+TEST (FileManDialogTest, AFileChosenAfterTheReaderIsGoneReachesNobody)
+{
+    XErrorGuard::install();
+    auto reader = std::make_unique<FileMan>();
+    bool called = false;
+
+    reader->browseForFileToOpen (FileMan::singleProgramKind, [&called] (bool) { called = true; });
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
+    reader.reset();
+    const juce::TemporaryFile late (".syx");
+    ASSERT_TRUE (late.getFile().create().wasOk());
+    chooseInDialog (late.getFile());
+    pumpMessagesFor (300);
+
+    EXPECT_FALSE (called);
 }
