@@ -1,5 +1,6 @@
 // The editor's native windows leave the keyboard to the host: the editor's own window, its menus'
-// windows, and the rename box's loan, which takes the keyboard and gives it back.
+// windows, and the loans of the rename box and of an open menu, which take the keyboard and give
+// it back.
 
 #include "EditorWindowRig.h"
 #include "GuardedMenu.h"
@@ -102,6 +103,42 @@ TEST_F (HostKeyboardTest, TheRenameBoxBorrowsTheKeysWhileItIsOpen)
 
     main.dialogs.writePage->renameBox->cancelButton.sendSynchronousChangeMessage();
     EXPECT_FALSE (main.dialogs.writePage->renameOpen);
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+}
+
+TEST_F (HostKeyboardTest, AShownMenuBorrowsTheKeysUntilItCloses)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    GuardedMenu::show (menu, *editor->mainComp, editor->mainComp->pages.appBar->buttonFor (AppBar::editCommand), [] (int) {});
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shownMenuWindow() != nullptr; }));
+    EXPECT_TRUE (HostKeyboard::catchesKeys (*editor)) << "the editor's window does not take the menu's keys";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! HostKeyboard::catchesKeys (*editor); })) << "the closed menu kept the keys";
+}
+
+TEST_F (HostKeyboardTest, AMenuShownWhileTheRenameBoxHasTheKeysLeavesThemToIt)
+{
+    auto& main = *editor->mainComp;
+    main.commands.runCommand (AppBar::writeCommand);
+    ASSERT_NE (main.dialogs.writePage, nullptr);
+    main.dialogs.writePage->openRename ("Name");
+    ASSERT_TRUE (HostKeyboard::catchesKeys (*editor));
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    GuardedMenu::show (menu, main, nullptr, [] (int) {});
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shownMenuWindow() != nullptr; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shownMenuWindow() == nullptr; }));
+    pumpMessagesFor (50);
+
+    EXPECT_TRUE (HostKeyboard::catchesKeys (*editor)) << "the menu took the rename box's keys with it";
+    EXPECT_TRUE (main.dialogs.writePage->renameBox->editor.hasKeyboardFocus (false));
+
+    main.dialogs.writePage->renameBox->cancelButton.sendSynchronousChangeMessage();
     EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
 }
 }
