@@ -517,12 +517,24 @@ TEST_P (MenuLeftOpen, ClosesWhenTheUserTurnsToAnotherApplication)
 
     input->moveTo (x + width / 2, y + height / 2);
     settle (3);
+
     input->click();
 
-    if (! GetParam().windowManager)
+    // The focus leaves the editor: the window manager moves it at the click. Now and then
+    // openbox parks it on a window of its own instead of the window just framed (seen with the
+    // old editor too, which takes no focus at all); the application then takes it itself, as
+    // one without a window manager does.
+    if (GetParam().windowManager)
+    {
+        ASSERT_TRUE (idleUntil ([&] { return ! input->isInside (input->focusedWindow(), hostWindow()); }))
+            << "the click left the focus with the editor";
+    }
+
+    if (! input->isInside (input->focusedWindow(), otherWindow))
         other.takeFocus();
+
     ASSERT_TRUE (idleUntil ([&] { return input->isInside (input->focusedWindow(), otherWindow); }))
-        << "the click did not give the other application the focus";
+        << "the other application did not get the focus";
 
     const auto otherKeysBefore = other.keysReceived().size();
     input->typeKey (XK_a);
