@@ -462,4 +462,36 @@ INSTANTIATE_TEST_SUITE_P (Names, RenameCntTyping, ::testing::Values (
     TypingRow { "Brass", " Section 1234567", "Brass Section 12" },
     TypingRow { "", "#!~\xc3\xa9*", "#!~\xc3\xa9*" },
     TypingRow { "Lead", "", "Lead" }));
+
+//==============================================================================
+// The field has the keyboard while the box is open: Return there answers as OK, Escape as
+// Cancel; typed into the field they are no characters.
+struct RenameKeyRow
+{
+    const char* name;
+    int keyCode;
+    bool applied;
+};
+
+class WriteSndRenameKeys : public WriteSndTest, public ::testing::WithParamInterface<RenameKeyRow>
+{
+};
+
+TEST_P (WriteSndRenameKeys, TheKeyAnswersAsItsButtonAndClosesTheBox)
+{
+    const auto nameBefore = page->display.name;
+    pressDisplay (10, 30);
+    ASSERT_TRUE (page->renameOpen);
+    page->renameBox->editor.setText ("Oud");
+
+    EXPECT_TRUE (page->renameBox->editor.keyPressed (juce::KeyPress (GetParam().keyCode)));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page->renameOpen; })) << "the box stayed open";
+    EXPECT_EQ (page->renameBox, nullptr);
+    EXPECT_EQ (page->display.name, GetParam().applied ? juce::String ("Oud") : nameBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, WriteSndRenameKeys, ::testing::Values (
+    RenameKeyRow { "ReturnActsAsOk", juce::KeyPress::returnKey, true },
+    RenameKeyRow { "EscapeActsAsCancel", juce::KeyPress::escapeKey, false }),
+    [] (const ::testing::TestParamInfo<RenameKeyRow>& row) { return std::string (row.param.name); });
 }
