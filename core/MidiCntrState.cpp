@@ -1,6 +1,6 @@
 #include "MidiCntrState.h"
 
-#include "FileStoreLock.h"
+#include "ClosingDeadline.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "SettingsEntry.h"
@@ -16,11 +16,14 @@ MidiCntrState::~MidiCntrState()
     autosave.stop();
 
     // Written here, on whatever thread destroys the instance: only what this instance changed,
-    // on top of what other instances wrote meanwhile. Both files share one bounded wait for the
-    // folder's lock; what still cannot be written then waits beside them for the next instance.
-    const auto giveUpAt = FileStoreLock::giveUpIn (FileStoreLock::closingWaitMs);
-    settings.writeAtClose (giveUpAt);
-    banks.writeAtClose (giveUpAt);
+    // on top of what other instances wrote meanwhile. Both files, and every instance of this
+    // process closing with them, share one bounded wait for the folder's lock; what still cannot
+    // be written then waits beside them for the next instance.
+    auto& closing = ClosingDeadline::shared();
+    const auto giveUpAt = closing.giveUpAt (juce::Time::getMillisecondCounterHiRes());
+    controllerSettings.writeAtClose (giveUpAt);
+    bankSet.writeAtClose (giveUpAt);
+    closing.closed (juce::Time::getMillisecondCounterHiRes());
 
     ports.close();
 }
@@ -28,25 +31,30 @@ MidiCntrState::~MidiCntrState()
 //==================================================================================================
 void MidiCntrState::init()
 {
-    settings.load();
+    controllerSettings.load();
 
-    banks.create();
+    bankSet.create();
 
-    ports.open (this);
-    hostRouting.resetSwitches (settings.asInt (SettingsEntry::thruInToHost) == 1,
-                               settings.asInt (SettingsEntry::thruKbcToHost) == 1);
+    openPorts();
 
     // Start-up's own corrections (the appended entries, the channel, the ports, the latencies)
     // are no changes of this instance's: they never overrule what another instance stored.
-    settings.rebase();
+    controllerSettings.rebase();
     autosave.start (autosaveIntervalMs);
+}
+
+void MidiCntrState::openPorts()
+{
+    ports.open (this);
+    hostRouting.resetSwitches (controllerSettings.asInt (SettingsEntry::thruInToHost) == 1,
+                               controllerSettings.asInt (SettingsEntry::thruKbcToHost) == 1);
 }
 
 void MidiCntrState::saveSettledChanges()
 {
     const auto now = juce::Time::getMillisecondCounter();
-    banks.writeWhenSettled (now);
-    settings.writeWhenSettled (now);
+    bankSet.writeWhenSettled (now);
+    controllerSettings.writeWhenSettled (now);
 }
 
 void MidiCntrState::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -112,7 +120,7 @@ void MidiCntrState::removeListener (MidiCntrStateListener* listener)
 //==================================================================================================
 void MidiCntrState::loadHostProgram()
 {
-    banks.workingBank->loadProgramIntoEditBuffer (banks.currentProgram);
+    bankSet.workingBank->loadProgramIntoEditBuffer (bankSet.currentProgram);
     postEvent (MidiCode::eventReloaded);
 }
 
@@ -123,12 +131,12 @@ void MidiCntrState::storeProgram (bool toBank, int bank, int program, const juce
         if (! juce::isPositiveAndBelow (bank, numberedBanks))
             return;
 
-        banks.bankList[bank]->setProgramData (program, record);
+        bankSet.bankList[bank]->setProgramData (program, record);
         postEvent (MidiCode::eventBankChanged);
     }
     else
     {
-        banks.workingBank->setEditBuffer (record);
+        bankSet.workingBank->setEditBuffer (record);
     }
 
     postEvent (MidiCode::eventReloaded);

@@ -16,8 +16,10 @@
 #include "MidiCntrStateListener.h"
 #include "ParDes.h"
 #include "ParameterTables.h"
+#include "SettingsFileStore.h"
 #include "SynthLink.h"
 #include "SynthPorts.h"
+#include "SysExFrame.h"
 
 /** The controller: keeps the host, the editor and the synthesizer in step.
 
@@ -25,6 +27,28 @@
     buffer is in the working bank) with their file, the link to the synthesizer, the host MIDI
     routing, the relays to the host and the editor's preferences; besides them the parameter
     tables, the event queue and the listener list. Lives exactly as long as the plug-in instance.
+    Its operations are its own; where a part does the work, the operation here hands it on.
+
+    Where each of the controller's fields lives:
+    - here: `parDes`, `events`, `useLoadedData`, `lock`, `listeners`;
+    - `controllerSettings` (ControllerSettings): `settings` (the entries), `settingsInvalid`,
+      `firstOpenDone`;
+    - `ports` (SynthPorts): `midiOut`, `midiIn`, `kbcIn`, `sampleRate`, `blockSize`, `rateIndex`,
+      `latencyMode`, `latencies`, `clockSend`, `channel`;
+    - `bankSet` (BankSet): `banks`, `bankList`, `workingBank`, `currentProgram`;
+    - `hostRouting` (HostMidiRouter): `hostMidi`, `thruInToHost`, `thruHostMonitor`,
+      `thruHostToOut`, `thruKbcToHost`;
+    - `relays` (HostRelays): `parameterRelay`, `gestureEndRelay`, `gestureBeginRelay`,
+      `pendingHostNotices`; `relays.synthGestures` (SynthGestures): `synthGestureIndices`,
+      `synthGestureOpen`;
+    - `editorPrefs` (EditorPreferences): `editorReady`, `scale`, `lowestNote`, `velocity`,
+      `hostSlotDialogOpen`, `scanMode`, `scanInPort`, `scanOutPort`;
+    - `tables` (ParameterTables): `minimum`, `maximum`, `displayCode`, `nrpnOfIndex`, `indexOfNrpn`;
+    - `link` (SynthLink): `midiBank`, `midiProgram`, `lastController`, `transferShown`,
+      `bulkReceive`, `transferKind`, `globals`, `online`; `link.nrpnIn` (NrpnForm::Reader):
+      `rxNrpnMsb`, `rxNrpnLsb`, `rxValueMsb`, `rxValueLsb`, `rxNrpn`, `rxValue`;
+    - the output's wire (NrpnTrimmer::Received, one per MIDI channel, kept by the wire thread
+      that writes the forms): `lastNrpn`, `lastValueMsb`, `lastValueLsb`.
 
     Threads: the message thread runs the editor, the timer and the handling of MIDI input; the
     host may call the parameter, program and chunk paths from any thread; the audio thread runs
@@ -74,12 +98,86 @@ public:
     void sendRequest (int command, int bank, int program) { link.sendRequest (command, bank, program); }
     void probeConnection() { link.probeConnection(); }
     void handleSysEx (const juce::Array<juce::uint8>& message) { link.handleSysEx (message); }
+    void handleProgramDump (const juce::Array<juce::uint8>& message) { link.handleProgramDump (message); }
+    void handleGlobalDump (const juce::Array<juce::uint8>& message) { link.handleGlobalDump (message); }
+    /** The NRPN form of `nrpn` with `value`, trimmed to what the synthesizer lacks. The output
+        turns the delay into wire time itself, so the rate is not needed for it. */
+    void sendNrpn (int nrpn, int value, int delayMs, double /*sampleRate*/) { link.sendNrpn (nrpn, value, delayMs); }
+    void handleSynthInputThru (juce::uint32 code) { link.handleSynthInputThru (code); }
+    /** F0 01 29. */
+    static juce::Array<juce::uint8> makeSysExHeader() { return SysExFrame::header(); }
+
+    //==============================================================================================
+    // The ports (see SynthPorts) and the MIDI output delay
+    /** Makes and opens the ports the settings name, sets the pass-through switches as a newly
+        opened instance starts with them, and takes the delays from the settings. */
+    void openPorts();
+    void initLatency() { ports.initLatency(); }
+    void setLatency (int mode, const juce::Array<int>& delays) { ports.setLatency (mode, delays); }
+
+    //==============================================================================================
+    // Host MIDI (see HostMidiRouter)
+    void processHostMidi (juce::MidiBuffer& hostBuffer, int numSamples, int rate)
+        { hostRouting.processHostMidi (hostBuffer, numSamples, rate); }
+    static bool thruFilter (const juce::MidiMessage& message)
+        { return HostMidiRouter::passesThru (message.getRawData(), message.getRawDataSize()); }
+    void postHostMidiEvent (const juce::MidiMessage& message)
+        { hostRouting.postHostMidiBytes (message.getRawData(), message.getRawDataSize()); }
+    void addHostController (int channelNumber, int controller, int value)
+        { hostRouting.addController (channelNumber, controller, value); }
+    void addHostNoteOn (int channelNumber, int note, int noteVelocity)
+        { hostRouting.addNoteOn (channelNumber, note, noteVelocity); }
+    void addHostNoteOff (int channelNumber, int note) { hostRouting.addNoteOff (channelNumber, note); }
+    void addHostProgramChange (int channelNumber, int program)
+        { hostRouting.addProgramChange (channelNumber, program); }
+    void addHostPitchBend (int channelNumber, int value) { hostRouting.addPitchBend (channelNumber, value); }
+    void addHostChannelPressure (int channelNumber, int pressure)
+        { hostRouting.addChannelPressure (channelNumber, pressure); }
+    void addHostAftertouch (int channelNumber, int note, int pressure)
+        { hostRouting.addAftertouch (channelNumber, note, pressure); }
+
+    //==============================================================================================
+    // The settings file (see ControllerSettings)
+    static juce::String versionText() { return ControllerSettings::versionText(); }
+    static juce::String settingsFileName() { return ControllerSettings::file().getFileName(); }
+    void readWriteSettings (int mode) { controllerSettings.readWriteSettings (mode); }
+    void setDefaultSettings() { controllerSettings.settings = SettingsFileStore::defaults (versionText()); }
+    static juce::String formatSettings (const juce::StringArray& entries) { return SettingsFileStore::format (entries); }
+    static juce::StringArray parseSettings (const juce::String& text) { return SettingsFileStore::parse (text); }
+    static juce::String readSettingsText (const juce::File& file) { return SettingsFileStore::readText (file); }
+    static bool writeTextFile (const juce::File& file, const juce::String& text)
+        { return ControllerSettings::writeTextFile (file, text); }
+
+    //==============================================================================================
+    // The user-bank file (see BankSet)
+    static juce::String bankFileName() { return BankSet::file().getFileName(); }
+    juce::Array<juce::uint8> readBankFile() const { return bankSet.readFile(); }
+    juce::Array<juce::uint8> buildBankFileImage() const { return bankSet.fileImage(); }
+    /** One byte per character. */
+    static juce::MemoryBlock textToBlock (const juce::String& text) { return SettingsFileStore::bytesOf (text); }
+    static juce::MemoryBlock bytesToBlock (const juce::Array<juce::uint8>& bytes)
+        { return { bytes.getRawDataPointer(), (size_t) bytes.size() }; }
+
+    //==============================================================================================
+    // The parameter tables (see ParameterTables)
+    void initParameterTables() { tables.initParameterTables(); }
+    void initNrpnIndexMap() { tables.initNrpnIndexMap(); }
+    int indexForNrpn (int nrpn) const { return tables.indexForNrpn (nrpn); }
+
+    //==============================================================================================
+    // Edit gestures to the host (see HostRelays)
+    void beginGesture (int index) { relays.beginGesture (index); }
+    void endGesture (int index) { relays.endGesture (index); }
+    void beginSynthGesture (int index) { relays.beginSynthGesture (index); }
+    /** Ends the synthesizer's open gestures once its values have settled (SynthGestures wakes
+        it on its own timer). */
+    void timerCallback() { relays.synthGestures.wake(); }
 
     //==============================================================================================
     // The parts, in the order they are made: each one is given the ones before it that it needs.
-    ControllerSettings settings;
-    SynthPorts ports { settings };
-    BankSet banks;
+    ControllerSettings controllerSettings;
+    SynthPorts ports { controllerSettings };
+    BankSet bankSet;
     HostMidiRouter hostRouting { ports, [this] (juce::uint32 code) { postEvent (code); } };
     HostRelays relays { parameterSlots, [this] (int index) { return maximumOf (index); } };
     EditorPreferences editorPrefs;

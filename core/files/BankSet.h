@@ -35,16 +35,18 @@ public:
         one); true when the file holds them afterwards. */
     bool writeFile();
     void writeWhenSettled (juce::uint32 nowMs) { fileStore.writeWhenSettled (fileImage(), nowMs); }
-    void writeAtClose (double giveUpAtMs) { fileStore.writeAtClose (fileImage(), EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
+    bool writeAtClose (double giveUpAtMs) { return fileStore.writeAtClose (fileImage(), EntryFileStore::Write::changesOrCreate, giveUpAtMs); }
 
     juce::Array<Bank_Program*> bankList;
     std::unique_ptr<Bank_Program> workingBank;
     std::atomic<int> currentProgram { 0 };
     UserBankFileStore fileStore { file() };
 
+    /** The eight numbered banks, owned; `bankList` reaches the same banks by number. */
+    std::array<std::unique_ptr<Bank_Program>, numberedBanks> banks;
+
 private:
     // Factory bank that fills each numbered bank when no user-bank file supplies it.
     static constexpr int factoryBankOf[numberedBanks] = { 0, 1, 2, 0, 0, 1, 2, 0 };
 
-    std::array<std::unique_ptr<Bank_Program>, numberedBanks> banks;
 };

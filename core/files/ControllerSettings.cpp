@@ -16,8 +16,13 @@ juce::File ControllerSettings::file()
 
 bool ControllerSettings::writeFile (const juce::StringArray& fileEntries)
 {
-    const auto bytes = SettingsFileStore::bytesOf (SettingsFileStore::format (fileEntries));
-    return SafeFileWriter::replaceContents (file(), bytes.getData(), bytes.getSize());
+    return writeTextFile (file(), SettingsFileStore::format (fileEntries));
+}
+
+bool ControllerSettings::writeTextFile (const juce::File& target, const juce::String& text)
+{
+    const auto bytes = SettingsFileStore::bytesOf (text);
+    return SafeFileWriter::replaceContents (target, bytes.getData(), bytes.getSize());
 }
 
 void ControllerSettings::load()
@@ -25,27 +30,27 @@ void ControllerSettings::load()
     readWriteSettings (0);
 
     for (int i = 0; i < appendedEntries; ++i)
-        entries.add ("0");
+        settings.add ("0");
 }
 
 void ControllerSettings::readWriteSettings (int mode)
 {
     if (mode != 0)
     {
-        store.write (entries, EntryFileStore::Write::always);
+        store.write (settings, EntryFileStore::Write::always);
         return;
     }
 
     const auto loaded = store.load (versionText());
-    entries = loaded.entries;
+    settings = loaded.entries;
 
     if (loaded.invalid)
-        invalid = true;
+        settingsInvalid = true;
 }
 
 int ControllerSettings::asInt (int index) const
 {
-    const auto text = entries[index];
+    const auto text = settings[index];
     const bool negative = text.startsWithChar ('-');
     const auto digits = text.substring (negative ? 1 : 0).initialSectionContainingOnly ("0123456789");
 

@@ -46,8 +46,13 @@ EntryFileStore::Settled EntryFileStore::readSettled() const
     // Another program may be writing the file in place (a restore copied over it): what it
     // leaves a moment later is read again before the file counts as incomplete. A pipe, a folder
     // or a link that leads nowhere is what it is.
-    for (int reads = 1; reads < readsOfAnIncompleteFile.load() && settled.snapshot.plain
-                        && ! decode (settled.snapshot).has_value(); ++reads)
+    // A file another program holds open may be free again a moment later.
+    const auto incomplete = [this] (const SharedFile::Snapshot& snapshot)
+    {
+        return snapshot.unreadable || (snapshot.plain && ! decode (snapshot).has_value());
+    };
+
+    for (int reads = 1; reads < readsOfAnIncompleteFile.load() && incomplete (settled.snapshot); ++reads)
     {
         juce::Thread::sleep (msBetweenReads);
         auto again = shared.read();
@@ -65,6 +70,7 @@ SharedFile::Snapshot EntryFileStore::open (const juce::MemoryBlock* whenMissing)
 
     if (lock.isHeld())
     {
+        waitingBeside.restoreClaimed();
         removeLeftovers();
 
         if (whenMissing != nullptr && ! SharedFile::isPresent (shared.place()))
@@ -72,7 +78,7 @@ SharedFile::Snapshot EntryFileStore::open (const juce::MemoryBlock* whenMissing)
     }
 
     auto snapshot = readSettled().snapshot;
-    waitingAtOpen = waitingBeside.find();
+    waitingAtOpen = findFitting();
 
     if (! lock.isHeld() || waitingAtOpen.empty())
         return snapshot;
@@ -84,15 +90,50 @@ SharedFile::Snapshot EntryFileStore::open (const juce::MemoryBlock* whenMissing)
     if (! entries.has_value())
         return snapshot;
 
-    PendingChanges::apply (waitingAtOpen, *entries);
+    // Sets that do not fit are set aside by the claim; without any others the file stays as it is.
+    const auto claimed = waitingBeside.claim (waitingAtOpen);
+
+    if (claimed.empty())
+    {
+        waitingAtOpen = findFitting();
+        return snapshot;
+    }
+
+    PendingChanges::apply (claimed, *entries);
     const auto bytes = format.encode (*entries);
 
     if (! shared.replace (bytes.getData(), bytes.getSize()))
+    {
+        waitingBeside.release (claimed);
         return snapshot;
+    }
 
-    waitingBeside.retire (waitingAtOpen);
-    waitingAtOpen.clear();
+    waitingBeside.discard (claimed);
+    waitingAtOpen = findFitting();
     return shared.read();
+}
+
+std::vector<PendingChanges::Found> EntryFileStore::findFitting() const
+{
+    auto found = waitingBeside.find();
+
+    for (auto& set : found)
+        if (set.changes.has_value() && ! fits (*set.changes))
+            set.changes.reset();
+
+    return found;
+}
+
+bool EntryFileStore::fits (const PendingChanges::Changes& changes) const
+{
+    if (format.fits == nullptr)
+        return true;
+
+    for (const auto& [index, value] : changes)
+        if (! format.fits (index, value))
+            return false;
+
+    return true;
 }
 
 EntryFileStore::Entries EntryFileStore::track (std::optional<Entries> fromFile, Entries held)
@@ -167,19 +208,27 @@ EntryFileStore::Outcome EntryFileStore::writeBefore (const Entries& held, Write 
     if (saveWanted)
         when = Write::always;
 
-    if (when == Write::changes && ! hasChanges (held))
+    // A set this instance left beside the file while it was kept from it is retired by a write.
+    if (when == Write::changes && ! hasChanges (held) && ownSet == juce::File())
         return Outcome::done;
 
     const FileStoreLock lock (shared.place().getParentDirectory(), giveUpAtMs);
-    const auto outcome = lock.isHeld() ? writeHoldingTheLock (held, when) : Outcome::waiting;
+    auto outcome = Outcome::waiting;
+
+    if (lock.state() == FileStoreLock::State::held)
+        outcome = writeHoldingTheLock (held, when);
+    else if (lock.state() == FileStoreLock::State::unavailable)
+        outcome = Outcome::failed;
+
     saveWanted = outcome == Outcome::waiting && when == Write::always;
     return outcome;
 }
 
 EntryFileStore::Outcome EntryFileStore::writeHoldingTheLock (const Entries& held, Write when)
 {
+    waitingBeside.restoreClaimed();
     removeLeftovers();
-    const auto waiting = waitingBeside.find();
+    const auto waiting = findFitting();
 
     if (! hasChanges (held) && waiting.empty() && when != Write::always
         && (when == Write::changes || SharedFile::isPresent (shared.place())))
@@ -187,35 +236,55 @@ EntryFileStore::Outcome EntryFileStore::writeHoldingTheLock (const Entries& held
 
     const auto settled = readSettled();
     auto current = decode (settled.snapshot);
+    juce::File setAside;
+
+    // Held by another program, or not to be read now: nothing is known about it, so nothing may
+    // replace it. Or another program is writing it: what it writes is merged once it is whole.
+    if (settled.snapshot.unreadable || settled.changing)
+        return Outcome::waiting;
 
     if (settled.snapshot.present && ! current.has_value())
     {
-        // Another program is writing it: what it writes is merged once it is whole.
-        if (settled.changing)
-            return Outcome::waiting;
-
         // What could not be read as ours is kept, under another name, before anything replaces it.
-        if (shared.moveAside() == juce::File())
+        setAside = shared.moveAside();
+
+        if (setAside == juce::File())
             return Outcome::failed;
     }
 
     // Changes other instances left waiting beside the file go in with this write; with no file
-    // to go into, they go on top of what this instance holds.
-    if (! waiting.empty())
+    // to go into, they go on top of what this instance holds. This instance's own set is what it
+    // holds now, or older.
+    const auto claimed = waitingBeside.claim (waiting);
+    std::vector<PendingChanges::Found> others;
+
+    for (const auto& set : claimed)
+        if (set.file != PendingChanges::claimedFileOf (ownSet))
+            others.push_back (set);
+
+    if (! others.empty())
     {
         if (! current.has_value())
             current = held;
 
-        PendingChanges::apply (waiting, *current);
+        PendingChanges::apply (others, *current);
     }
 
     const auto result = merged (held, current);
     const auto bytes = format.encode (result);
 
     if (! shared.replace (bytes.getData(), bytes.getSize()))
-        return Outcome::failed;
+    {
+        waitingBeside.release (claimed);
 
-    waitingBeside.retire (waiting);
+        if (setAside != juce::File())
+            shared.putBack (setAside);
+
+        return Outcome::failed;
+    }
+
+    waitingBeside.discard (claimed);
+    ownSet = juce::File();
     written (held, result);
     return Outcome::done;
 }
@@ -224,13 +293,46 @@ bool EntryFileStore::writeAtClose (const Entries& held, Write when, double giveU
 {
     const auto outcome = writeBefore (held, when, giveUpAtMs);
 
-    if (outcome != Outcome::waiting)
-        return outcome == Outcome::done;
+    if (outcome == Outcome::done)
+        return true;
 
-    // Another process still holds the folder, or another program is still writing the file: the
-    // changes wait beside it for whoever holds the lock next.
+    // Another process still holds the folder, another program still writes or holds the file, or
+    // the write failed: the changes wait beside it for whoever holds the lock next.
+    const bool left = leaveOwnChanges (held);
+    return outcome == Outcome::waiting && left;
+}
+
+bool EntryFileStore::leaveOwnChanges (const Entries& held)
+{
     const auto changes = ownChanges (held);
-    return changes.empty() || waitingBeside.leave (changes);
+
+    if (changes.empty())
+    {
+        if (ownSet != juce::File())
+            ownSet.deleteFile();
+
+        ownSet = juce::File();
+        heldInOwnSet.clear();
+        return true;
+    }
+
+    const auto left = waitingBeside.replace (changes, ownSet);
+
+    if (left == juce::File())
+        return false;
+
+    ownSet = left;
+    heldInOwnSet = held;
+    return true;
+}
+
+void EntryFileStore::keptFromTheFile (const Entries& held, juce::uint32 nowMs)
+{
+    if (! keptSince.has_value())
+        keptSince = nowMs;
+
+    if (nowMs - *keptSince >= leaveAfterMs && (ownSet == juce::File() || held != heldInOwnSet))
+        leaveOwnChanges (held);
 }
 
 void EntryFileStore::removeLeftovers() const
@@ -258,11 +360,20 @@ bool EntryFileStore::writeWhenSettled (const Entries& held, juce::uint32 nowMs)
     {
         lastSeen.clear();
         waitingSince.reset();
+        keptSince.reset();
+
+        // Changes set back to where they were: the set left for them would bring them back.
+        if (ownSet != juce::File())
+            leaveOwnChanges (held);
+
         return false;
     }
 
     if (noRetryBefore.has_value() && (juce::int32) (nowMs - *noRetryBefore) < 0)
+    {
+        keptFromTheFile (held, nowMs);
         return false;
+    }
 
     if (! waitingSince.has_value())
         waitingSince = nowMs;
@@ -271,22 +382,32 @@ bool EntryFileStore::writeWhenSettled (const Entries& held, juce::uint32 nowMs)
     lastSeen = held;
 
     if (! settled && nowMs - *waitingSince < longestWaitMs)
+    {
+        if (keptSince.has_value())
+            keptFromTheFile (held, nowMs);
+
         return false;
+    }
 
     const auto outcome = writeBefore (held, Write::changes, briefly());
 
     // The lock is held elsewhere: the next call tries again.
     if (outcome == Outcome::waiting)
+    {
+        keptFromTheFile (held, nowMs);
         return false;
+    }
 
     waitingSince.reset();
 
     if (outcome == Outcome::done)
     {
         noRetryBefore.reset();
+        keptSince.reset();
         return true;
     }
 
+    keptFromTheFile (held, nowMs);
     noRetryBefore = nowMs + retryAfterFailureMs;
     return false;
 }

@@ -20,18 +20,23 @@
     - when another instance wrote the file meanwhile, every other entry keeps the file's value;
     - otherwise every other entry gets this instance's value (which may be its tidied-up form of
       the file's), except one where an earlier write of this instance took the file's value.
-    What is there but is not a whole file of this kind is renamed beside itself before the first
-    write. A plain file is first read again a few times over a fifth of a second, as another
-    program may be writing it in place: one that keeps changing meanwhile is left to be written
-    later. What cannot be renamed is left alone and nothing is written. An instance that changed
-    nothing writes nothing (unless asked to create a missing file or to save).
+    What was read whole and is not a whole file of this kind is renamed beside itself before the
+    first write (and renamed back when the write then fails). A plain file is first read again a
+    few times over a fifth of a second, as another program may be writing it in place: one that
+    keeps changing meanwhile is left to be written later. A file that is there but cannot be
+    opened or read (another program holds it, it may not be read now) tells nothing: it is never
+    set aside, and the write waits as for the lock. What cannot be renamed is left alone and
+    nothing is written. An instance that changed nothing writes nothing (unless asked to create a
+    missing file or to save).
 
     Nothing is ever written without the folder's lock (FileStoreLock), and the lock is only tried
     briefly while the instance runs: a change that finds it held elsewhere waits for the next try.
-    At close the wait is longer but bounded; changes that still cannot be written are left beside
-    the file (PendingChanges), and whoever holds the lock next (a write, or a start that gets the
-    lock) puts them into the file. The same holder removes temporary files that killed writers
-    left behind.
+    Changes kept from the file for `leaveAfterMs` are also left beside it (PendingChanges), and
+    that set is replaced as they change, so a crashing host loses little. At close the wait is
+    longer but bounded; changes that still cannot be written, or whose write failed, are left
+    beside the file, and whoever holds the lock next (a write, or a start that gets the lock) puts
+    them into the file. A set whose values do not fit the file (Format::fits) is set aside whole,
+    never applied. The same holder removes temporary files that killed writers left behind.
 
     Used on the message thread and by the destroying thread; never on the audio thread. */
 class EntryFileStore
@@ -45,6 +50,8 @@ public:
         /** False when the bytes are not a whole file of this kind. */
         bool (*decode) (const juce::MemoryBlock& bytes, Entries& entries);
         juce::MemoryBlock (*encode) (const Entries& entries);
+        /** Whether `value` can stand as entry `index` of a whole file (none: any value can). */
+        bool (*fits) (size_t index, const std::string& value) = nullptr;
     };
 
     enum class Write
@@ -59,7 +66,7 @@ public:
         done,       // the file holds this instance's changes (also when there was nothing to write)
         waiting,    // the lock is held elsewhere, or another program is writing the file: later
         failed      // it could not be written (a full disk, a place that takes no file, nothing
-                    // could be set aside)
+                    // could be set aside, a refused rename, a folder that cannot be locked)
     };
 
     EntryFileStore (juce::File place, size_t readLimit, Format format);
@@ -96,13 +103,17 @@ public:
     Outcome writeBefore (const Entries& held, Write when, double giveUpAtMs);
 
     /** The last write of an instance: tries the lock until `giveUpAtMs`, and leaves the changes
-        beside the file when the lock cannot be had or the file is being written by another
-        program. True when the changes are in the file or wait beside it. */
+        beside the file when they could not be written (the lock held elsewhere, the file being
+        written or held by another program, a failed write). True when the changes are in the
+        file, or wait beside it for a holder of the lock; false when they could not be written
+        for any other reason (even when they could be left beside the file). */
     bool writeAtClose (const Entries& held, Write when, double giveUpAtMs);
 
     /** For a timer: writes the changes once they have stayed the same for one call, or once
         they have been waiting for `longestWaitMs`; returns whether it wrote. Changes that find
-        the lock held elsewhere are tried again at the next call. */
+        the lock held elsewhere are tried again at the next call; once they have been kept from
+        the file for `leaveAfterMs`, they are also left beside it, and that set is replaced
+        whenever they change. */
     bool writeWhenSettled (const Entries& held, juce::uint32 nowMs);
 
     /** The entries a write would put in the file, given the file's current entries. */
@@ -111,6 +122,8 @@ public:
     static constexpr juce::uint32 longestWaitMs = 10000;
     /** After a failed write the timer tries again only this much later. */
     static constexpr juce::uint32 retryAfterFailureMs = 30000;
+    /** Changes the timer could not write for this long are left beside the file. */
+    static constexpr juce::uint32 leaveAfterMs = 5000;
     /** A plain file that is no whole file of this kind is read this many times in all, this far
         apart, before it counts as what it is. Process-wide: the fuzzers, which write every file
         whole themselves and read thousands, read each once. */
@@ -132,6 +145,13 @@ private:
     void removeLeftovers() const;
     PendingChanges::Changes ownChanges (const Entries& held) const;
     void written (const Entries& held, const Entries& result);
+    /** The sets beside the file, each unreadable where a value does not fit the file. */
+    std::vector<PendingChanges::Found> findFitting() const;
+    bool fits (const PendingChanges::Changes& changes) const;
+    /** This instance's own changes left beside the file (replacing its older set); false when
+        they could not be. */
+    bool leaveOwnChanges (const Entries& held);
+    void keptFromTheFile (const Entries& held, juce::uint32 nowMs);
 
     SharedFile shared;
     Format format;
@@ -151,4 +171,9 @@ private:
     std::optional<juce::uint32> noRetryBefore;
     /** A save the user asked for found the lock held elsewhere. */
     bool saveWanted = false;
+    /** Since when the timer's writes have not reached the file. */
+    std::optional<juce::uint32> keptSince;
+    /** This instance's newest set beside the file, and what it held when it left it. */
+    juce::File ownSet;
+    Entries heldInOwnSet;
 };

@@ -1,5 +1,7 @@
 #include "FileMan.h"
 
+#include <memory>
+
 namespace
 {
 struct DialogKind
@@ -34,6 +36,45 @@ constexpr int largestUselessBankFile = 9;
 
 FileMan::FileMan() = default;
 FileMan::~FileMan() = default;
+
+void FileMan::browseForFileToOpen (int kind, std::function<void (bool confirmed)> confirmed)
+{
+    setFileType (kind);
+    juce::Component::SafePointer<FileMan> stillThere (this);
+
+    launchFileDialog (dialogTitle, filterText(), false, [stillThere, confirmed = std::move (confirmed)] (const juce::File& file)
+    {
+        if (stillThere == nullptr)
+            return;
+
+        if (file != juce::File())
+            stillThere->chosenFile = file;
+
+        if (confirmed)
+            confirmed (file != juce::File());
+    });
+}
+
+void FileMan::launchFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
+                                std::function<void (const juce::File& file)> chosen)
+{
+    // The dialog keeps itself alive through its own callback, so that it outlives whoever opened
+    // it; it is let go by a later message, once the framework has finished with it.
+    auto dialog = std::make_shared<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                       patterns);
+
+    const int flags = juce::FileBrowserComponent::canSelectFiles
+                    | (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                 : juce::FileBrowserComponent::openMode);
+
+    dialog->launchAsync (flags, [keepAlive = dialog, chosen = std::move (chosen)] (const juce::FileChooser& done) mutable
+    {
+        if (chosen)
+            chosen (done.getResult());
+
+        juce::MessageManager::callAsync ([finished = std::move (keepAlive)] {});
+    });
+}
 
 void FileMan::setFileType (int kind)
 {

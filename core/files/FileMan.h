@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 #include "DSI_Program.h"
@@ -27,11 +28,27 @@ public:
     static juce::Array<juce::uint8> extractFirstSysEx (const juce::Array<juce::uint8>& bytes);
     bool loadProgramFile (const juce::File& file);
     bool loadBankFile (const juce::File& file);
+    /** Shows the open dialog of `kind` (its title and patterns, from the user's home folder) and
+        returns at once: inside a host a dialog runs no modal loop. A confirmed file becomes
+        `chosenFile` and `confirmed` gets true; a cancelled dialog leaves `chosenFile` as it was
+        and gives false. Nothing is called once this reader is gone. */
+    void browseForFileToOpen (int kind, std::function<void (bool confirmed)> confirmed);
+
+    /** The platform's file dialog for a file to read or, `forSaving`, to write (asking before it
+        replaces one); returns at once. The dialog keeps itself alive until it has closed, so it
+        may outlive whoever opened it; `chosen` gets the file, or File() when cancelled. */
+    static void launchFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
+                                  std::function<void (const juce::File& file)> chosen);
+
+    /** Reads `chosenFile` as a single-program file. */
+    bool loadSingleProgram() { return loadProgramFile (chosenFile); }
 
     /** The patterns, each followed by a semicolon, as the open dialog takes them. */
     juce::String filterText() const;
 
     int fileType = 0;
+    /** The file the user chose in the last dialog confirmed; the editor's dialogs set it. */
+    juce::File chosenFile;
     juce::String dialogTitle;
     juce::String fileDescription;
     juce::StringArray filePatterns;

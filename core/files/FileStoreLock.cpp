@@ -1,5 +1,8 @@
 #include "FileStoreLock.h"
 
+#include "FileFaults.h"
+#include "WindowsApi.h"
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <fcntl.h>
@@ -27,15 +30,20 @@ int& FileStoreLock::nesting()
     return depth;
 }
 
-bool& FileStoreLock::folderHeld()
+FileStoreLock::State& FileStoreLock::folderState()
 {
-    static bool heldByThisProcess = false;
-    return heldByThisProcess;
+    static State stateOfThisProcess = State::heldElsewhere;
+    return stateOfThisProcess;
 }
 
 double FileStoreLock::giveUpIn (int waitMs)
 {
     return now() + waitMs;
+}
+
+juce::File FileStoreLock::lockFileOf (const juce::File& folder)
+{
+    return folder.getChildFile (".quorix.lock");
 }
 
 FileStoreLock::FileStoreLock (const juce::File& folder, double giveUpAtMs)
@@ -49,10 +57,10 @@ FileStoreLock::FileStoreLock (const juce::File& folder, double giveUpAtMs)
     if (nesting()++ == 0)
     {
         outermost = true;
-        folderHeld() = lockAgainstOtherProcesses (folder, giveUpAtMs);
+        folderState() = lockAgainstOtherProcesses (folder, giveUpAtMs);
     }
 
-    held = folderHeld();
+    current = folderState();
 }
 
 FileStoreLock::~FileStoreLock()
@@ -63,7 +71,7 @@ FileStoreLock::~FileStoreLock()
     if (outermost)
     {
         unlockOtherProcesses();
-        folderHeld() = false;
+        folderState() = State::heldElsewhere;
     }
 
     --nesting();
@@ -87,62 +95,135 @@ bool FileStoreLock::enterProcessLock (double giveUpAtMs)
 
 #if JUCE_WINDOWS
 
-bool FileStoreLock::lockAgainstOtherProcesses (const juce::File& folder, double giveUpAtMs)
+FileStoreLock::State FileStoreLock::lockAgainstOtherProcesses (const juce::File& folder, double giveUpAtMs)
 {
-    // A named mutex leaves no file behind; the name stands for the folder.
+    // A named mutex leaves no file behind; the name stands for the folder (the name earlier
+    // versions took through the framework's inter-process lock, so they keep each other out).
+    // Only the global name keeps every session out: where it may not be made, the framework would
+    // quietly take a session-local one, which is no lock at all for the other sessions.
     const auto key = folder.getFullPathName().toLowerCase().hashCode64();
-    namedMutex = std::make_unique<juce::InterProcessLock> ("QuorixFiles-" + juce::String::toHexString (key));
+    const auto name = "Global\\QuorixFiles-" + juce::String::toHexString (key);
 
-    // The framework does not wait at all for a wait of 0, not even for a free mutex.
-    if (namedMutex->enter (juce::jmax (1, (int) (giveUpAtMs - now()))))
-        return true;
+    if (FileFaults::check (FileFaults::Call::lockFolder, folder) != FileFaults::Fault::none)
+        return State::unavailable;
 
-    namedMutex.reset();
-    return false;
-}
+    namedMutex = ::CreateMutexW (nullptr, FALSE, name.toWideCharPointer());
 
-void FileStoreLock::unlockOtherProcesses()
-{
-    if (namedMutex != nullptr)
-        namedMutex->exit();
+    if (namedMutex == nullptr)
+        return State::unavailable;
 
-    namedMutex.reset();
-}
+    const auto waitMs = (DWORD) juce::jmax (1, (int) (giveUpAtMs - now()));
 
-#else
-
-bool FileStoreLock::lockAgainstOtherProcesses (const juce::File& folder, double giveUpAtMs)
-{
-    // The folder itself carries the lock, so no lock file joins the user's files. A folder that
-    // cannot be made or opened cannot be written either: no waiting for that.
-    if (folder.createDirectory().failed())
-        return false;
-
-    folderHandle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (folderHandle < 0)
-        return false;
-
-    for (;;)
+    switch (::WaitForSingleObject (namedMutex, waitMs))
     {
-        if (::flock (folderHandle, LOCK_EX | LOCK_NB) == 0)
-            return true;
+        case WAIT_OBJECT_0:
+        case WAIT_ABANDONED:   // its holder was killed; what it wrote is whole or a leftover
+            return State::held;
 
-        if ((errno != EWOULDBLOCK && errno != EINTR) || now() >= giveUpAtMs)
-            return false;
-
-        juce::Thread::sleep (2);
+        default:
+            ::CloseHandle (namedMutex);
+            namedMutex = nullptr;
+            return State::heldElsewhere;
     }
 }
 
 void FileStoreLock::unlockOtherProcesses()
 {
-    if (folderHandle < 0)
+    if (namedMutex == nullptr)
+        return;
+
+    ::ReleaseMutex (namedMutex);
+    ::CloseHandle (namedMutex);
+    namedMutex = nullptr;
+}
+
+#else
+
+namespace
+{
+int faultErrno (FileFaults::Fault fault)
+{
+    switch (fault)
+    {
+        case FileFaults::Fault::busy:        return EWOULDBLOCK;
+        case FileFaults::Fault::unsupported: return EBADF;
+        case FileFaults::Fault::denied:      return EACCES;
+        case FileFaults::Fault::none:        break;
+    }
+
+    return 0;
+}
+
+bool isUnsupported (int error)
+{
+    // An NFS mount turns the lock into a byte-range lock, which wants a file open for writing.
+    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+}
+
+FileStoreLock::State FileStoreLock::lockHandle (const juce::File& locked, bool isFolder, double giveUpAtMs)
+{
+    const auto call = isFolder ? FileFaults::Call::lockFolder : FileFaults::Call::lockFile;
+
+    for (;;)
+    {
+        const int injected = faultErrno (FileFaults::check (call, locked));
+
+        if (injected == 0 && ::flock (lockedHandle, LOCK_EX | LOCK_NB) == 0)
+            return State::held;
+
+        const int error = injected != 0 ? injected : errno;
+
+        if (error != EWOULDBLOCK && error != EINTR)
+        {
+            lastLockError = error;
+            return State::unavailable;
+        }
+
+        if (now() >= giveUpAtMs)
+            return State::heldElsewhere;
+
+        juce::Thread::sleep (2);
+    }
+}
+
+FileStoreLock::State FileStoreLock::lockAgainstOtherProcesses (const juce::File& folder, double giveUpAtMs)
+{
+    // The folder itself carries the lock, so no lock file joins the user's files where the
+    // system can lock a folder. A folder that cannot be made or opened cannot be written either.
+    if (folder.createDirectory().failed())
+        return State::unavailable;
+
+    lockedHandle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (lockedHandle < 0)
+        return State::unavailable;
+
+    const auto onFolder = lockHandle (folder, true, giveUpAtMs);
+
+    if (onFolder != State::unavailable || ! isUnsupported (lastLockError))
+        return onFolder;
+
+    // A network share: every process there fails on the folder alike, so all of them meet at the
+    // lock file instead, which only such shares ever get.
+    ::close (lockedHandle);
+    const auto lockFile = lockFileOf (folder);
+    lockedHandle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+    if (lockedHandle < 0)
+        return State::unavailable;
+
+    return lockHandle (lockFile, false, giveUpAtMs);
+}
+
+void FileStoreLock::unlockOtherProcesses()
+{
+    if (lockedHandle < 0)
         return;
 
     // Closing the handle ends the lock.
-    ::close (folderHandle);
-    folderHandle = -1;
+    ::close (lockedHandle);
+    lockedHandle = -1;
 }
 
 #endif

@@ -1,13 +1,17 @@
 #include "PendingChanges.h"
 
+#include "FileFaults.h"
 #include "SafeFileWriter.h"
 #include "SharedFile.h"
+
+#include <atomic>
 
 namespace
 {
 const char* const setTag = "Quorix pending 1";
 constexpr size_t setTagSize = 16;
 const char* const setExtension = ".pending";
+const char* const claimedExtension = ".merging";
 // Two sets of one instance never share a name; a taken one is skipped, but not without end.
 constexpr int mostNameAttempts = 16;
 
@@ -19,6 +23,35 @@ bool isDigits (const juce::String& text, int start, int count)
 
     return true;
 }
+
+juce::String twoDigits (juce::int64 value)
+{
+    return juce::String (value).paddedLeft ('0', 2);
+}
+
+/** "yyyymmdd-hhmmss-mmm" in UTC, whatever the local time zone and its summer time. */
+juce::String utcStamp (juce::int64 msSince1970)
+{
+    const auto ms = ((msSince1970 % 1000) + 1000) % 1000;
+    const auto seconds = (msSince1970 - ms) / 1000;
+    const auto secondOfDay = ((seconds % 86400) + 86400) % 86400;
+    auto days = (seconds - secondOfDay) / 86400;
+
+    // Days since 1970 to a civil date, in eras of 400 years (proleptic Gregorian calendar).
+    days += 719468;
+    const auto era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = days - era * 146097;
+    const auto yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const auto dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const auto shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const auto day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const auto month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const auto year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+    return juce::String (year).paddedLeft ('0', 4) + twoDigits (month) + twoDigits (day) + "-"
+           + twoDigits (secondOfDay / 3600) + twoDigits (secondOfDay / 60 % 60) + twoDigits (secondOfDay % 60)
+           + "-" + juce::String (ms).paddedLeft ('0', 3);
+}
 }
 
 PendingChanges::PendingChanges (juce::File placeOfFile, size_t readLimit)
@@ -28,7 +61,7 @@ PendingChanges::PendingChanges (juce::File placeOfFile, size_t readLimit)
 
 juce::File PendingChanges::setFileFor (juce::Time when, juce::uint64 number) const
 {
-    const auto stamp = when.formatted ("%Y%m%d-%H%M%S") + "-" + juce::String (when.getMilliseconds()).paddedLeft ('0', 3);
+    const auto stamp = utcStamp (when.toMilliseconds());
     const auto hex = juce::String::toHexString ((juce::int64) number).paddedLeft ('0', 16);
     return place.getSiblingFile (place.getFileName() + "." + stamp + "-" + hex + setExtension);
 }
@@ -48,35 +81,82 @@ bool PendingChanges::isSetName (const juce::String& name) const
            && middle.substring (20).containsOnly ("0123456789abcdef");
 }
 
+juce::int64 PendingChanges::stampFor (juce::int64 nowMs)
+{
+    static std::atomic<juce::int64> last { 0 };
+    auto previous = last.load();
+
+    for (;;)
+    {
+        const auto stamp = juce::jmax (nowMs, previous + 1);
+
+        if (last.compare_exchange_weak (previous, stamp))
+            return stamp;
+    }
+}
+
+juce::File PendingChanges::claimedFileOf (const juce::File& set)
+{
+    return set.getSiblingFile (set.getFileName() + claimedExtension);
+}
+
 bool PendingChanges::leave (const Changes& changes) const
 {
+    return replace (changes, {}) != juce::File();
+}
+
+juce::File PendingChanges::replace (const Changes& changes, const juce::File& previous) const
+{
+    static std::atomic<juce::uint32> count { 0 };
     const auto bytes = encode (changes);
     juce::Random random;
 
     for (int attempt = 0; attempt < mostNameAttempts; ++attempt)
     {
-        const auto file = setFileFor (juce::Time::getCurrentTime(), (juce::uint64) random.nextInt64());
+        const auto when = juce::Time (stampFor (juce::Time::currentTimeMillis()));
+        const auto number = ((juce::uint64) ++count << 32) | (juce::uint32) random.nextInt();
+        const auto file = setFileFor (when, number);
 
-        if (! SharedFile::isPresent (file))
-            return SafeFileWriter::replaceContents (file, bytes.getData(), bytes.getSize());
+        if (SharedFile::isPresent (file))
+            continue;
+
+        if (! SafeFileWriter::replaceContents (file, bytes.getData(), bytes.getSize()))
+            return {};
+
+        // The newer set holds everything the older one did: until it is written, the older stays.
+        if (previous != juce::File())
+            previous.deleteFile();
+
+        return file;
     }
 
-    return false;
+    return {};
 }
 
 std::vector<PendingChanges::Found> PendingChanges::find() const
 {
-    // The names begin with the time they were made: in name order, the oldest come first.
+    // The names begin with the time they were made: in name order, the oldest come first. A set
+    // being merged counts as the set it was.
     auto files = place.getParentDirectory().findChildFiles (juce::File::findFiles, false,
-                                                            place.getFileName() + ".*" + setExtension);
-    files.sort();
-    std::vector<Found> found;
+                                                            place.getFileName() + ".*" + setExtension + "*");
+    std::vector<std::pair<juce::String, juce::File>> named;
 
     for (const auto& file : files)
     {
-        if (! isSetName (file.getFileName()))
-            continue;
+        auto name = file.getFileName();
 
+        if (name.endsWith (claimedExtension))
+            name = name.dropLastCharacters ((int) strlen (claimedExtension));
+
+        if (isSetName (name))
+            named.emplace_back (name, file);
+    }
+
+    std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Found> found;
+
+    for (const auto& [name, file] : named)
+    {
         const auto snapshot = SharedFile (file, limit).read();
         found.push_back ({ file, snapshot.whole ? decode (snapshot.bytes) : std::nullopt });
     }
@@ -93,15 +173,60 @@ void PendingChanges::apply (const std::vector<Found>& found, Entries& entries)
                     entries[index] = value;
 }
 
-void PendingChanges::retire (const std::vector<Found>& found) const
+bool PendingChanges::renameSet (const juce::File& from, const juce::File& to)
 {
+    return FileFaults::check (FileFaults::Call::rename, from) == FileFaults::Fault::none && from.moveFileTo (to);
+}
+
+bool PendingChanges::setAside (const juce::File& set) const
+{
+    return SharedFile (set, limit).moveAside() != juce::File();
+}
+
+std::vector<PendingChanges::Found> PendingChanges::claim (const std::vector<Found>& found) const
+{
+    std::vector<Found> claimed;
+
     for (const auto& set : found)
     {
-        if (set.changes.has_value())
-            set.file.deleteFile();
-        else
-            SharedFile (set.file, limit).moveAside();
+        if (! set.changes.has_value())
+            setAside (set.file);
+        else if (const auto name = claimedFileOf (set.file); renameSet (set.file, name))
+            claimed.push_back ({ name, set.changes });
     }
+
+    return claimed;
+}
+
+void PendingChanges::release (const std::vector<Found>& claimed) const
+{
+    for (const auto& set : claimed)
+        renameSet (set.file, set.file.withFileExtension (""));
+}
+
+void PendingChanges::discard (const std::vector<Found>& claimed) const
+{
+    for (const auto& set : claimed)
+    {
+        const bool removed = FileFaults::check (FileFaults::Call::remove, set.file) == FileFaults::Fault::none
+                             && set.file.deleteFile();
+
+        // Under a backup name it is never merged again, and the changes are kept all the same.
+        if (! removed)
+            setAside (set.file);
+    }
+}
+
+void PendingChanges::restoreClaimed() const
+{
+    for (const auto& set : find())
+        if (set.file.getFileName().endsWith (claimedExtension))
+            renameSet (set.file, set.file.withFileExtension (""));
+}
+
+void PendingChanges::retire (const std::vector<Found>& found) const
+{
+    discard (claim (found));
 }
 
 int PendingChanges::removeLeftovers() const

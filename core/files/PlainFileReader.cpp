@@ -1,5 +1,6 @@
 #include "PlainFileReader.h"
 
+#include "FileFaults.h"
 #include "WindowsApi.h"
 
 #if ! JUCE_WINDOWS
@@ -16,6 +17,14 @@ bool PlainFileReader::Stamp::operator== (const Stamp& other) const
 
 PlainFileReader::PlainFileReader (const juce::File& file)
 {
+    const auto fault = FileFaults::check (FileFaults::Call::openToRead, file);
+
+    if (fault != FileFaults::Fault::none)
+    {
+        refused = true;
+        return;
+    }
+
    #if JUCE_WINDOWS
     // Named pipes live outside the file system, and a folder cannot be opened this way; a
     // device is no disk file.
@@ -23,11 +32,13 @@ PlainFileReader::PlainFileReader (const juce::File& file)
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     handle = opened != INVALID_HANDLE_VALUE ? opened : nullptr;
+    refused = handle == nullptr && refusedBy ((int) ::GetLastError()) && ! file.isDirectory();
 
     if (handle != nullptr && (::GetFileType (handle) != FILE_TYPE_DISK || ! describe()))
         close();
    #else
     descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    refused = descriptor < 0 && refusedBy (errno);
 
     if (descriptor >= 0 && ! describe())
         close();
@@ -79,6 +90,7 @@ juce::MemoryBlock PlainFileReader::readUpTo (size_t limit, bool& ended)
         if (n <= 0)
         {
             ended = n == 0;
+            refused = n < 0;
             break;
         }
 
@@ -91,6 +103,13 @@ juce::MemoryBlock PlainFileReader::readUpTo (size_t limit, bool& ended)
 }
 
 #if JUCE_WINDOWS
+
+bool PlainFileReader::refusedBy (int error) const
+{
+    // What is missing, or a folder (which refuses a plain open), is what it is.
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME
+           && error != ERROR_DIRECTORY;
+}
 
 bool PlainFileReader::describe()
 {
@@ -123,6 +142,12 @@ void PlainFileReader::close()
 }
 
 #else
+
+bool PlainFileReader::refusedBy (int error) const
+{
+    // A link that leads nowhere or a loop of links is what it is: nothing to read.
+    return error != ENOENT && error != ENOTDIR && error != ELOOP && error != ENAMETOOLONG;
+}
 
 bool PlainFileReader::describe()
 {

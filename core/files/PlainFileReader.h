@@ -31,6 +31,11 @@ public:
     /** A plain file was opened. */
     bool isOpen() const;
 
+    /** Something that may well be a plain file is there but could not be opened or read: another
+        program holds it, it may not be read, or no more files may be opened. Nothing can be said
+        about its contents. */
+    bool couldNotRead() const { return refused; }
+
     /** Reads from the start up to `limit` bytes; `ended` tells whether the file ended within
         them. */
     juce::MemoryBlock readUpTo (size_t limit, bool& ended);
@@ -43,7 +48,10 @@ private:
     juce::int64 readSome (char* destination, size_t count);
     void close();
 
+    bool refusedBy (int error) const;
+
     Stamp stood;
+    bool refused = false;
    #if JUCE_WINDOWS
     void* handle = nullptr;
    #else

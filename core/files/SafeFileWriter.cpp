@@ -1,5 +1,6 @@
 #include "SafeFileWriter.h"
 
+#include "FileFaults.h"
 #include "WindowsApi.h"
 
 #if ! JUCE_WINDOWS
@@ -117,23 +118,46 @@ bool SafeFileWriter::replaceContents (const juce::File& target, const void* data
     return false;
 }
 
+SafeFileWriter::Moved SafeFileWriter::moveOnce (const juce::File& from, const juce::File& to)
+{
+    const auto fault = FileFaults::check (FileFaults::Call::rename, to);
+
+    if (fault != FileFaults::Fault::none)
+        return fault == FileFaults::Fault::busy ? Moved::busy : Moved::failed;
+
+   #if JUCE_WINDOWS
+    if (::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Moved::done;
+
+    // Any handle open on the old file without shared deletion refuses the replace, for as long
+    // as the scanner or indexer that opened it takes.
+    const auto error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+               ? Moved::busy : Moved::failed;
+   #else
+    if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+        return Moved::done;
+
+    return errno == EBUSY || errno == ETXTBSY ? Moved::busy : Moved::failed;
+   #endif
+}
+
 bool SafeFileWriter::moveOver (const juce::File& from, const juce::File& to)
 {
-   #if JUCE_WINDOWS
-    // A reader that shares no deletion holds the old file for a moment: try again shortly.
-    for (int attempt = 0; attempt < 5; ++attempt)
+    // A busy old file is tried again, less and less often, until a bound: a virus scan or a
+    // backup holds a file for a good part of a second.
+    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + busyRetryMs;
+
+    for (int pauseMs = 5;; pauseMs = juce::jmin (pauseMs * 2, 100))
     {
-        if (::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
+        const auto moved = moveOnce (from, to);
 
-        juce::Thread::sleep (20);
+        if (moved != Moved::busy || juce::Time::getMillisecondCounterHiRes() >= giveUpAt)
+            return moved == Moved::done;
+
+        juce::Thread::sleep (pauseMs);
     }
-
-    return false;
-   #else
-    return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-   #endif
 }
 
 juce::File SafeFileWriter::temporaryFor (const juce::File& target, juce::uint32 number)

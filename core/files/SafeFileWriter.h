@@ -33,6 +33,12 @@ public:
                                 const std::function<bool (const juce::String& targetName)>& meantFor,
                                 std::optional<juce::Time> olderThan = {});
 
+    /** How long a rename over a file that another program holds open is tried again. */
+    static constexpr int busyRetryMs = 1000;
+
 private:
+    enum class Moved { done, busy, failed };
+
+    static Moved moveOnce (const juce::File& from, const juce::File& to);
     static bool moveOver (const juce::File& from, const juce::File& to);
 };

@@ -19,7 +19,7 @@ juce::String textOfBytes (const juce::MemoryBlock& bytes)
 }
 
 SettingsFileStore::SettingsFileStore (juce::File place)
-    : store (std::move (place), readLimit, { &SettingsFileStore::decode, &SettingsFileStore::encode })
+    : store (std::move (place), readLimit, { &SettingsFileStore::decode, &SettingsFileStore::encode, &SettingsFileStore::fits })
 {
 }
 
@@ -48,8 +48,9 @@ SettingsFileStore::Loaded SettingsFileStore::load (const juce::String& version)
     }
     else
     {
+        // A file that is there but could not be read says nothing about itself.
         loaded.entries = defaults (version);
-        loaded.invalid = true;
+        loaded.invalid = ! snapshot.unreadable;
     }
 
     while (loaded.entries.size() < loadedCount)
@@ -198,6 +199,14 @@ bool SettingsFileStore::decode (const juce::MemoryBlock& bytes, EntryFileStore::
 
     entries = entriesOf (parsed);
     return true;
+}
+
+bool SettingsFileStore::fits (size_t, const std::string& value)
+{
+    // Text ends at a zero byte, and an entry ends at the first "|^" after its "^|": a value that
+    // holds either would cut the file's entries apart differently.
+    const auto wrapped = "^|" + value;
+    return value.find ('\0') == std::string::npos && wrapped.find ("|^") == std::string::npos;
 }
 
 juce::MemoryBlock SettingsFileStore::encode (const EntryFileStore::Entries& entries)

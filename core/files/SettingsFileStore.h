@@ -26,7 +26,7 @@ public:
     struct Loaded
     {
         juce::StringArray entries;   // 50: the file's first ones, or the defaults
-        bool invalid = false;        // the file was there but unusable
+        bool invalid = false;        // the file was read and found unusable
     };
 
     /** The start-up read (EntryFileStore::open); a missing file is first written with the
@@ -64,6 +64,7 @@ private:
     static juce::StringArray stringsOf (const EntryFileStore::Entries& entries);
     static bool decode (const juce::MemoryBlock& bytes, EntryFileStore::Entries& entries);
     static juce::MemoryBlock encode (const EntryFileStore::Entries& entries);
+    static bool fits (size_t index, const std::string& value);
 
     EntryFileStore store;
 };

@@ -51,12 +51,16 @@ SharedFile::Snapshot SharedFile::read() const
     PlainFileReader reader (where);
 
     if (! reader.isOpen())
+    {
+        snapshot.unreadable = reader.couldNotRead();
         return snapshot;
+    }
 
     bool ended = false;
     snapshot.plain = true;
     snapshot.bytes = reader.readUpTo (limit, ended);
     snapshot.whole = ended;
+    snapshot.unreadable = reader.couldNotRead();
     snapshot.stamp = reader.stamp();
     return snapshot;
 }
@@ -92,6 +96,11 @@ juce::File SharedFile::moveAside() const
     }
 
     return {};
+}
+
+bool SharedFile::putBack (const juce::File& backup) const
+{
+    return renameWithoutReplacing (backup, where);
 }
 
 bool SharedFile::renameWithoutReplacing (const juce::File& from, const juce::File& to)

@@ -26,6 +26,9 @@ public:
         bool plain = false;
         /** That plain file was read to its end within the bound. */
         bool whole = false;
+        /** Something there (no pipe, folder or dangling link) could not be opened or read: another
+            program holds it, or it may not be read now. It tells nothing about the file. */
+        bool unreadable = false;
         /** Its first bytes, at most the bound; empty when it is no plain file or cannot be opened. */
         juce::MemoryBlock bytes;
         /** The plain file that was read; the default stamp when none was. */
@@ -40,6 +43,10 @@ public:
         made from the file's own name and the time; an earlier backup is never replaced. Returns
         the backup, or a null file when nothing could be renamed. */
     juce::File moveAside() const;
+
+    /** Renames a backup that moveAside() made back to the place, when nothing has come there
+        since; true when it is back. */
+    bool putBack (const juce::File& backup) const;
 
     /** Replaces the file (a link's target) whole, through a temporary file and a rename. */
     bool replace (const void* data, size_t size) const;

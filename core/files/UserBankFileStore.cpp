@@ -1,7 +1,7 @@
 #include "UserBankFileStore.h"
 
 UserBankFileStore::UserBankFileStore (juce::File place)
-    : store (std::move (place), (size_t) fileSize, { &UserBankFileStore::decode, &UserBankFileStore::encode })
+    : store (std::move (place), (size_t) fileSize, { &UserBankFileStore::decode, &UserBankFileStore::encode, &UserBankFileStore::fits })
 {
 }
 
@@ -80,6 +80,12 @@ bool UserBankFileStore::decode (const juce::MemoryBlock& bytes, EntryFileStore::
 
     slots = slotsOf (static_cast<const juce::uint8*> (bytes.getData()), (int) bytes.getSize());
     return true;
+}
+
+bool UserBankFileStore::fits (size_t index, const std::string& value)
+{
+    // A slot of another length would shift every later slot of the file.
+    return index < (size_t) (bankCount * slotsPerBank) && value.size() == (size_t) slotSize;
 }
 
 juce::MemoryBlock UserBankFileStore::encode (const EntryFileStore::Entries& slots)

@@ -57,6 +57,7 @@ private:
     static EntryFileStore::Entries slotsOf (const juce::uint8* image, int size);
     static bool decode (const juce::MemoryBlock& bytes, EntryFileStore::Entries& slots);
     static juce::MemoryBlock encode (const EntryFileStore::Entries& slots);
+    static bool fits (size_t index, const std::string& value);
     static EntryFileStore::Entries slotsOf (const juce::Array<juce::uint8>& image);
     static juce::Array<juce::uint8> toArray (const juce::MemoryBlock& bytes);
 

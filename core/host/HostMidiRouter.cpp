@@ -229,6 +229,12 @@ void HostMidiRouter::addNoteOff (int channelNumber, int note)
         queueForHost (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
 }
 
+void HostMidiRouter::addProgramChange (int channelNumber, int program)
+{
+    if (isMidiChannel (channelNumber) && isMidiDataByte (program))
+        queueForHost (juce::MidiMessage::programChange (channelNumber, program));
+}
+
 void HostMidiRouter::addPitchBend (int channelNumber, int value)
 {
     if (isMidiChannel (channelNumber))

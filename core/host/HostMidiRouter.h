@@ -32,9 +32,13 @@ public:
     /** Sets the switches as a newly opened instance starts with them. */
     void resetSwitches (bool synthInToHost, bool keyboardToHost);
 
+    /** Posts the display event of one host message; SysEx and system messages show nothing. */
+    void postHostMidiBytes (const juce::uint8* data, int size);
+
     void addController (int channel, int controller, int value);
     void addNoteOn (int channel, int note, int velocity);
     void addNoteOff (int channel, int note);
+    void addProgramChange (int channel, int program);
     void addPitchBend (int channel, int value);
     void addChannelPressure (int channel, int pressure);
     void addAftertouch (int channel, int note, int pressure);
@@ -64,7 +68,6 @@ private:
     juce::MidiBuffer blockForHost;
 
     void passHostMessageToSynth (const juce::uint8* data, int size, int position, double nowMs, int delayMs, int rate);
-    void postHostMidiBytes (const juce::uint8* data, int size);
     void spreadHostMidiOver (juce::MidiBuffer& hostBuffer, int numSamples);
     void queueForHost (const juce::MidiMessage& message);
 };

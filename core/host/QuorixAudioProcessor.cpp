@@ -76,7 +76,7 @@ int wholeHertz (double rate)
 
 void QuorixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    state.ports.setSampleRateIndex (wholeHertz (sampleRate));
+    setSampleRateIndex (wholeHertz (sampleRate));
     state.ports.blockSize = samplesPerBlock;
     setLatencySamples (0);
 
@@ -105,7 +105,7 @@ void QuorixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     midi.ensureSize (hostBufferBytes);   // allocates in the first block only
 
     if ((int) state.ports.sampleRate.load() != rate)
-        state.ports.setSampleRateIndex (rate);
+        setSampleRateIndex (rate);
 
     state.ports.blockSize = numSamples;
 
@@ -241,7 +241,7 @@ float QuorixAudioProcessor::parameterValue (int index) const
     // Programs from the synthesizer, files and chunks may hold a byte above the slot's maximum.
     // The host is shown the top of the range; the byte itself stays as it is until the parameter
     // is set.
-    return juce::jmin (1.0f, (float) state.banks.workingBank->getEditBufferByte (index) / (float) top);
+    return juce::jmin (1.0f, (float) state.bankSet.workingBank->getEditBufferByte (index) / (float) top);
 }
 
 void QuorixAudioProcessor::setParameterValue (int index, float value)
@@ -258,7 +258,7 @@ void QuorixAudioProcessor::setParameterValue (int index, float value)
 
     // A byte above the maximum reads as 1 to the host, and a 1 coming back is no change: the
     // synthesizer's own value, or a program's, is kept rather than cut to the maximum.
-    if (n != juce::jmin (state.banks.workingBank->getEditBufferByte (index), juce::jmax (0, top)))
+    if (n != juce::jmin (state.bankSet.workingBank->getEditBufferByte (index), juce::jmax (0, top)))
         state.setParameterFromHost (index, n);
 }
 
@@ -281,7 +281,7 @@ juce::String QuorixAudioProcessor::currentParameterText (int index) const
         return {};
 
     // From the byte, not from the host value: a byte above the maximum keeps its own text.
-    return ParDes::valueText (state.tables.displayCode[index], state.banks.workingBank->getEditBufferByte (index));
+    return ParDes::valueText (state.tables.displayCode[index], state.bankSet.workingBank->getEditBufferByte (index));
 }
 
 juce::AudioProcessorParameter* QuorixAudioProcessor::hostParameter (int index) const
@@ -330,7 +330,7 @@ void QuorixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
 //==================================================================================================
 int QuorixAudioProcessor::getCurrentProgram()
 {
-    return state.banks.currentProgram;
+    return state.bankSet.currentProgram;
 }
 
 void QuorixAudioProcessor::setCurrentProgram (int index)
@@ -340,7 +340,7 @@ void QuorixAudioProcessor::setCurrentProgram (int index)
 
     // A bank chunk taken meanwhile must put the edit buffer in the place of its own program.
     const juce::ScopedLock sl (stateChunkLock);
-    state.banks.currentProgram = index;
+    state.bankSet.currentProgram = index;
     followHostProgram();
 }
 
@@ -364,7 +364,7 @@ void QuorixAudioProcessor::followHostProgram()
 
 const juce::String QuorixAudioProcessor::getProgramName (int index)
 {
-    return state.banks.workingBank->getProgramName (index);
+    return state.bankSet.workingBank->getProgramName (index);
 }
 
 void QuorixAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -373,8 +373,8 @@ void QuorixAudioProcessor::changeProgramName (int index, const juce::String& new
         return;
 
     const juce::ScopedLock sl (stateChunkLock);
-    state.banks.workingBank->setProgramName (index, newName);
-    state.banks.currentProgram = index;
+    state.bankSet.workingBank->setProgramName (index, newName);
+    state.bankSet.currentProgram = index;
     state.loadHostProgram();
 }
 
@@ -394,7 +394,7 @@ void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // Hosts save only this chunk and the program number, so it carries the edits not yet stored
     // in a host program. It is taken for every save, autosave and undo step, so it leaves the
     // programs alone: selecting the program again still brings back its stored sound.
-    const auto bank = state.banks.workingBank->getBankDataWithEditBuffer (state.banks.currentProgram);
+    const auto bank = state.bankSet.workingBank->getBankDataWithEditBuffer (state.bankSet.currentProgram);
 
     destData.append (bankChunkTag().toRawUTF8(), (size_t) bankChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
@@ -404,7 +404,7 @@ void QuorixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void QuorixAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock sl (stateChunkLock);
-    const auto record = state.banks.workingBank->storeEditBuffer (state.banks.currentProgram);
+    const auto record = state.bankSet.workingBank->storeEditBuffer (state.bankSet.currentProgram);
     destData.append (programChunkTag().toRawUTF8(), (size_t) programChunkTag().length());
     destData.append (chunkVersionText().toRawUTF8(), (size_t) chunkVersionText().length());
     destData.append (record.getData(), record.getSize());
@@ -416,7 +416,7 @@ void QuorixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const juce::ScopedLock sl (stateChunkLock);
-    state.banks.workingBank->setBankData (static_cast<const juce::uint8*> (data) + 25);
+    state.bankSet.workingBank->setBankData (static_cast<const juce::uint8*> (data) + 25);
 
     // Hosts select the saved program before or after handing back this chunk, or not at all:
     // reloading here brings the saved sound back in every order.
@@ -430,7 +430,7 @@ void QuorixAudioProcessor::setCurrentProgramStateInformation (const void* data, 
 
     const juce::ScopedLock sl (stateChunkLock);
     const auto* bytes = static_cast<const juce::uint8*> (data) + 29;
-    state.banks.workingBank->setProgramAndEditBuffer (state.banks.currentProgram,
+    state.bankSet.workingBank->setProgramAndEditBuffer (state.bankSet.currentProgram,
                                                 juce::Array<juce::uint8> (bytes, Bank_Program::recordSize));
     state.loadHostProgram();
 }

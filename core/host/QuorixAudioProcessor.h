@@ -25,6 +25,8 @@ public:
     void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** The controller's sample rate and the index of its delay; `rate` in whole hertz. */
+    void setSampleRateIndex (int rate) { state.ports.setSampleRateIndex (rate); }
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override { return 0.0; }

@@ -3,10 +3,10 @@
 #include <cmath>
 
 SynthGestures::SynthGestures (int parameterSlots, Edge begin, Edge end, Clock clockToUse)
-    : beginEdge (std::move (begin)),
+    : synthGestureOpen ((size_t) juce::jmax (0, parameterSlots), false),
+      beginEdge (std::move (begin)),
       endEdge (std::move (end)),
-      clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounterHiRes(); })),
-      open ((size_t) juce::jmax (0, parameterSlots), false)
+      clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounterHiRes(); }))
 {
 }
 
@@ -17,20 +17,20 @@ SynthGestures::~SynthGestures()
 
 bool SynthGestures::isOpen (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) open.size()) && open[(size_t) index];
+    return juce::isPositiveAndBelow (index, (int) synthGestureOpen.size()) && synthGestureOpen[(size_t) index];
 }
 
 void SynthGestures::valueArrived (int index)
 {
-    if (! juce::isPositiveAndBelow (index, (int) open.size()))
+    if (! juce::isPositiveAndBelow (index, (int) synthGestureOpen.size()))
         return;
 
     lastValueMs = clock();
 
-    if (! open[(size_t) index])
+    if (! synthGestureOpen[(size_t) index])
     {
-        open[(size_t) index] = true;
-        openOrder.push_back (index);
+        synthGestureOpen[(size_t) index] = true;
+        synthGestureIndices.push_back (index);
         beginEdge (index);
     }
 
@@ -55,12 +55,12 @@ void SynthGestures::wake()
 
 void SynthGestures::endAll()
 {
-    const auto ending = std::move (openOrder);
-    openOrder.clear();
+    const auto ending = std::move (synthGestureIndices);
+    synthGestureIndices.clear();
 
     for (const int index : ending)
     {
-        open[(size_t) index] = false;
+        synthGestureOpen[(size_t) index] = false;
         endEdge (index);
     }
 }

@@ -40,6 +40,11 @@ public:
         sleeps for the rest of it. */
     void wake();
 
+    /** One flag per parameter slot: its gesture is open. */
+    std::vector<bool> synthGestureOpen;
+    /** The parameters whose gesture is open, in the order they opened. */
+    std::vector<int> synthGestureIndices;
+
 private:
     void timerCallback() override { wake(); }
     void endAll();
@@ -47,8 +52,6 @@ private:
     Edge beginEdge;
     Edge endEdge;
     Clock clock;
-    std::vector<bool> open;
-    std::vector<int> openOrder;
     double lastValueMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (SynthGestures)

@@ -3,6 +3,7 @@
 #include "BankFolder.h"
 #include "DSI_Program.h"
 #include "QuorixBinary.h"
+#include "SysExFrame.h"
 
 namespace
 {
@@ -280,4 +281,9 @@ void Bank_Program::loadProgramIntoEditBuffer (int program)
 {
     const juce::ScopedLock sl (bankLock);   // re-entrant: the two steps below form one
     setEditBuffer (getProgramData (program));
+}
+
+juce::Array<juce::uint8> Bank_Program::getProgramSysEx (int program) const
+{
+    return SysExFrame::editBufferDumpOf (getProgramData (program));
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DSI_Program.h"
 #include "EditBuffer.h"
 
 /** A named bank of 128 program records, and (in the working bank) the edit buffer.
@@ -45,6 +46,10 @@ public:
     void setProgramName (int program, const juce::String& text);
     void setProgramData (int program, const juce::Array<juce::uint8>& bytes);
     juce::Array<juce::uint8> getProgramData (int program) const;
+    /** The edit-buffer dump of program `program`. */
+    juce::Array<juce::uint8> getProgramSysEx (int program) const;
+    /** The name filter (DSI_Program) for the first character of `character`. */
+    static int toProgramChar (const juce::String& character) { return DSI_Program::toProgramChar (character[0]); }
     void importProgramDumps (const juce::Array<juce::uint8>& stream);
     void loadFactoryBank (int number);
     void loadBankFromFileImage (int number, const juce::Array<juce::uint8>& image);

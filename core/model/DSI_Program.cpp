@@ -167,3 +167,15 @@ juce::Array<juce::uint8> DSI_Program::initialRecord()
     DSI_Program program;
     return program.data;
 }
+
+void DSI_Program::unpackSysExData (const juce::Array<juce::uint8>& packed)
+{
+    if (packed.size() == packedSize)
+        data = unpack (packed.getRawDataPointer());
+}
+
+juce::Array<juce::uint8> DSI_Program::makeEditBufferSysEx (const juce::Array<juce::uint8>& record)
+{
+    sysEx = SysExFrame::editBufferDumpOf (record);
+    return sysEx;
+}

@@ -28,6 +28,10 @@ public:
     void setData (const juce::Array<juce::uint8>& bytes);
     bool loadFromBytes (const juce::Array<juce::uint8>& bytes);
     int collectProgramDumps (const juce::Array<juce::uint8>& stream);
+    /** Exactly 293 packed bytes become the record; any other length changes nothing. */
+    void unpackSysExData (const juce::Array<juce::uint8>& packed);
+    /** The edit-buffer dump of `record` (missing bytes count as 0), kept in `sysEx` too. */
+    juce::Array<juce::uint8> makeEditBufferSysEx (const juce::Array<juce::uint8>& record);
 
     /** The name filter: a character code from 20 to 159 is kept, anything else becomes a blank. */
     static int toProgramChar (juce::juce_wchar c);
@@ -43,6 +47,8 @@ public:
 
     juce::String name;
     juce::Array<juce::uint8> data;
+    /** The last dump `makeEditBufferSysEx` made. */
+    juce::Array<juce::uint8> sysEx;
     int dumpCount = 0;
 
 private:

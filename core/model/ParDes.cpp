@@ -258,3 +258,11 @@ juce::String ParDes::categoryName (int index)
 
     return {};
 }
+
+const ParDes::MenuColour ParDes::menuColours[5] = {
+    { juce::PopupMenu::backgroundColourId,            0xff000000 },
+    { juce::PopupMenu::textColourId,                  0xffffffff },
+    { juce::PopupMenu::headerTextColourId,            0xffffffff },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0xff808080 },
+    { juce::PopupMenu::highlightedTextColourId,       0xffffffff }
+};

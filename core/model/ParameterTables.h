@@ -29,9 +29,12 @@ public:
     /** For NRPN numbers 0 to 255: the slot that sends it (the number itself where none does). */
     juce::Array<juce::uint8> indexOfNrpn;
 
-private:
+    /** The maxima, minima and NRPN numbers of the synthesizer's parameters over the defaults;
+        the constructor calls both, and calling them again writes the same values. */
     void initParameterTables();
+    /** `indexOfNrpn` from `nrpnOfIndex`: a later slot of the same number wins. */
     void initNrpnIndexMap();
 
+private:
     JUCE_DECLARE_NON_COPYABLE (ParameterTables)
 };

@@ -4,13 +4,13 @@
 
 MIDI_IN_Control::~MIDI_IN_Control()
 {
-    device.close();
+    input.close();
 }
 
 void MIDI_IN_Control::openPort (int number)
 {
     isOpen = false;
-    isOpen = device.open (number, this);
+    isOpen = input.open (number, this);
 }
 
 void MIDI_IN_Control::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)

@@ -42,13 +42,14 @@ public:
         thread takes the first does not replace it. */
     juce::Array<juce::Array<juce::uint8>> completeSysEx;
     juce::Array<juce::uint32> queue;
+    /** The open input device; holds none while closed. */
+    MidiInputHolder input;
 
 private:
     void collectSysEx (const juce::uint8* data, int size);
     bool collecting() const;
 
     juce::CriticalSection inputLock;
-    MidiInputHolder device;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_IN_Control)
 };

@@ -5,13 +5,13 @@
 
 MIDI_KBC_Control::~MIDI_KBC_Control()
 {
-    device.close();
+    input.close();
 }
 
 void MIDI_KBC_Control::openPort (int number)
 {
     isOpen = false;
-    isOpen = device.open (number, this);
+    isOpen = input.open (number, this);
 }
 
 void MIDI_KBC_Control::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)

@@ -28,10 +28,11 @@ public:
     std::atomic<bool> isOpen { false };
     juce::Array<juce::uint32> queue;
     MIDI_OUT_Control* forwardTo = nullptr;
+    /** The open input device; holds none while closed. */
+    MidiInputHolder input;
 
 private:
     juce::CriticalSection queueLock;
-    MidiInputHolder device;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_KBC_Control)
 };

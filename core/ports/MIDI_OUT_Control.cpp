@@ -45,13 +45,13 @@ void MIDI_OUT_Control::openPort (int device)
         return;
 
     auto* lane = &opened->claimLane();
-    connection.store (new Connection { std::move (opened), lane });
+    output.store (new Connection { std::move (opened), lane });
     isOpen = true;
 }
 
 void MIDI_OUT_Control::close()
 {
-    auto* old = connection.exchange (nullptr);
+    auto* old = output.exchange (nullptr);
     isOpen = false;
 
     // A sender that found the old device is still using it: it does so for a few instructions.
@@ -170,7 +170,7 @@ void MIDI_OUT_Control::sendParameter (const ParameterChange& change)
 
 bool MIDI_OUT_Control::waitUntilWritten (int timeoutMs)
 {
-    std::shared_ptr<SharedMidiOutput> output;
-    withConnection ([&] (const Connection& open) { output = open.output; });
-    return output == nullptr || output->waitUntilWritten (std::numeric_limits<double>::infinity(), timeoutMs);
+    std::shared_ptr<SharedMidiOutput> device;
+    withConnection ([&] (const Connection& open) { device = open.output; });
+    return device == nullptr || device->waitUntilWritten (std::numeric_limits<double>::infinity(), timeoutMs);
 }

@@ -55,20 +55,22 @@ public:
 
     std::atomic<bool> isOpen { false };
 
-private:
     struct Connection
     {
         std::shared_ptr<SharedMidiOutput> output;
         TimedMessageLane* lane = nullptr;
     };
+    /** The open device and the lane this instance sends on; none while closed. */
+    std::atomic<Connection*> output { nullptr };
 
+private:
     /** Calls `use` with the open device's connection; nothing while the port is closed. */
     template <typename Use>
     void withConnection (Use&& use) const
     {
         users.fetch_add (1);
 
-        if (auto* open = connection.load())
+        if (auto* open = output.load())
             use (*open);
 
         users.fetch_sub (1);
@@ -79,7 +81,6 @@ private:
     int instanceChannel() const;
 
     const std::atomic<int>* const channelOfInstance;
-    std::atomic<Connection*> connection { nullptr };
     mutable std::atomic<int> users { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_OUT_Control)

@@ -41,10 +41,14 @@ bool NrpnForm::Reader::take (int number, int data)
 
     switch (number)
     {
-        case numberMsbController: numberMsb = byte; return false;
-        case numberLsbController: numberLsb = byte; return false;
-        case valueMsbController:  valueMsb = byte; return false;
-        case valueLsbController:  valueLsb = byte; return true;
+        case numberMsbController: rxNrpnMsb = byte; return false;
+        case numberLsbController: rxNrpnLsb = byte; return false;
+        case valueMsbController:  rxValueMsb = byte; return false;
+        case valueLsbController:
+            rxValueLsb = byte;
+            rxNrpn = nrpn();
+            rxValue = value();
+            return true;
         default:                  return false;
     }
 }

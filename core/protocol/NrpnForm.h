@@ -59,14 +59,18 @@ struct Reader
     bool take (int number, int data);
 
     /** Back to "no number selected": a value needs a new number before it counts. */
-    void forgetNumber() { numberMsb = numberLsb = 255; }
+    void forgetNumber() { rxNrpnMsb = rxNrpnLsb = 255; }
 
-    int nrpn() const { return numberMsb * 128 + numberLsb; }
-    int value() const { return valueMsb * 128 + valueLsb; }
+    int nrpn() const { return rxNrpnMsb * 128 + rxNrpnLsb; }
+    int value() const { return rxValueMsb * 128 + rxValueLsb; }
 
-    juce::uint8 numberMsb = 255;
-    juce::uint8 numberLsb = 255;
-    juce::uint8 valueMsb = 0;
-    juce::uint8 valueLsb = 0;
+    /** The last bytes of controllers 99, 98, 6 and 38. */
+    juce::uint8 rxNrpnMsb = 255;
+    juce::uint8 rxNrpnLsb = 255;
+    juce::uint8 rxValueMsb = 0;
+    juce::uint8 rxValueLsb = 0;
+    /** The number and value a controller 38 completed last. */
+    int rxNrpn = 0;
+    int rxValue = 0;
 };
 }

@@ -2,13 +2,13 @@
 
 NrpnTrimmer::Trim NrpnTrimmer::trimFor (const Received& received, int nrpn, int value, bool fullForm)
 {
-    if (fullForm || nrpn != received.nrpn)
+    if (fullForm || nrpn != received.lastNrpn)
         return Trim::full;
 
-    if (((value >> 7) & 0x7F) != received.valueMsb)
+    if (((value >> 7) & 0x7F) != received.lastValueMsb)
         return Trim::msbAndLsb;
 
-    if ((value & 0x7F) != received.valueLsb)
+    if ((value & 0x7F) != received.lastValueLsb)
         return Trim::lsbOnly;
 
     return Trim::nothing;
@@ -23,12 +23,12 @@ int NrpnTrimmer::form (int channel, int nrpn, int value, bool fullForm, juce::ui
         return 0;
 
     if (trim == Trim::full)
-        received.nrpn = nrpn;
+        received.lastNrpn = nrpn;
 
     if (trim != Trim::lsbOnly)
-        received.valueMsb = (value >> 7) & 0x7F;
+        received.lastValueMsb = (value >> 7) & 0x7F;
 
-    received.valueLsb = value & 0x7F;
+    received.lastValueLsb = value & 0x7F;
 
     const auto extent = trim == Trim::full ? NrpnForm::Extent::whole
                       : trim == Trim::msbAndLsb ? NrpnForm::Extent::value

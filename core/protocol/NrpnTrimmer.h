@@ -28,13 +28,18 @@ public:
     void forget (int channel);
     void forgetAll();
 
-private:
+    /** The NRPN number and the two value bytes the synthesizer last received on a channel. */
     struct Received
     {
-        int nrpn = -1;      // none yet: the first form is always whole
-        int valueMsb = 0;
-        int valueLsb = 0;
+        int lastNrpn = -1;      // none yet: the first form is always whole
+        int lastValueMsb = 0;
+        int lastValueLsb = 0;
     };
+
+    /** What was sent per channel; the channel's slot is its number less one. Wire thread only. */
+    const Received& received (int channel) const { return channels[(size_t) channelSlot (channel)]; }
+
+private:
 
     enum class Trim { full, msbAndLsb, lsbOnly, nothing };
 

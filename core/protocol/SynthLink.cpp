@@ -18,7 +18,7 @@ void SynthLink::changeParameter (int index, int value, bool send, bool relayToHo
     if (relayToHost)
         owner.relays.relayParameter (index, value);
     else if (juce::isPositiveAndBelow (index, 256))
-        owner.banks.workingBank->setEditBufferByte (index, value);
+        owner.bankSet.workingBank->setEditBufferByte (index, value);
 
     if (send && juce::isPositiveAndBelow (index, ParameterTables::slots))
     {
@@ -36,7 +36,7 @@ void SynthLink::changeParameter (int index, int value, bool send, bool relayToHo
 void SynthLink::setParameterFromHost (int index, int value)
 {
     if (juce::isPositiveAndBelow (index, 256))
-        owner.banks.workingBank->setEditBufferByte (index, value);
+        owner.bankSet.workingBank->setEditBufferByte (index, value);
 
     if (juce::isPositiveAndBelow (index, ParameterTables::slots))
         sendParameterByte (index, value, owner.ports.currentDelayMs());
@@ -74,7 +74,7 @@ void SynthLink::sendParameterByte (int index, int value, int delayMs)
     // Written, offered, read back: of two threads setting this byte at once, the one whose
     // offer came last sees the other's byte if that one was written last (all of it in one
     // order), and offers it.
-    if (const int now = owner.banks.workingBank->getEditBufferByte (index); now != (value & 0xFF))
+    if (const int now = owner.bankSet.workingBank->getEditBufferByte (index); now != (value & 0xFF))
         sendNrpn (nrpn, now, delayMs);
 }
 
@@ -87,7 +87,7 @@ void SynthLink::selectProgram (int bank, int program, bool send)
 
     midiBank = bank;
     midiProgram = program;
-    owner.banks.workingBank->setEditBuffer (owner.banks.bankList[bank]->getProgramData (program));
+    owner.bankSet.workingBank->setEditBuffer (owner.bankSet.bankList[bank]->getProgramData (program));
     owner.postEvent (MidiCode::eventReloaded);
 
     if (send)
@@ -219,8 +219,8 @@ void SynthLink::handleSynthController (int number, int value, juce::uint32 code)
 
 void SynthLink::receiveNrpnValue()
 {
-    const int number = nrpnIn.nrpn();
-    const int value = nrpnIn.value();
+    const int number = nrpnIn.rxNrpn;
+    const int value = nrpnIn.rxValue;
 
     // Numbers and values beyond 8 bits are no program parameter (the synthesizer's global
     // settings, or the registers' "nothing selected" state of 255): reduced to 8 bits they would
@@ -236,7 +236,7 @@ void SynthLink::receiveNrpnValue()
     // sends nothing back.
     if (juce::isPositiveAndBelow (index, ParameterTables::slots) && value > owner.tables.maximum[index])
     {
-        owner.banks.workingBank->setEditBufferByte (index, value);
+        owner.bankSet.workingBank->setEditBufferByte (index, value);
         postParameter (index, value);
     }
 
@@ -370,7 +370,7 @@ void SynthLink::handleProgramDump (const juce::Array<juce::uint8>& message)
 
     if (! dump->toSlot)
     {
-        owner.banks.workingBank->setEditBuffer (dump->record);
+        owner.bankSet.workingBank->setEditBuffer (dump->record);
         owner.postEvent (MidiCode::eventReloaded);
         return;
     }
@@ -388,15 +388,15 @@ void SynthLink::handleProgramDump (const juce::Array<juce::uint8>& message)
 
     midiBank = dump->bank;
     midiProgram = dump->program;
-    owner.banks.bankList[midiBank]->setProgramData (midiProgram, dump->record);
+    owner.bankSet.bankList[midiBank]->setProgramData (midiProgram, dump->record);
     owner.postEvent (MidiCode::eventBankChanged);
-    owner.banks.workingBank->setEditBuffer (dump->record);
+    owner.bankSet.workingBank->setEditBuffer (dump->record);
     owner.postEvent (MidiCode::eventReloaded);
 }
 
 void SynthLink::storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record)
 {
-    owner.banks.bankList[bank]->setProgramData (program, record);
+    owner.bankSet.bankList[bank]->setProgramData (program, record);
 
     if (! transferShown)
         return;
@@ -435,9 +435,9 @@ void SynthLink::handleGlobalDump (const juce::Array<juce::uint8>& message)
 
     if (owner.editorPrefs.scanMode)
     {
-        owner.settings.entries.set (SettingsEntry::synthInput, juce::String (owner.editorPrefs.scanInPort));
-        owner.settings.entries.set (SettingsEntry::synthOutput, juce::String (owner.editorPrefs.scanOutPort));
-        owner.settings.readWriteSettings (1);
+        owner.controllerSettings.settings.set (SettingsEntry::synthInput, juce::String (owner.editorPrefs.scanInPort));
+        owner.controllerSettings.settings.set (SettingsEntry::synthOutput, juce::String (owner.editorPrefs.scanOutPort));
+        owner.controllerSettings.readWriteSettings (1);
     }
 
     owner.postEvent (MidiCode::eventOnline);

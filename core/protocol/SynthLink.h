@@ -56,6 +56,10 @@ public:
         on line again. */
     void probeConnection();
     void handleSysEx (const juce::Array<juce::uint8>& message);
+    /** A program or edit-buffer dump; during a bulk receive, a program of the transfer. */
+    void handleProgramDump (const juce::Array<juce::uint8>& message);
+    /** The global parameters: the synthesizer is on line. */
+    void handleGlobalDump (const juce::Array<juce::uint8>& message);
 
     /** Forgets the NRPN number the synthesizer selected: its next values count only after it
         sends a number again. */
@@ -76,21 +80,21 @@ public:
     /** The synthesizer answered the last probe. */
     bool online = false;
 
+    /** The last controller number from the synthesizer: a bank select counts only after 0. */
+    int lastController = NrpnForm::numberMsbController;
+
+    /** The NRPN form as the synthesizer sent it so far (the receive registers). */
+    NrpnForm::Reader nrpnIn;
+
 private:
     void handleSynthController (int number, int value, juce::uint32 code);
     /** Controller 38 from the synthesizer completes an NRPN value. */
     void receiveNrpnValue();
-    void handleProgramDump (const juce::Array<juce::uint8>& message);
-    void handleGlobalDump (const juce::Array<juce::uint8>& message);
     /** A program of a bulk receive: stored, then the next one asked for or the end announced. */
     void storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record);
     void postParameter (int index, int value);
 
     MidiCntrState& owner;
-    /** The NRPN form as the synthesizer sent it so far. */
-    NrpnForm::Reader nrpnIn;
-    /** The last controller number from the synthesizer: a bank select counts only after 0. */
-    int lastController = NrpnForm::numberMsbController;
 
     JUCE_DECLARE_NON_COPYABLE (SynthLink)
 };

@@ -38,7 +38,7 @@ void BankTransmitter::timerCallback()
 
 void BankTransmitter::sendNextProgram()
 {
-    const auto* source = state.banks.bankList[bank];
+    const auto* source = state.bankSet.bankList[bank];
 
     if (source != nullptr && state.ports.midiOut != nullptr)
         state.ports.midiOut->sendSysEx (SysExFrame::programDumpOf (bank, program, source->getProgramData (program)));

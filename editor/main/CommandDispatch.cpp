@@ -78,7 +78,7 @@ void CommandDispatch::runCommand (int commandId)
 
         case AppBar::hostCommand:
             if (! dialogs.writeOpen())
-                dialogs.setHostProgramDialogVisible (true, state.banks.currentProgram);
+                dialogs.setHostProgramDialogVisible (true, state.bankSet.currentProgram);
             break;
 
         case EditorPages::synthView:

@@ -32,7 +32,7 @@ void EditorDialogs::setWritePanelVisible (bool show)
     }
 
     writePage = std::make_unique<WriteSnd> (state, state.link.midiBank, state.link.midiProgram,
-                                            state.banks.workingBank->getEditBufferName(),
+                                            state.bankSet.workingBank->getEditBufferName(),
                                             EditorPages::editBufferCategory (state));
     root.addChildComponent (writePage.get());
     auto& grid = writePage->grid;
@@ -144,7 +144,7 @@ void EditorDialogs::setHostProgramDialogVisible (bool show, int hostProgram)
         return;
 
     state.editorPrefs.hostSlotDialogOpen = true;
-    hostProgramDialog = std::make_unique<UpdHostCont> (hostProgram, state.banks.workingBank->getProgramName (hostProgram),
+    hostProgramDialog = std::make_unique<UpdHostCont> (hostProgram, state.bankSet.workingBank->getProgramName (hostProgram),
                                                        designWidth, root.designHeightOfWindow());
     root.editorScale().apply (*hostProgramDialog);
     root.addAndMakeVisible (hostProgramDialog.get());
@@ -169,13 +169,13 @@ void EditorDialogs::closeHostProgramDialog()
 void EditorDialogs::showHostProgram (int program)
 {
     if (state.editorPrefs.hostSlotDialogOpen && hostProgramDialog != nullptr)
-        hostProgramDialog->setHostProgram (program, state.banks.workingBank->getProgramName (program));
+        hostProgramDialog->setHostProgram (program, state.bankSet.workingBank->getProgramName (program));
 }
 
 void EditorDialogs::updateHostProgram (int program)
 {
     if (program >= 0)
-        state.banks.workingBank->storeEditBuffer (program);
+        state.bankSet.workingBank->storeEditBuffer (program);
 
     closeHostProgramDialog();
 }

@@ -52,7 +52,7 @@ juce::PopupMenu EditorMenus::buildFileMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (fileLoadItem, "Load Single Program");
-    menu.addItem (fileSaveItem, "Save " + state.banks.workingBank->getEditBufferName());
+    menu.addItem (fileSaveItem, "Save " + state.bankSet.workingBank->getEditBufferName());
     menu.addSeparator();
     menu.addItem (fileAboutItem, "About");
     return menu;
@@ -66,7 +66,7 @@ void EditorMenus::fileMenuChosen (int itemId)
     }
     else if (itemId == fileSaveItem)
     {
-        root.files.saveProgramFile (-1, 0, state.banks.workingBank->getEditBuffer());
+        root.files.saveProgramFile (-1, 0, state.bankSet.workingBank->getEditBuffer());
     }
     else if (itemId == fileAboutItem && ! root.dialogs.writeOpen())
     {
@@ -82,17 +82,17 @@ void EditorMenus::showFileMenu()
 juce::PopupMenu EditorMenus::buildEditMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (copyItem, "Copy Program: " + state.banks.workingBank->getEditBufferName());
-    menu.addItem (pasteItem, root.clipboard.pasteItemText());
+    menu.addItem (copyItem, "Copy Program: " + state.bankSet.workingBank->getEditBufferName());
+    menu.addItem (pasteItem, root.programClipboard.pasteItemText());
     return menu;
 }
 
 void EditorMenus::editMenuChosen (int itemId)
 {
     if (itemId == copyItem)
-        root.clipboard.copyProgram();
+        root.programClipboard.copyProgram();
     else if (itemId == pasteItem)
-        root.clipboard.pasteProgram (false, 0, 0);
+        root.programClipboard.pasteProgram (false, 0, 0);
 }
 
 void EditorMenus::showEditMenu()
@@ -103,8 +103,8 @@ void EditorMenus::showEditMenu()
 juce::PopupMenu EditorMenus::buildSendMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (sendCurrentItem, "Current Preset: " + state.banks.workingBank->getEditBufferName());
-    menu.addItem (sendHostProgramItem, "FX Bank Preset: " + state.banks.workingBank->getProgramName (state.banks.currentProgram));
+    menu.addItem (sendCurrentItem, "Current Preset: " + state.bankSet.workingBank->getEditBufferName());
+    menu.addItem (sendHostProgramItem, "FX Bank Preset: " + state.bankSet.workingBank->getProgramName (state.bankSet.currentProgram));
     return menu;
 }
 
@@ -112,7 +112,7 @@ void EditorMenus::sendMenuChosen (int itemId)
 {
     if (itemId == sendCurrentItem)
     {
-        root.clipboard.repostEditBuffer();
+        root.programClipboard.repostEditBuffer();
         root.transfers.sendEditBuffer();
     }
     else if (itemId == sendHostProgramItem)
@@ -142,7 +142,7 @@ void EditorMenus::channelMenuChosen (int itemId)
         return;
 
     state.ports.channel = itemId;
-    state.settings.entries.set (SettingsEntry::channel, juce::String (itemId));
+    state.controllerSettings.settings.set (SettingsEntry::channel, juce::String (itemId));
     root.pages.setChannelLabel (itemId);
 }
 
@@ -155,12 +155,12 @@ juce::PopupMenu EditorMenus::buildProgramMenu() const
 {
     juce::PopupMenu menu;
 
-    for (int i = 0; i < state.banks.bankList.size(); ++i)
-        menu.addItem (programMenuBankBase + i, state.banks.bankList[i]->bankName, true, i == state.link.midiBank);
+    for (int i = 0; i < state.bankSet.bankList.size(); ++i)
+        menu.addItem (programMenuBankBase + i, state.bankSet.bankList[i]->bankName, true, i == state.link.midiBank);
 
     menu.addSeparator();
 
-    const auto* bank = state.banks.bankList[state.link.midiBank];
+    const auto* bank = state.bankSet.bankList[state.link.midiBank];
 
     for (int p = 0; p < Bank_Program::programCount; ++p)
         menu.addItem (programMenuProgramBase + p, bank != nullptr ? bank->getProgramName (p) : juce::String());
@@ -170,7 +170,7 @@ juce::PopupMenu EditorMenus::buildProgramMenu() const
 
 void EditorMenus::programMenuChosen (int itemId)
 {
-    if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.banks.bankList.size())
+    if (itemId >= programMenuBankBase && itemId < programMenuBankBase + state.bankSet.bankList.size())
         state.link.midiBank = itemId - programMenuBankBase;
     else if (itemId >= programMenuProgramBase && itemId < programMenuProgramBase + Bank_Program::programCount)
         state.link.midiProgram = itemId - programMenuProgramBase;
@@ -187,12 +187,12 @@ void EditorMenus::showProgramMenu()
 
 juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
 {
-    const auto* slotBank = state.banks.bankList[bank];
+    const auto* slotBank = state.bankSet.bankList[bank];
     const auto name = slotBank != nullptr ? slotBank->getProgramName (program) : juce::String();
 
     juce::PopupMenu menu;
     menu.addItem (copyItem, "Copy Program: " + name);
-    menu.addItem (pasteItem, root.clipboard.pasteItemText());
+    menu.addItem (pasteItem, root.programClipboard.pasteItemText());
     menu.addSeparator();
     menu.addItem (slotSaveItem, "Save " + name);
     menu.addItem (slotLoadItem, "Load Program ");
@@ -201,18 +201,18 @@ juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
 
 void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
 {
-    auto* slotBank = state.banks.bankList[bank];
+    auto* slotBank = state.bankSet.bankList[bank];
 
     if (slotBank == nullptr || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
         return;
 
     if (itemId == copyItem)
     {
-        root.clipboard.copySlot (bank, program);
+        root.programClipboard.copySlot (bank, program);
     }
     else if (itemId == pasteItem)
     {
-        root.clipboard.pasteProgram (true, bank, program);
+        root.programClipboard.pasteProgram (true, bank, program);
     }
     else if (itemId == slotSaveItem)
     {
@@ -223,7 +223,7 @@ void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
         root.files.readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
         {
             // Looked up again: the bank list may have changed while the dialog was open.
-            if (auto* loadedInto = state.banks.bankList[bank])
+            if (auto* loadedInto = state.bankSet.bankList[bank])
             {
                 loadedInto->setProgramData (program, record);
                 root.pages.refillBankGrid();
@@ -256,13 +256,7 @@ juce::PopupMenu EditorMenus::buildBankFileMenu() const
 void EditorMenus::bankFileMenuChosen (int itemId)
 {
     if (itemId >= bankLoadBase && itemId < bankLoadBase + Bank_Program::userBankCount)
-    {
-        root.files.loadBankFile (itemId - bankLoadBase, [this]
-        {
-            if (root.pages.bankPageOpen())
-                root.pages.refillBankGrid();
-        });
-    }
+        root.loadBankFile (itemId - bankLoadBase);
     else if (itemId >= bankSaveBase && itemId < bankSaveBase + Bank_Program::userBankCount)
         root.files.saveBankFile (itemId - bankSaveBase);
 }
@@ -325,7 +319,7 @@ juce::PopupMenu EditorMenus::buildPresetsMenu() const
 
 void EditorMenus::presetsMenuChosen (int itemId)
 {
-    auto* bank = state.banks.bankList[state.link.midiBank];
+    auto* bank = state.bankSet.bankList[state.link.midiBank];
 
     if (bank == nullptr || state.link.midiBank >= Bank_Program::userBankCount)
         return;

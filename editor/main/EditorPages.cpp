@@ -302,7 +302,7 @@ void EditorPages::showZoomSection (int zoomRequest)
 
 int EditorPages::editBufferCategory (const MidiCntrState& controller)
 {
-    const auto buffer = controller.banks.workingBank->getEditBuffer();
+    const auto buffer = controller.bankSet.workingBank->getEditBuffer();
     return buffer.size() > DSI_Program::categoryOffset ? buffer[DSI_Program::categoryOffset] : 0;
 }
 
@@ -318,7 +318,7 @@ void EditorPages::showProgramOnDisplay()
 {
     const int category = editBufferCategory (state);
     synthPanel->lcd->setProgram (state.link.midiBank, state.link.midiProgram, category,
-                                 state.banks.workingBank->getEditBufferName(), ParDes::categoryName (category));
+                                 state.bankSet.workingBank->getEditBufferName(), ParDes::categoryName (category));
 }
 
 void EditorPages::showCategoryOnDisplay()

@@ -17,7 +17,7 @@ MainComp::MainComp (MidiCntrState& controller)
       pages (*this, controller),
       dialogs (*this, controller),
       transfers (*this, controller),
-      clipboard (controller),
+      programClipboard (controller),
       files (*this, controller),
       menus (*this, controller),
       commands (*this, controller),
@@ -37,7 +37,7 @@ MainComp::MainComp (MidiCntrState& controller)
 
     // Settings that held nothing usable: look for the synthesizer's ports, unless an earlier
     // editor's scan is still marked as running, which only gets forgotten.
-    if (state.settings.invalid && ! state.link.online)
+    if (state.controllerSettings.settingsInvalid && ! state.link.online)
         dialogs.setScanVisible (! state.editorPrefs.scanMode);
 
     state.editorPrefs.editorReady = true;
@@ -56,7 +56,7 @@ MainComp::~MainComp()
     pages.release();
     dialogs.release();
     transfers.release();
-    clipboard.clear();
+    programClipboard.clear();
     leftPicture = {};
     rightPicture = {};
 }
@@ -83,10 +83,10 @@ void MainComp::buildPages()
 
     setSize (designWidth, designHeight);
 
-    if (! state.settings.firstOpenDone)
+    if (! state.controllerSettings.firstOpenDone)
         dialogs.setAboutVisible (true, aboutAutoCloseMs);
 
-    state.settings.firstOpenDone = true;
+    state.controllerSettings.firstOpenDone = true;
 
     // Not yet a listener: the off-line event waits in the queue and is shown with the next one.
     state.probeConnection();
@@ -133,8 +133,8 @@ void MainComp::resized()
         return;
 
     layoutPages();
-    state.settings.entries.set (SettingsEntry::editorWidth, juce::String (getWidth()));
-    state.settings.entries.set (SettingsEntry::editorHeight, juce::String (getHeight()));
+    state.controllerSettings.settings.set (SettingsEntry::editorWidth, juce::String (getWidth()));
+    state.controllerSettings.settings.set (SettingsEntry::editorHeight, juce::String (getHeight()));
 }
 
 juce::Rectangle<int> MainComp::leftStripBounds() const
@@ -180,4 +180,13 @@ void MainComp::handleAsyncUpdate()
 void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     commands.dispatch (source);
+}
+
+void MainComp::loadBankFile (int bank)
+{
+    files.loadBankFile (bank, [this]
+    {
+        if (pages.bankPageOpen())
+            pages.refillBankGrid();
+    });
 }

@@ -24,10 +24,21 @@ class MidiCntrState;
 
     The parts: `pages` (the pages that live as long as the editor, which one is in view, and
     their layout), `dialogs` (the pages and dialogs made while shown), `menus` (the nine menus:
-    what each offers and what a choice does), `clipboard` (the copied program), `files` (program
+    what each offers and what a choice does), `programClipboard` (the copied program), `files` (program
     and bank files), `transfers` (bulk transfers with the synthesizer behind their overlay),
     `commands` (which child asked for what) and `events` (the controller's events on screen).
-    A part reaches another only through this root and the other's operations.
+    A part reaches another only through this root and the other's operations; the root's own
+    operations hand the work on to the part that does it.
+
+    Where each of the root's fields lives:
+    - `pages` (EditorPages): `bankPage`, `bankPageShown`, `synthPanel`, `zoomPanel`, `seqPage`,
+      `keyboard`, `appBar`, `viewMode`;
+    - `dialogs` (EditorDialogs): `setupPage`, `setupShown`, `scanPage`, `aboutPage`,
+      `aboutShown`, `writePage`, `writeShown`, `hostProgramDialog`;
+    - `transfers` (SynthTransfers): `progressBar`;
+    - `programClipboard` (ProgramClipboard): `clipboard`, `clipboardFilled`;
+    - `files` (ProgramFiles): `fileMan`;
+    - here: `state` (the controller), `leftPicture`, `rightPicture`.
 
     The editor is drawn for 1191 x 700 pixels; each layout stores the window's scale width / 1191
     in the controller. The command bar keeps its design pixels at every size. The keyboard
@@ -85,13 +96,52 @@ public:
     void midiCntrStateChanged (MidiCntrState* source) override;
     void handleAsyncUpdate() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void handleStateEvent (juce::uint32 code) { events.handleStateEvent (code); }
+    void refreshAll() { pages.refreshAll(); }
+    void showParameterChange (int index, int value) { pages.showParameterChange (index, value); }
+
+    //==============================================================================================
+    // Commands, menus and transfers; the parts do the work
+    void runCommand (int commandId) { commands.runCommand (commandId); }
+    void handleSetupCommand (int command, int value) { dialogs.handleSetupCommand (command, value); }
+
+    void showFileMenu() { menus.showFileMenu(); }
+    void showEditMenu() { menus.showEditMenu(); }
+    void showSendMenu() { menus.showSendMenu(); }
+    void showChannelMenu() { menus.showChannelMenu(); }
+    void showProgramMenu() { menus.showProgramMenu(); }
+    void lcdClicked (int clickedRegion) { menus.lcdClicked (clickedRegion); }
+    void showSlotMenu (int bank, int program) { menus.showSlotMenu (bank, program); }
+    void showBankFileMenu() { menus.showBankFileMenu(); }
+    void showPresetsMenu() { menus.showPresetsMenu(); }
+    void showBankTransferMenu() { menus.showBankTransferMenu(); }
+
+    void setBankPageVisible (bool show) { pages.setBankPageVisible (show); }
+    void setMidiSetupVisible (bool show) { dialogs.setMidiSetupVisible (show); }
+    void setWritePanelVisible (bool show) { dialogs.setWritePanelVisible (show); }
+    void setAboutVisible (bool show, int autoCloseMs) { dialogs.setAboutVisible (show, autoCloseMs); }
+    void setScanVisible (bool show) { dialogs.setScanVisible (show); }
+    void setHostProgramDialogVisible (bool show, int hostProgram) { dialogs.setHostProgramDialogVisible (show, hostProgram); }
+    void showZoomSection (int zoomRequest) { pages.showZoomSection (zoomRequest); }
+    void handleSeqPageCode (int changeKind, int track) { pages.handleSeqPageCode (changeKind, track); }
+
+    void copyProgram() { programClipboard.copyProgram(); }
+    void pasteProgram (bool toBank, int bank, int program) { programClipboard.pasteProgram (toBank, bank, program); }
+    void repostEditBuffer() { programClipboard.repostEditBuffer(); }
+    /** Asks for a bank file for user bank `bank` and returns at once (the dialog does not wait);
+        once read, a shown bank page shows it. */
+    void loadBankFile (int bank);
+    void updateHostProgram (int program) { dialogs.updateHostProgram (program); }
+
+    void startBankTransfer (int kind, int bank) { transfers.startBankTransfer (kind, bank); }
+    void endTransfer() { transfers.endTransfer(); }
 
     //==============================================================================================
     MidiCntrState& state;
     EditorPages pages;
     EditorDialogs dialogs;
     SynthTransfers transfers;
-    ProgramClipboard clipboard;
+    ProgramClipboard programClipboard;
     ProgramFiles files;
     EditorMenus menus;
     CommandDispatch commands;

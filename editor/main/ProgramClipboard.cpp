@@ -9,42 +9,42 @@ ProgramClipboard::ProgramClipboard (MidiCntrState& controller)
 
 void ProgramClipboard::copy (const juce::Array<juce::uint8>& record)
 {
-    program = std::make_unique<DSI_Program>();
-    program->setData (record);
-    filled = true;
+    clipboard = std::make_unique<DSI_Program>();
+    clipboard->setData (record);
+    clipboardFilled = true;
     repostEditBuffer();
 }
 
 void ProgramClipboard::copyProgram()
 {
-    copy (state.banks.workingBank->getEditBuffer());
+    copy (state.bankSet.workingBank->getEditBuffer());
 }
 
 void ProgramClipboard::copySlot (int bank, int programNumber)
 {
-    if (auto* slotBank = state.banks.bankList[bank])
+    if (auto* slotBank = state.bankSet.bankList[bank])
         copy (slotBank->getProgramData (programNumber));
 }
 
 void ProgramClipboard::pasteProgram (bool toBank, int bank, int programNumber)
 {
-    if (! filled || program == nullptr)
+    if (! clipboardFilled || clipboard == nullptr)
         return;
 
-    state.storeProgram (toBank, bank, programNumber, program->data);
+    state.storeProgram (toBank, bank, programNumber, clipboard->data);
 }
 
 void ProgramClipboard::repostEditBuffer()
 {
-    state.storeProgram (false, 0, 0, state.banks.workingBank->getEditBuffer());
+    state.storeProgram (false, 0, 0, state.bankSet.workingBank->getEditBuffer());
 }
 
 juce::String ProgramClipboard::pasteItemText() const
 {
-    return filled && program != nullptr ? "Paste " + program->getName() : juce::String ("Paste ");
+    return clipboardFilled && clipboard != nullptr ? "Paste " + clipboard->getName() : juce::String ("Paste ");
 }
 
 void ProgramClipboard::clear()
 {
-    program.reset();
+    clipboard.reset();
 }

@@ -30,8 +30,8 @@ public:
 
     void clear();
 
-    std::unique_ptr<DSI_Program> program;
-    bool filled = false;
+    std::unique_ptr<DSI_Program> clipboard;
+    bool clipboardFilled = false;
 
 private:
     void copy (const juce::Array<juce::uint8>& record);

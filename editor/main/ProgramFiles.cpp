@@ -22,8 +22,18 @@ ProgramFiles::ProgramFiles (juce::Component& ownerComponent, MidiCntrState& cont
 
 void ProgramFiles::openFileDialog (int kind, FileChoice chosen)
 {
+    if (kind < saveProgramKind)
+    {
+        // The reader is this object's own: its answer comes only while this object exists.
+        fileMan.browseForFileToOpen (kind, [this, chosen = std::move (chosen)] (bool confirmed)
+        {
+            chosen (confirmed ? fileMan.chosenFile : juce::File());
+        });
+        return;
+    }
+
     fileMan.setFileType (kind);
-    GuardedFileDialog::open (owner, fileMan.dialogTitle, fileMan.filterText(), kind >= saveProgramKind, std::move (chosen));
+    GuardedFileDialog::open (owner, fileMan.dialogTitle, fileMan.filterText(), true, std::move (chosen));
 }
 
 void ProgramFiles::chooseFile (int kind, FileChoice chosen)
@@ -35,19 +45,22 @@ void ProgramFiles::readProgramFile (std::function<void (const juce::Array<juce::
 {
     chooseFile (FileMan::singleProgramKind, [this, read = std::move (read)] (const juce::File& file)
     {
-        if (fileMan.loadProgramFile (file) && fileMan.loadedProgram != nullptr && ! fileMan.loadedProgram->data.isEmpty())
+        fileMan.chosenFile = file;
+
+        if (fileMan.loadSingleProgram() && fileMan.loadedProgram != nullptr && ! fileMan.loadedProgram->data.isEmpty())
             read (fileMan.loadedProgram->data);
     });
 }
 
 void ProgramFiles::loadBankFile (int bank, std::function<void()> loaded)
 {
-    if (state.banks.bankList[bank] == nullptr || bank >= Bank_Program::userBankCount)
+    if (state.bankSet.bankList[bank] == nullptr || bank >= Bank_Program::userBankCount)
         return;
 
     chooseFile (FileMan::programBankKind, [this, bank, loaded = std::move (loaded)] (const juce::File& file)
     {
-        auto* target = state.banks.bankList[bank];
+        auto* target = state.bankSet.bankList[bank];
+        fileMan.chosenFile = file;
 
         if (target == nullptr || ! fileMan.loadBankFile (file))
             return;
@@ -71,7 +84,7 @@ void ProgramFiles::saveProgramFile (int bank, int program, const juce::Array<juc
 
 void ProgramFiles::saveBankFile (int bank)
 {
-    const auto* source = state.banks.bankList[bank];
+    const auto* source = state.bankSet.bankList[bank];
 
     if (source == nullptr)
         return;

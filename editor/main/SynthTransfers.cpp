@@ -69,7 +69,7 @@ void SynthTransfers::showTransferProgress (int bank, int program)
 void SynthTransfers::sendEditBuffer()
 {
     if (state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.banks.workingBank->getEditBuffer()));
+        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.bankSet.workingBank->getEditBuffer()));
 }
 
 bool SynthTransfers::handleMessage (juce::ChangeBroadcaster* source)

@@ -148,7 +148,7 @@ void BankComp::setCategory (int bankNumber, int programNumber, int chosen)
     if (chosen < 0 || chosen >= shownCategoryCount)
         return;
 
-    auto* bankData = state.banks.bankList[bankNumber];
+    auto* bankData = state.bankSet.bankList[bankNumber];
 
     if (bankData == nullptr)
         return;
@@ -171,7 +171,7 @@ void BankComp::loadProgram (int bankNumber, int programNumber)
         return;
     }
 
-    auto* bankData = state.banks.bankList[bankNumber];
+    auto* bankData = state.bankSet.bankList[bankNumber];
 
     if (bankData != nullptr)
         state.storeProgram (false, bankNumber, programNumber, bankData->getProgramData (programNumber));
@@ -182,9 +182,10 @@ void BankComp::layout (int width, int height)
 {
     // Design units: the owner draws the page at the editor's scale. The margins clear the edge
     // strips and the synthesizer panel's top strip, which stays in sight above the panel.
-    constexpr int panelX = 33;
-    constexpr int panelY = 165;
-    panel = { panelX, panelY, width - 2 * panelX, height - panelY - 6 };
+    panelX = 33;
+    panelY = 165;
+    panelWidth = width - 2 * panelX;
+    panelHeight = height - panelY - 6;
 
     const int y0 = panelY + 40;
     const int e = (width - 550) / 2;
@@ -225,5 +226,5 @@ void BankComp::layout (int width, int height)
 
 void BankComp::paint (juce::Graphics& g)
 {
-    ProgramPagePanel::paint (g, juce::Colour (veilColour), panel);
+    ProgramPagePanel::paint (g, juce::Colour (veilColour), panelBounds());
 }

@@ -61,7 +61,11 @@ public:
     juce::OwnedArray<PuxBut> categoryButtons;
 
     /** The dark panel the page's controls stand on, in design units. */
-    juce::Rectangle<int> panel;
+    int panelX = 0;
+    int panelY = 0;
+    int panelWidth = 0;
+    int panelHeight = 0;
+    juce::Rectangle<int> panelBounds() const { return { panelX, panelY, panelWidth, panelHeight }; }
 
     /** The category menu by default; tests stand in a choice of their own. */
     ProgramPagePanel::CategoryMenu categoryMenu;

@@ -1,6 +1,6 @@
 #include "ProgramPagePanel.h"
 
-#include "GuardedMenu.h"
+#include "ParDes.h"
 
 namespace
 {
@@ -23,5 +23,5 @@ void ProgramPagePanel::paint (juce::Graphics& g, juce::Colour veilColour, juce::
 
 ProgramPagePanel::CategoryMenu ProgramPagePanel::categoryMenuOf (juce::Component& page)
 {
-    return [&page] (std::function<void (int category)> chosen) { GuardedMenu::showCategoryMenu (page, std::move (chosen)); };
+    return [&page] (std::function<void (int category)> chosen) { ParDes::showCategoryMenu (page, std::move (chosen)); };
 }

@@ -95,9 +95,9 @@ void PuxGrid::fill (int newMode, int newValue)
     }
     else if (mode == categoryMode)
     {
-        for (int b = 0; b < state.banks.bankList.size(); ++b)
+        for (int b = 0; b < state.bankSet.bankList.size(); ++b)
         {
-            const auto data = state.banks.bankList[b]->getBankData();
+            const auto data = state.bankSet.bankList[b]->getBankData();
 
             for (int p = 0; p < Bank_Program::programCount; ++p)
             {
@@ -226,7 +226,7 @@ void PuxGrid::paintRow (juce::Graphics& g, int row, int y, int total)
 {
     const int p = rowPrograms[row];
     const int b = rowBanks[row];
-    auto* bankData = state.banks.bankList[b];
+    auto* bankData = state.bankSet.bankList[b];
 
     RowText text;
     text.location = rowLocationText (row);

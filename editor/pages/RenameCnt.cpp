@@ -38,6 +38,11 @@ void RenameCnt::setUpEditor (const juce::String& name)
 
     // Any character may be typed; the program record's own filter applies when it is written.
     editor.setInputRestrictions (maxNameLength);
+
+    // The field holds the keyboard, so Return and Escape reach no one else: they answer as OK
+    // and Cancel do, reported by those buttons to the owner that listens to them.
+    editor.onReturnKey = [this] { okButton.sendChangeMessage(); };
+    editor.onEscapeKey = [this] { cancelButton.sendChangeMessage(); };
 }
 
 void RenameCnt::takeKeyboard()

@@ -9,7 +9,7 @@
 
 /** The small box in which a program's name is typed: a one-line text field of at most 16
     characters over an OK and a Cancel button. It does not listen to its buttons; its owner does,
-    and reads the field's text. The field is the only place of the editor that takes the
+    and reads the field's text. Return in the field reports as OK, Escape as Cancel. The field is the only place of the editor that takes the
     keyboard from the host, from takeKeyboard until returnKeyboard or the box's end.
     Message thread only. */
 class RenameCnt : public juce::Component

@@ -170,7 +170,7 @@ void WriteSnd::setName (const juce::String& newName)
 //==============================================================================
 juce::Array<juce::uint8> WriteSnd::recordToWrite() const
 {
-    auto record = state.banks.workingBank->getEditBuffer();
+    auto record = state.bankSet.workingBank->getEditBuffer();
     record.resize (Bank_Program::recordSize);
 
     const auto padded = cutAndPadded (display.name);
@@ -206,7 +206,10 @@ void WriteSnd::layout (int width, int height)
 {
     // Design units: the owner draws the page at the editor's scale. The margin clears the edge
     // strips.
-    panel = { 33, 2, width - 2 * 33, height - 8 };
+    panelX = 33;
+    panelY = 2;
+    panelWidth = width - 2 * panelX;
+    panelHeight = height - 8;
 
     const int d = (width - 350) / 2;
 
@@ -216,7 +219,7 @@ void WriteSnd::layout (int width, int height)
         bankButtons[n]->setVisible (true);
     }
 
-    display.setBounds (d, panel.getY() + 10, 180, 43);
+    display.setBounds (d, panelY + 10, 180, 43);
     display.scale = 1.0f;
     display.repaint();
     display.setVisible (true);
@@ -225,7 +228,7 @@ void WriteSnd::layout (int width, int height)
     if (renameBox != nullptr)
         renameBox->setTopLeftPosition (display.getX(), display.getY() + 10);
 
-    const int gh = juce::jmax (0, ((panel.getBottom() - 103) / gridRowHeight) * gridRowHeight);
+    const int gh = juce::jmax (0, (((panelY + panelHeight) - 103) / gridRowHeight) * gridRowHeight);
     grid.setBounds (d, gridTop, gridWidth, gh);
     grid.setVisible (true);
 
@@ -240,9 +243,9 @@ void WriteSnd::layout (int width, int height)
 
 void WriteSnd::paint (juce::Graphics& g)
 {
-    ProgramPagePanel::paint (g, juce::Colour (veilColour), panel);
+    ProgramPagePanel::paint (g, juce::Colour (veilColour), panelBounds());
 
     g.setColour (juce::Colour (captionColour));
     g.setFont (juce::Font ("Arial", 13.0f, juce::Font::bold));
-    g.drawText ("Destination:", panel.getX() + 105, panel.getY() + 15, 100, 20, juce::Justification::topLeft, true);
+    g.drawText ("Destination:", panelX + 105, panelY + 15, 100, 20, juce::Justification::topLeft, true);
 }

@@ -256,7 +256,7 @@ void EditorPanel::showParameterValueInZoom (int index, int value)
 
 void EditorPanel::refreshAll()
 {
-    const auto buffer = state.banks.workingBank->getEditBuffer();
+    const auto buffer = state.bankSet.workingBank->getEditBuffer();
     const auto byteAt = [&buffer] (int i) { return i < buffer.size() ? (int) buffer[i] : 0; };
 
     if (isZoomPanel)
@@ -327,7 +327,7 @@ void EditorPanel::controlChanged (PuxCont& control)
 void EditorPanel::chooseFromValueMenu (PuxCont& control)
 {
     // The choice arrives later, and only while the control, and so this panel, still exists.
-    GuardedMenu::showValueMenu (control, [this, &control] (int chosen)
+    ParDes::showValueMenu (control, [this, &control] (int chosen)
     {
         control.requestedValue = chosen;
         ControlRelay::relayAsOneGesture (state, control, [this, &control] { showParameterValue (control, control.requestedValue); });

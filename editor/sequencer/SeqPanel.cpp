@@ -242,7 +242,7 @@ void SeqPanel::handleControl (PuxCont& control)
 void SeqPanel::handleValueMenu (PuxCont& control)
 {
     // The choice arrives later, and only while the control, and so this page, still exists.
-    GuardedMenu::showValueMenu (control, [this, &control] (int choice)
+    ParDes::showValueMenu (control, [this, &control] (int choice)
     {
         control.requestedValue = choice;
         ControlRelay::relayAsOneGesture (controller, control, [this, &control] { updateControl (control, control.requestedValue); });
@@ -321,8 +321,8 @@ void SeqPanel::refreshFromProgram()
 
     juce::Array<juce::uint8> edit;
 
-    if (controller.banks.workingBank != nullptr)
-        edit = controller.banks.workingBank->getEditBuffer();
+    if (controller.bankSet.workingBank != nullptr)
+        edit = controller.bankSet.workingBank->getEditBuffer();
 
     // The array reads 0 past its end, as a short edit buffer should.
     for (const int p : refreshedParameters)

@@ -74,7 +74,7 @@ void MIDI_scan::startScan()
     state.link.online = false;
 
     // The ports open now are tried first.
-    storedAtStart = { state.settings.asInt (SettingsEntry::synthInput), state.settings.asInt (SettingsEntry::synthOutput) };
+    storedAtStart = { state.controllerSettings.asInt (SettingsEntry::synthInput), state.controllerSettings.asInt (SettingsEntry::synthOutput) };
     openPair = storedAtStart;
     state.editorPrefs.scanInPort = storedAtStart.in;
     state.editorPrefs.scanOutPort = storedAtStart.out;
@@ -155,9 +155,9 @@ void MIDI_scan::confirmNext()
         // The answer came from none of them: the pair the handler stored was a guess, so the
         // settings get back the ports they held, and the scan goes on where it was.
         confirming = false;
-        state.settings.entries.set (SettingsEntry::synthInput, juce::String (storedAtStart.in));
-        state.settings.entries.set (SettingsEntry::synthOutput, juce::String (storedAtStart.out));
-        state.settings.readWriteSettings (1);
+        state.controllerSettings.settings.set (SettingsEntry::synthInput, juce::String (storedAtStart.in));
+        state.controllerSettings.settings.set (SettingsEntry::synthOutput, juce::String (storedAtStart.out));
+        state.controllerSettings.readWriteSettings (1);
         return;
     }
 

@@ -49,7 +49,7 @@ bool MidiSetupCommands::applySwitch (MidiCntrState& state, int command, int valu
 
         const bool on = value == 1;
         row.flag (state) = on;
-        state.settings.entries.set (row.entry, on ? "1" : "0");
+        state.controllerSettings.settings.set (row.entry, on ? "1" : "0");
         probeAndSave (state);
         return true;
     }
@@ -60,14 +60,14 @@ bool MidiSetupCommands::applySwitch (MidiCntrState& state, int command, int valu
 void MidiSetupCommands::probeAndSave (MidiCntrState& state)
 {
     state.probeConnection();
-    state.settings.readWriteSettings (1);
+    state.controllerSettings.readWriteSettings (1);
 }
 
 //==============================================================================
 void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& page)
 {
     state.ports.kbcIn->openPort (0);
-    state.settings.entries.set (SettingsEntry::controllerInput, "0");
+    state.controllerSettings.settings.set (SettingsEntry::controllerInput, "0");
     page.controllerChoice = 0;
     page.controllerOpen = state.ports.kbcIn->isOpen;
 }
@@ -75,28 +75,28 @@ void MidiSetupCommands::closeControllerInput (MidiCntrState& state, MIDI_Setup& 
 void MidiSetupCommands::chooseSynthInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
     // One device cannot feed both inputs: the synthesizer's own input takes it over.
-    if (device > 0 && device == state.settings.asInt (SettingsEntry::controllerInput))
+    if (device > 0 && device == state.controllerSettings.asInt (SettingsEntry::controllerInput))
         closeControllerInput (state, page);
 
     state.ports.midiIn->openPort (device);
-    state.settings.entries.set (SettingsEntry::synthInput, juce::String (device));
+    state.controllerSettings.settings.set (SettingsEntry::synthInput, juce::String (device));
     page.inChoice = device;
     page.inOpen = state.ports.midiIn->isOpen;
 }
 
 void MidiSetupCommands::chooseControllerInput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    const int v = (device > 0 && device == state.settings.asInt (SettingsEntry::synthInput)) ? 0 : device;
+    const int v = (device > 0 && device == state.controllerSettings.asInt (SettingsEntry::synthInput)) ? 0 : device;
 
     state.ports.kbcIn->openPort (v);
-    state.settings.entries.set (SettingsEntry::controllerInput, juce::String (v));
+    state.controllerSettings.settings.set (SettingsEntry::controllerInput, juce::String (v));
     page.controllerChoice = v;
     page.controllerOpen = state.ports.kbcIn->isOpen;
 }
 
 void MidiSetupCommands::chooseSynthOutput (MidiCntrState& state, MIDI_Setup& page, int device)
 {
-    state.settings.entries.set (SettingsEntry::synthOutput, juce::String (device));
+    state.controllerSettings.settings.set (SettingsEntry::synthOutput, juce::String (device));
     state.ports.midiOut->openPort (device);
     page.outChoice = device;
     page.outOpen = state.ports.midiOut->isOpen;
@@ -108,9 +108,9 @@ void MidiSetupCommands::showPorts (MIDI_Setup& page, const MidiCntrState& state)
     const auto devices = MidiDeviceSeam::current();
     page.setPortNames (devices->inputNames(), devices->outputNames());
 
-    page.inChoice = state.settings.asInt (SettingsEntry::synthInput);
-    page.controllerChoice = state.settings.asInt (SettingsEntry::controllerInput);
-    page.outChoice = state.settings.asInt (SettingsEntry::synthOutput);
+    page.inChoice = state.controllerSettings.asInt (SettingsEntry::synthInput);
+    page.controllerChoice = state.controllerSettings.asInt (SettingsEntry::controllerInput);
+    page.outChoice = state.controllerSettings.asInt (SettingsEntry::synthOutput);
 
     page.inOpen = state.ports.midiIn != nullptr && state.ports.midiIn->isOpen;
     page.outOpen = state.ports.midiOut != nullptr && state.ports.midiOut->isOpen;

@@ -1,5 +1,6 @@
 #include "GuardedMenu.h"
 
+#include "MenuKeyboard.h"
 #include "MenuLookAndFeel.h"
 #include "ParameterMenu.h"
 #include "PuxCont.h"
@@ -41,8 +42,17 @@ void GuardedMenu::show (const juce::PopupMenu& menu, juce::Component& owner, juc
     auto options = juce::PopupMenu::Options().withDeletionCheck (owner);
     options = target != nullptr ? options.withTargetComponent (target) : options.withMousePosition();
 
-    shown.showMenuAsync (options, [lookAndFeel, guarded = guard (owner, std::move (chosen))] (int itemId)
+    // The open menu borrows the keyboard; it is given back before the choice is acted on, which
+    // may open a menu or a text field of its own.
+    auto keyboard = std::make_shared<std::unique_ptr<MenuKeyboard>>();
+
+    shown.showMenuAsync (options, [lookAndFeel, keyboard, guarded = guard (owner, std::move (chosen))] (int itemId)
     {
+        keyboard->reset();
         guarded (itemId);
     });
+
+    // The framework keeps the callback only for a menu it shows.
+    if (keyboard.use_count() > 1)
+        *keyboard = std::make_unique<MenuKeyboard> (owner);
 }

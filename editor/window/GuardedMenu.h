@@ -11,7 +11,8 @@ class PuxCont;
     open; the choice made after that is dropped and nothing of the closed editor is touched.
 
     A menu shown below a target closes by itself once the target is gone. Its colours are the
-    editor's menu colours. Message thread only. */
+    editor's menu colours. While it is open it has the keyboard (MenuKeyboard). Message thread
+    only. */
 class GuardedMenu
 {
 public:

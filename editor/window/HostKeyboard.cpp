@@ -168,30 +168,55 @@ bool HostKeyboard::catchesKeys (juce::Component& windowComponent)
     return false;
 }
 
-HostKeyboard::Loan::Loan (juce::Component& textField)
-    : field (&textField), peer (textField.getPeer())
+namespace
 {
-    if (peer == nullptr || ! textField.isShowing())
-        return;
-
-   #if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
-    previousFocus = focusedWindow();
-   #endif
-
+/** Whether a loan holds `peer`'s window now: only a loan makes it listen for keys (on X11) or
+    gives it the focus (on Windows). */
+bool lentNow (juce::ComponentPeer& peer)
+{
    #if JUCE_LINUX || JUCE_BSD
-    listenForKeys (windowOf (*peer), true);
-    stampFocusRequests (windowOf (*peer), false);
+    return (eventMaskOf (windowOf (peer)) & keyEventMask) != 0;
+   #else
+    return peer.isFocused();
    #endif
+}
+}
 
-    textField.grabKeyboardFocus();
+HostKeyboard::Loan::Loan (juce::Component& taker, Taker kind)
+    : field (&taker), peer (taker.getPeer()), taken (kind)
+{
+    if (peer == nullptr || ! taker.isShowing())
+    {
+        peer = nullptr;
+        return;
+    }
+
+    windowLentAlready = lentNow (*peer);
+
+    if (! windowLentAlready)
+    {
+       #if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
+        previousFocus = focusedWindow();
+       #endif
+
+       #if JUCE_LINUX || JUCE_BSD
+        listenForKeys (windowOf (*peer), true);
+        stampFocusRequests (windowOf (*peer), false);
+       #endif
+    }
+
+    if (kind == Taker::field)
+        taker.grabKeyboardFocus();
+    else if (! peer->isFocused())
+        peer->grabFocus();
 }
 
 HostKeyboard::Loan::~Loan()
 {
-    if (field != nullptr && field->hasKeyboardFocus (true))
+    if (taken == Taker::field && field != nullptr && field->hasKeyboardFocus (true))
         field->giveAwayKeyboardFocus();
 
-    if (peer == nullptr || ! juce::ComponentPeer::isValidPeer (peer))
+    if (windowLentAlready || peer == nullptr || ! juce::ComponentPeer::isValidPeer (peer))
         return;
 
     // Handed back only while the editor still holds it: a user who clicked into another window
@@ -211,4 +236,9 @@ HostKeyboard::Loan::~Loan()
    #else
     juce::ignoreUnused (stillHeld);
    #endif
+}
+
+bool HostKeyboard::Loan::windowHasFocus() const
+{
+    return peer != nullptr && juce::ComponentPeer::isValidPeer (peer) && peer->isFocused();
 }

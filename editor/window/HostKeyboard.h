@@ -38,19 +38,33 @@ public:
         keys typed over it. */
     static bool catchesKeys (juce::Component& windowComponent);
 
-    /** The keyboard lent to one text field: the field's window takes the system's focus and the
-        field the framework's; destroying the loan gives both back, the system's focus to the
-        window that had it before (when the user has not taken it elsewhere meanwhile). */
+    /** The keyboard lent to the editor for a while, then given back to the window that had it
+        (when the user has not taken it elsewhere meanwhile). The taker's window takes the
+        system's focus and listens for keys; a text field takes the framework's focus as well,
+        while a window leaves the keys to the framework, which hands them to the component that
+        holds the editor modal (an open menu). A loan made while another holds the window
+        leaves the window to that one. */
     class Loan
     {
     public:
-        explicit Loan (juce::Component& field);
+        enum class Taker
+        {
+            field,
+            window
+        };
+
+        explicit Loan (juce::Component& taker, Taker kind = Taker::field);
         ~Loan();
+
+        /** Whether the taker's window has the system's focus now. */
+        bool windowHasFocus() const;
 
     private:
         juce::Component::SafePointer<juce::Component> field;
         juce::ComponentPeer* peer = nullptr;
         std::uintptr_t previousFocus = 0;
+        Taker taken = Taker::field;
+        bool windowLentAlready = false;
 
         JUCE_DECLARE_NON_COPYABLE (Loan)
     };

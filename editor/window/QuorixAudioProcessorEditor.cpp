@@ -90,7 +90,7 @@ void QuorixAudioProcessorEditor::showHostProgramChanges()
 {
     for (const auto notice : takeHostNotices())
         if (notice == QuorixAudioProcessor::hostSlotNotice)
-            showHostProgram (processor.state.banks.currentProgram);
+            showHostProgram (processor.state.bankSet.currentProgram);
 }
 
 juce::Array<juce::uint8> QuorixAudioProcessorEditor::takeHostNotices()

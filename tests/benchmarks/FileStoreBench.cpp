@@ -15,14 +15,14 @@ void BM_AutosaveLookWithNothingChanged (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     useTemporaryHome();
     MidiCntrState controller;
-    controller.banks.writeFile();
+    controller.bankSet.writeFile();
     juce::uint32 now = 0;
 
     for (auto _ : state)
     {
         now += 1000;
-        benchmark::DoNotOptimize (controller.banks.fileStore.writeWhenSettled (controller.banks.fileImage(), now));
-        benchmark::DoNotOptimize (controller.settings.store.writeWhenSettled (controller.settings.entries, now));
+        benchmark::DoNotOptimize (controller.bankSet.fileStore.writeWhenSettled (controller.bankSet.fileImage(), now));
+        benchmark::DoNotOptimize (controller.controllerSettings.store.writeWhenSettled (controller.controllerSettings.settings, now));
     }
 }
 
@@ -31,16 +31,16 @@ void BM_WriteOneChangedProgram (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     useTemporaryHome();
     MidiCntrState controller;
-    controller.banks.writeFile();
-    auto record = controller.banks.bankList[2]->getProgramData (17);
+    controller.bankSet.writeFile();
+    auto record = controller.bankSet.bankList[2]->getProgramData (17);
     int round = 0;
 
     for (auto _ : state)
     {
         record.set (0, (juce::uint8) (++round & 0x7F));
-        controller.banks.bankList[2]->setProgramData (17, record);
+        controller.bankSet.bankList[2]->setProgramData (17, record);
 
-        if (! controller.banks.writeFile())
+        if (! controller.bankSet.writeFile())
             state.SkipWithError ("the write failed");
     }
 }

@@ -22,7 +22,7 @@ struct SettingsEntryAsInt : ::testing::TestWithParam<EntryRow>
 TEST_P (SettingsEntryAsInt, ReadsTheLeadingDigitsAndNothingElse)
 {
     ControllerSettings settings;
-    settings.entries.add (GetParam().text);
+    settings.settings.add (GetParam().text);
     EXPECT_EQ (settings.asInt (0), GetParam().value);
     EXPECT_EQ (settings.asInt (1), 0) << "a missing entry reads as 0";
 }
@@ -49,7 +49,7 @@ TEST_P (PortsDelay, TakesTheDelayOfTheRateUnlessTheModeTurnsItOff)
 {
     ControllerSettings settings;
     for (int i = 0; i < 60; ++i)
-        settings.entries.add ("0");
+        settings.settings.add ("0");
 
     SynthPorts ports { settings };
 

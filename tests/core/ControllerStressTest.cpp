@@ -108,11 +108,11 @@ void runMidiInputs (SynthRig& rig, StartLine& start, int rounds)
 
 void checkWhole (MidiCntrState& state)
 {
-    for (auto* bank : state.banks.bankList)
+    for (auto* bank : state.bankSet.bankList)
         EXPECT_EQ (256, bank->getProgramData (127).size());
 
-    EXPECT_EQ (256, state.banks.workingBank->getProgramData (127).size());
-    EXPECT_EQ (256, state.banks.workingBank->getEditBuffer().size());
+    EXPECT_EQ (256, state.bankSet.workingBank->getProgramData (127).size());
+    EXPECT_EQ (256, state.bankSet.workingBank->getEditBuffer().size());
 }
 }
 
@@ -140,7 +140,7 @@ TEST (ControllerStressTest, ProcessorPortsAndControllerOnTheirOwnThreadsStayWhol
     for (const int value : { 3, 77 })
     {
         rig.synth.turnKnob (21, value);
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return state.banks.workingBank->getEditBufferByte (21) == value; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return state.bankSet.workingBank->getEditBufferByte (21) == value; }));
     }
 
     checkWhole (state);

@@ -80,7 +80,7 @@ TEST_F (ControllerFixture, NrpnNumbersBothWays)
                                 { 0, 0 }, { 111, 96 }, { 200, 200 }, { 383, 383 } };
 
     for (const auto& c : nrpnToSlot)
-        EXPECT_EQ (state->tables.indexForNrpn (c.nrpn), c.slot) << "nrpn " << c.nrpn;
+        EXPECT_EQ (state->indexForNrpn (c.nrpn), c.slot) << "nrpn " << c.nrpn;
 }
 
 //==================================================================================================
@@ -150,12 +150,12 @@ TEST_F (ControllerFixture, BanksAtStartUpWithoutAUserBankFile)
     for (int b = 0; b < 8; ++b)
     {
         factory.loadFactoryBank (factoryOf[b]);
-        EXPECT_EQ (state->banks.bankList[b]->getBankData(), factory.getBankData()) << "bank " << b;
-        EXPECT_EQ (state->banks.bankList[b]->bankName, juce::String (names[b]));
+        EXPECT_EQ (state->bankSet.bankList[b]->getBankData(), factory.getBankData()) << "bank " << b;
+        EXPECT_EQ (state->bankSet.bankList[b]->bankName, juce::String (names[b]));
     }
 
-    EXPECT_EQ (state->banks.workingBank->bankName, juce::String ("Program Bank"));
-    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), DSI_Program::initialRecord());
+    EXPECT_EQ (state->bankSet.workingBank->bankName, juce::String ("Program Bank"));
+    EXPECT_EQ (state->bankSet.workingBank->getEditBuffer(), DSI_Program::initialRecord());
 }
 
 TEST_F (ControllerFixture, StoreProgramToABankOrTheEditBuffer)
@@ -165,59 +165,59 @@ TEST_F (ControllerFixture, StoreProgramToABankOrTheEditBuffer)
     state->takeEvents();
 
     state->storeProgram (true, 2, 17, patterned (1));
-    EXPECT_EQ (state->banks.bankList[2]->getProgramData (17), patterned (1));
+    EXPECT_EQ (state->bankSet.bankList[2]->getProgramData (17), patterned (1));
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x19000000u, 0x11000000u }));
 
     state->storeProgram (false, 0, 0, patterned (2));
-    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (2));
+    EXPECT_EQ (state->bankSet.workingBank->getEditBuffer(), patterned (2));
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
-    const auto before = state->banks.bankList[7]->getBankData();
+    const auto before = state->bankSet.bankList[7]->getBankData();
     state->storeProgram (true, 8, 0, patterned (3));
     state->storeProgram (true, -1, 0, patterned (3));
     EXPECT_TRUE (state->takeEvents().isEmpty());
-    EXPECT_EQ (state->banks.bankList[7]->getBankData(), before);
+    EXPECT_EQ (state->bankSet.bankList[7]->getBankData(), before);
     state->removeListener (&listener);
 }
 
 TEST_F (ControllerFixture, LoadHostProgramCopiesTheCurrentHostProgram)
 {
-    state->banks.workingBank->setProgramData (7, patterned (5));
-    state->banks.currentProgram = 7;
+    state->bankSet.workingBank->setProgramData (7, patterned (5));
+    state->bankSet.currentProgram = 7;
     state->loadHostProgram();
-    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (5));
+    EXPECT_EQ (state->bankSet.workingBank->getEditBuffer(), patterned (5));
     EXPECT_EQ (state->takeEvents().getLast(), 0x11000000u);
 }
 
 TEST_F (ControllerFixture, ChannelFromSettingsEntry)
 {
     EXPECT_EQ (state->ports.channel, 1);
-    EXPECT_EQ (state->settings.entries[42], juce::String ("1"));
-    EXPECT_EQ (state->settings.entries.size(), 82);
+    EXPECT_EQ (state->controllerSettings.settings[42], juce::String ("1"));
+    EXPECT_EQ (state->controllerSettings.settings.size(), 82);
 }
 
 //==================================================================================================
 TEST_F (ControllerFixture, RelayedParameterChangesDoNotTouchTheEditBuffer)
 {
-    const auto before = state->banks.workingBank->getEditBuffer();
+    const auto before = state->bankSet.workingBank->getEditBuffer();
     state->changeParameter (150, 63, false, true, false);
     state->changeParameter (200, 10, false, true, false);
 
-    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), before);
+    EXPECT_EQ (state->bankSet.workingBank->getEditBuffer(), before);
     EXPECT_EQ (state->relays.parameterRelay->indices, (juce::Array<int> { 150 }));
     ASSERT_EQ (state->relays.parameterRelay->values.size(), 1);
     EXPECT_FLOAT_EQ (state->relays.parameterRelay->values[0], 63.0f / 126.0f);
 
     state->changeParameter (117, 12, false, false, true);
-    EXPECT_EQ (state->banks.workingBank->getEditBufferByte (117), 12);
+    EXPECT_EQ (state->bankSet.workingBank->getEditBufferByte (117), 12);
 }
 
 TEST_F (ControllerFixture, SynthGesturesEndTogetherWhenTheTimerFires)
 {
     for (int i = 0; i < 3; ++i)
-        state->relays.beginSynthGesture (20);
-    state->relays.beginSynthGesture (21);
-    state->relays.beginSynthGesture (20);
+        state->beginSynthGesture (20);
+    state->beginSynthGesture (21);
+    state->beginSynthGesture (20);
 
     EXPECT_EQ (state->relays.gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21 }));
     EXPECT_TRUE (state->relays.synthGestures.isWaiting());
@@ -228,13 +228,56 @@ TEST_F (ControllerFixture, SynthGesturesEndTogetherWhenTheTimerFires)
     EXPECT_EQ (state->relays.gestureEndRelay->gestureEnd, (juce::Array<int> { 20, 21 }));
     EXPECT_FALSE (state->relays.synthGestures.isWaiting());
 
-    state->relays.beginSynthGesture (20);
+    state->beginSynthGesture (20);
     EXPECT_EQ (state->relays.gestureBeginRelay->gestureBegin, (juce::Array<int> { 20, 21, 20 }));
+}
+
+TEST_F (ControllerFixture, SynthGesturesAreListedInOrderAndAnEarlyTimerCallKeepsThemOpen)
+{
+    state->beginSynthGesture (21);
+    state->beginSynthGesture (20);
+    state->beginSynthGesture (21);
+
+    const auto& gestures = state->relays.synthGestures;
+    EXPECT_EQ (gestures.synthGestureIndices, (std::vector<int> { 21, 20 }));
+    EXPECT_TRUE (gestures.synthGestureOpen[20]);
+    EXPECT_TRUE (gestures.synthGestureOpen[21]);
+    EXPECT_FALSE (gestures.synthGestureOpen[22]);
+
+    // Well within the quiet second: nothing ends yet.
+    state->timerCallback();
+    EXPECT_TRUE (state->relays.gestureEndRelay->gestureEnd.isEmpty());
+    EXPECT_EQ (gestures.synthGestureIndices.size(), 2u);
+}
+
+TEST_F (ControllerFixture, GesturesFromTheEditorReachTheirRelays)
+{
+    state->beginGesture (7);
+    state->endGesture (7);
+    EXPECT_EQ (state->relays.gestureBeginRelay->gestureBegin, (juce::Array<int> { 7 }));
+    EXPECT_EQ (state->relays.gestureEndRelay->gestureEnd, (juce::Array<int> { 7 }));
+}
+
+TEST_F (ControllerFixture, RebuildingTheTablesRestoresMaximaAndTheNrpnMap)
+{
+    state->tables.maximum.set (0, 1);
+    state->tables.indexOfNrpn.set (50, 50);
+
+    state->initParameterTables();
+    state->initNrpnIndexMap();
+    EXPECT_EQ (state->tables.maximum[0], 120);
+    EXPECT_EQ (state->tables.indexOfNrpn[50], 55);
+    EXPECT_EQ (state->indexForNrpn (250), 255);
+}
+
+TEST (ControllerSysEx, HeaderIsManufacturerAndDevice)
+{
+    EXPECT_EQ (MidiCntrState::makeSysExHeader(), (juce::Array<juce::uint8> { 0xF0, 0x01, 0x29 }));
 }
 
 TEST_F (ControllerFixture, SynthGestureTimerEndsAfterASecondOnTheMessageLoop)
 {
-    state->relays.beginSynthGesture (30);
+    state->beginSynthGesture (30);
     const auto start = juce::Time::getMillisecondCounter();
 
     while (state->relays.gestureEndRelay->gestureEnd.isEmpty() && juce::Time::getMillisecondCounter() - start < 10000)
@@ -246,11 +289,11 @@ TEST_F (ControllerFixture, SynthGestureTimerEndsAfterASecondOnTheMessageLoop)
 
 TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBanks)
 {
-    state->banks.bankList[2]->setProgramData (5, patterned (8));
+    state->bankSet.bankList[2]->setProgramData (5, patterned (8));
     state->takeEvents();
 
     state->selectProgram (2, 5, false);
-    EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (8));
+    EXPECT_EQ (state->bankSet.workingBank->getEditBuffer(), patterned (8));
     EXPECT_EQ (state->link.midiBank, 2);
     EXPECT_EQ (state->link.midiProgram, 5);
     EXPECT_EQ (state->takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
@@ -259,7 +302,7 @@ TEST_F (ControllerFixture, SelectProgramLoadsTheSlotAndIgnoresSlotsOutsideTheBan
     for (const auto& slot : { Slot { 8, 0 }, Slot { -1, 0 }, Slot { 0, 128 }, Slot { 0, -1 } })
     {
         state->selectProgram (slot.bank, slot.program, true);
-        EXPECT_EQ (state->banks.workingBank->getEditBuffer(), patterned (8)) << slot.bank << ":" << slot.program;
+        EXPECT_EQ (state->bankSet.workingBank->getEditBuffer(), patterned (8)) << slot.bank << ":" << slot.program;
         EXPECT_EQ (state->link.midiBank, 2);
         EXPECT_EQ (state->link.midiProgram, 5);
     }

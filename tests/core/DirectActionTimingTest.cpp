@@ -38,7 +38,7 @@ TEST_P (DirectActionTiming, DirectActionsLeaveAtOnceAndAutomationWhenItsDelayIsU
     const int delayMs = GetParam();
     SynthRig rig;
     auto& state = rig.controller();
-    state.ports.setLatency (0, { delayMs, delayMs, delayMs, delayMs, delayMs, delayMs, delayMs });
+    state.setLatency (0, { delayMs, delayMs, delayMs, delayMs, delayMs, delayMs, delayMs });
     ASSERT_TRUE (rig.settle());
     rig.devices->clearSent (SynthRig::synthOutput);
 

@@ -29,7 +29,7 @@ int anotherValue (MidiCntrState& state, int index, int seed)
 {
     const int top = juce::jmax (1, (int) state.tables.maximum[index]);
     const int value = seed % (top + 1);
-    return value != state.banks.workingBank->getEditBufferByte (index) ? value : (value + 1) % (top + 1);
+    return value != state.bankSet.workingBank->getEditBufferByte (index) ? value : (value + 1) % (top + 1);
 }
 
 /** The host sets a parameter to a byte, as its automation does. */
@@ -88,8 +88,8 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     auto& state = processor.state;
 
     // The plug-in's U2:006 is the synthesizer's (as after a bank receive).
-    state.banks.bankList[1]->setProgramData (5, toArray (rig.synth.program (1, 5)));
-    state.ports.setLatency (0, { 200, 200, 200, 200, 200, 200, 200 });
+    state.bankSet.bankList[1]->setProgramData (5, toArray (rig.synth.program (1, 5)));
+    state.setLatency (0, { 200, 200, 200, 200, 200, 200, 200 });
     ASSERT_EQ (state.ports.currentDelayMs(), 200);
 
     // Host automation: the changes wait for the 200 ms delay.
@@ -100,7 +100,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     {
         // A program file loaded into the edit buffer, then sent.
         state.storeProgram (false, 0, 0, toArray (SimulatedMophoX4::makeRecord (3, 99)));
-        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.banks.workingBank->getEditBuffer()));
+        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.bankSet.workingBank->getEditBuffer()));
     }
     else
     {
@@ -110,7 +110,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     ASSERT_TRUE (rig.settle());
 
     const auto synthHas = rig.synth.editBuffer();
-    const auto editorShows = toBytes (state.banks.workingBank->getEditBuffer());
+    const auto editorShows = toBytes (state.bankSet.workingBank->getEditBuffer());
     EXPECT_EQ (synthHas, editorShows);
 
     if (! row.dump)
@@ -122,7 +122,7 @@ TEST_P (ChangesStillWaiting, ThenAProgramSelectionOrDumpLeavesTheSynthesizerWith
     // Changes after it still go, after it.
     hostSets (processor, 20, anotherValue (state, 20, 3));
     ASSERT_TRUE (rig.settle());
-    EXPECT_EQ ((int) rig.synth.editBuffer()[20], state.banks.workingBank->getEditBufferByte (20));
+    EXPECT_EQ ((int) rig.synth.editBuffer()[20], state.bankSet.workingBank->getEditBufferByte (20));
 }
 
 INSTANTIATE_TEST_SUITE_P (Waiting, ChangesStillWaiting, ::testing::Values (
@@ -152,16 +152,16 @@ TEST_P (ValuesFromTheSynthesizer, KeepTheirByteReachTheHostAtMostAtOneAndComeBac
     QuorixAudioProcessor processor;
     rig.external = &processor.state;
     auto& state = processor.state;
-    ASSERT_EQ (state.tables.indexForNrpn (row.nrpn), row.slot);
+    ASSERT_EQ (state.indexForNrpn (row.nrpn), row.slot);
     rig.synth.clearReceived();
 
     rig.synth.sendNrpn (row.nrpn, row.value);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return state.banks.workingBank->getEditBufferByte (row.slot) == row.value; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state.bankSet.workingBank->getEditBufferByte (row.slot) == row.value; }));
     pumpMessagesFor (100);   // the relay's round trip through the host
     ASSERT_TRUE (rig.settle());
 
     const int top = state.tables.maximum[row.slot];
-    EXPECT_EQ (state.banks.workingBank->getEditBufferByte (row.slot), row.value) << "the byte was cut";
+    EXPECT_EQ (state.bankSet.workingBank->getEditBufferByte (row.slot), row.value) << "the byte was cut";
     const float hostValue = processor.getParameters()[row.slot]->getValue();
     EXPECT_LE (hostValue, 1.0f);
     EXPECT_FLOAT_EQ (hostValue, (float) juce::jmin (row.value, top) / (float) top);
@@ -230,7 +230,7 @@ TEST (SynthAgreementTest, TwoThreadsSettingOneParameterAtOnceLeaveThePlugInAndTh
         for (int r = first; r < last; ++r)
         {
             const int slot = slots[(size_t) r % slots.size()];
-            disagreeing += synthHas[(size_t) slot] != state.banks.workingBank->getEditBufferByte (slot) ? 1 : 0;
+            disagreeing += synthHas[(size_t) slot] != state.bankSet.workingBank->getEditBufferByte (slot) ? 1 : 0;
         }
     }
 

@@ -3,15 +3,15 @@
 #include "MidiCntrState.h"
 
 ControllerSnapshot::ControllerSnapshot (const MidiCntrState& state)
-    : workingBank (state.banks.workingBank->getBankData()),
-      editBuffer (state.banks.workingBank->getEditBuffer()),
+    : workingBank (state.bankSet.workingBank->getBankData()),
+      editBuffer (state.bankSet.workingBank->getEditBuffer()),
       globals (state.link.globals),
-      settings (state.settings.entries),
+      settings (state.controllerSettings.settings),
       midiBank (state.link.midiBank),
       midiProgram (state.link.midiProgram),
       online (state.link.online)
 {
-    for (const auto* bank : state.banks.bankList)
+    for (const auto* bank : state.bankSet.bankList)
         banks.add (bank->getBankData());
 }
 

@@ -125,13 +125,13 @@ bool editBufferIsWhole (const Bank_Program& bank)
 
 void checkControllerShape (MidiCntrState& state)
 {
-    fuzzCheck (state.banks.bankList.size() == MidiCntrState::numberedBanks, "eight numbered banks");
+    fuzzCheck (state.bankSet.bankList.size() == MidiCntrState::numberedBanks, "eight numbered banks");
 
-    for (auto* bank : state.banks.bankList)
+    for (auto* bank : state.bankSet.bankList)
         fuzzCheck (bankIsWhole (*bank), "every numbered bank holds 128 whole programs");
 
-    fuzzCheck (bankIsWhole (*state.banks.workingBank), "the working bank holds 128 whole programs");
-    fuzzCheck (editBufferIsWhole (*state.banks.workingBank), "the edit buffer is 256 bytes");
+    fuzzCheck (bankIsWhole (*state.bankSet.workingBank), "the working bank holds 128 whole programs");
+    fuzzCheck (editBufferIsWhole (*state.bankSet.workingBank), "the edit buffer is 256 bytes");
 }
 
 juce::Array<juce::uint8> referenceProgramDumps (const juce::Array<juce::uint8>& stream, int& count)

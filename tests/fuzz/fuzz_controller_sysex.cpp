@@ -118,7 +118,7 @@ void checkProgramDump (const juce::Array<juce::uint8>& message, const Controller
     if (bank >= MidiCntrState::numberedBanks || program >= 128)
         return checkNothingChanged (before, state, events);
 
-    fuzzCheck (state.banks.bankList[bank]->getProgramData (program) == record, "a program dump lands in its slot");
+    fuzzCheck (state.bankSet.bankList[bank]->getProgramData (program) == record, "a program dump lands in its slot");
     fuzzCheck (after.banksEqualExcept (before, bank, program), "a program dump touches only its slot");
 
     if (flags.bulkReceive)

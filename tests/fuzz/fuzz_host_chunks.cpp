@@ -64,7 +64,7 @@ void checkChunkShapes (QuorixAudioProcessor& processor)
     fuzzCheck (hasTag (program, QuorixAudioProcessor::programChunkTag(), programChunkSize), "a program chunk carries its tag");
 
     const auto record = juce::Array<juce::uint8> (program.getRawDataPointer() + 29, Bank_Program::recordSize);
-    fuzzCheck (processor.state.banks.workingBank->getProgramData (processor.state.banks.currentProgram) == record, "the program chunk is the current program");
+    fuzzCheck (processor.state.bankSet.workingBank->getProgramData (processor.state.bankSet.currentProgram) == record, "the program chunk is the current program");
 
     // A bank chunk round trip restores exactly.
     const auto restoredFrom = exactVector (bank);
@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 
     state.takeEvents();
     const auto bankBefore = bankChunk (processor);
-    const auto editBefore = state.banks.workingBank->getEditBuffer();
-    const int current = state.banks.currentProgram;
+    const auto editBefore = state.bankSet.workingBank->getEditBuffer();
+    const int current = state.bankSet.currentProgram;
 
     if (isProgramChunk)
         processor.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 
     const auto events = state.takeEvents();
     const auto bankAfter = bankChunk (processor);
-    const auto editAfter = state.banks.workingBank->getEditBuffer();
-    fuzzCheck (state.banks.currentProgram == current, "a chunk keeps the current program number");
+    const auto editAfter = state.bankSet.workingBank->getEditBuffer();
+    fuzzCheck (state.bankSet.currentProgram == current, "a chunk keeps the current program number");
 
     const bool accepted = isProgramChunk ? hasTag (chunkArray, QuorixAudioProcessor::programChunkTag(), programChunkSize)
                                          : hasTag (chunkArray, QuorixAudioProcessor::bankChunkTag(), bankChunkSize);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     {
         const juce::Array<juce::uint8> record (chunk.data() + 29, Bank_Program::recordSize);
         fuzzCheck (editAfter == record, "a program chunk becomes the edit buffer");
-        fuzzCheck (state.banks.workingBank->getProgramData (current) == record, "a program chunk becomes the current program");
+        fuzzCheck (state.bankSet.workingBank->getProgramData (current) == record, "a program chunk becomes the current program");
 
         for (int p = 0; p < Bank_Program::programCount; ++p)
             if (p != current)

@@ -85,19 +85,19 @@ juce::StringArray expectedSettings (const juce::Array<juce::uint8>& bytes, bool&
 void checkLoad (const juce::Array<juce::uint8>& bytes)
 {
     auto& state = sharedController();
-    const auto keptSettings = state.settings.entries;
+    const auto keptSettings = state.controllerSettings.settings;
 
     writeSettingsFile (bytes);
-    state.settings.invalid = false;
-    state.settings.readWriteSettings (0);
+    state.controllerSettings.settingsInvalid = false;
+    state.controllerSettings.readWriteSettings (0);
 
     bool invalid = false;
     const auto expected = expectedSettings (bytes, invalid);
-    fuzzCheck (state.settings.entries.size() == loadedEntries, "a load gives 50 entries");
-    fuzzCheck (state.settings.entries == expected, "a load takes the first 50 entries, or the defaults");
-    fuzzCheck (state.settings.invalid == invalid, "only a file of two entries or fewer is invalid");
+    fuzzCheck (state.controllerSettings.settings.size() == loadedEntries, "a load gives 50 entries");
+    fuzzCheck (state.controllerSettings.settings == expected, "a load takes the first 50 entries, or the defaults");
+    fuzzCheck (state.controllerSettings.settingsInvalid == invalid, "only a file of two entries or fewer is invalid");
 
-    state.settings.entries = keptSettings;
+    state.controllerSettings.settings = keptSettings;
 }
 
 juce::Array<juce::uint8> settingsFileBytes()
@@ -114,18 +114,18 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
 
     {
         MidiCntrState state;
-        fuzzCheck (state.settings.entries.size() == loadedEntries + 32, "after start-up the settings hold 82 entries");
+        fuzzCheck (state.controllerSettings.settings.size() == loadedEntries + 32, "after start-up the settings hold 82 entries");
         fuzzCheck (state.ports.channel >= 1 && state.ports.channel <= 16, "the channel is 1 to 16");
-        fuzzCheck (state.settings.asInt (42) == state.ports.channel, "entry 42 holds the channel");
+        fuzzCheck (state.controllerSettings.asInt (42) == state.ports.channel, "entry 42 holds the channel");
         fuzzCheck (state.ports.latencies.size() == 7, "seven latencies");
-        fuzzCheck (state.settings.asInt (10) == 333, "the latency entries are marked");
+        fuzzCheck (state.controllerSettings.asInt (10) == 333, "the latency entries are marked");
 
-        const int keyboard = state.settings.asInt (3);
-        fuzzCheck (keyboard <= 0 || keyboard != state.settings.asInt (1), "the keyboard never shares the synthesizer's input");
+        const int keyboard = state.controllerSettings.asInt (3);
+        fuzzCheck (keyboard <= 0 || keyboard != state.controllerSettings.asInt (1), "the keyboard never shares the synthesizer's input");
         checkControllerShape (state);
 
         if (change)
-            state.settings.entries.set (6, "777");
+            state.controllerSettings.settings.set (6, "777");
     }
 
     const auto saved = settingsFileBytes();

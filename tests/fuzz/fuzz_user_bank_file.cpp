@@ -47,8 +47,8 @@ void checkBanksFrom (const MidiCntrState& state, const juce::Array<juce::uint8>&
         const auto expected = fromFile ? juce::Array<juce::uint8> (image.getRawDataPointer() + slot, Bank_Program::bankSize)
                                        : factoryBank (factoryOf[b]);
 
-        fuzzCheck (bankIsWhole (*state.banks.bankList[b]), "a user bank holds 128 whole programs");
-        fuzzCheck (state.banks.bankList[b]->getBankData() == expected, "a user bank comes from its whole slot or the factory data");
+        fuzzCheck (bankIsWhole (*state.bankSet.bankList[b]), "a user bank holds 128 whole programs");
+        fuzzCheck (state.bankSet.bankList[b]->getBankData() == expected, "a user bank comes from its whole slot or the factory data");
     }
 }
 
@@ -60,24 +60,24 @@ juce::Array<juce::uint8> readAsFar (const juce::Array<juce::uint8>& contents)
 void checkRewrite (MidiCntrState& state, const juce::Array<juce::uint8>& contents)
 {
     // Nothing changed: only a missing file is written (with the banks as loaded).
-    fuzzCheck (state.banks.writeFile(), "an instance with nothing to write succeeds");
-    fuzzCheck (state.banks.readFile() == (contents.isEmpty() ? state.banks.fileImage() : readAsFar (contents)),
+    fuzzCheck (state.bankSet.writeFile(), "an instance with nothing to write succeeds");
+    fuzzCheck (state.bankSet.readFile() == (contents.isEmpty() ? state.bankSet.fileImage() : readAsFar (contents)),
                "an instance that changed nothing leaves the file as it was");
 
-    auto record = state.banks.bankList[1]->getProgramData (5);
+    auto record = state.bankSet.bankList[1]->getProgramData (5);
     record.set (0, (juce::uint8) (record[0] ^ 0x55));
-    state.banks.bankList[1]->setProgramData (5, record);
+    state.bankSet.bankList[1]->setProgramData (5, record);
 
-    const auto image = state.banks.fileImage();
+    const auto image = state.bankSet.fileImage();
     fuzzCheck (image.size() == UserBankFileStore::fileSize, "the file image has the whole layout");
 
     for (int b = 0; b < 4; ++b)
         fuzzCheck (juce::Array<juce::uint8> (image.getRawDataPointer() + openingSize + Bank_Program::bankSize * b, Bank_Program::bankSize)
-                       == state.banks.bankList[b]->getBankData(),
+                       == state.bankSet.bankList[b]->getBankData(),
                    "each user bank sits in its own slot");
 
-    fuzzCheck (state.banks.writeFile(), "the user-bank file can be rewritten");
-    fuzzCheck (state.banks.readFile() == image, "the rewritten file reads back as written");
+    fuzzCheck (state.bankSet.writeFile(), "the user-bank file can be rewritten");
+    fuzzCheck (state.bankSet.readFile() == image, "the rewritten file reads back as written");
 
     // What was not a whole file of ours is kept beside it, byte for byte.
     const bool keptAsItWas = contents.isEmpty() || contents.size() == UserBankFileStore::fileSize;
@@ -106,11 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     file.getParentDirectory().createDirectory();
     fuzzCheck (file.replaceWithData (contents.getRawDataPointer(), (size_t) contents.size()), "the user-bank file can be written");
 
-    const auto read = state.banks.readFile();
+    const auto read = state.bankSet.readFile();
     fuzzCheck (read.size() == juce::jmin (contents.size(), UserBankFileStore::fileSize), "nothing past the four slots is read");
     fuzzCheck (read == juce::Array<juce::uint8> (contents.getRawDataPointer(), read.size()), "the file is read as it is");
 
-    state.banks.loadUserBanks();
+    state.bankSet.loadUserBanks();
     checkBanksFrom (state, contents);
     checkControllerShape (state);
 

@@ -50,30 +50,30 @@ struct SavedFile
 void prepareSettings (MidiCntrState& state, int version)
 {
     // Versions differ in length as well as in contents.
-    state.settings.entries.set (6, version == 0 ? "1191" : "1012");
-    state.settings.entries.set (30, version == 0 ? "0" : "a longer entry than the first version has");
+    state.controllerSettings.settings.set (6, version == 0 ? "1191" : "1012");
+    state.controllerSettings.settings.set (30, version == 0 ? "0" : "a longer entry than the first version has");
 }
 
 bool saveSettings (MidiCntrState& state)
 {
-    return ControllerSettings::writeFile (state.settings.entries);
+    return ControllerSettings::writeFile (state.controllerSettings.settings);
 }
 
 /** The controller's own save: its changed entries on top of the newest file. */
 bool saveSettingsOnTopOfTheFile (MidiCntrState& state)
 {
-    return state.settings.store.write (state.settings.entries, EntryFileStore::Write::always);
+    return state.controllerSettings.store.write (state.controllerSettings.settings, EntryFileStore::Write::always);
 }
 
 void prepareUserBanks (MidiCntrState& state, int version)
 {
     for (int b = 0; b < 4; ++b)
-        state.banks.bankList[b]->setProgramData (127, patternedRecord (version * 10 + b));
+        state.bankSet.bankList[b]->setProgramData (127, patternedRecord (version * 10 + b));
 }
 
 bool saveUserBanks (MidiCntrState& state)
 {
-    return state.banks.writeFile();
+    return state.bankSet.writeFile();
 }
 
 const SavedFile savedFiles[] = {
@@ -162,8 +162,8 @@ TEST (FileFaultTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
 
         // And the next start reads what is there, and removes what the killed saves left behind.
         MidiCntrState next;
-        EXPECT_FALSE (next.settings.invalid);
-        const auto lastRecord = next.banks.bankList[3]->getProgramData (127);
+        EXPECT_FALSE (next.controllerSettings.settingsInvalid);
+        const auto lastRecord = next.bankSet.bankList[3]->getProgramData (127);
         EXPECT_TRUE (saved.file() != BankSet::file() || lastRecord == patternedRecord (3) || lastRecord == patternedRecord (13));
 
         for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*"))

@@ -1,7 +1,9 @@
 // The host keeps its keyboard: the built plug-in's editor in a host's X11 window, clicked with
 // the real pointer (XTEST), on an X server of the test's own. After a click on any kind of
 // control the host's window still has the input focus and Space and Return reach it, with the
-// pointer still over the editor; only the rename box takes the keys, and gives them back.
+// pointer still over the editor; only the rename box and an open menu take the keys, and give
+// them back. A menu left open when the user turns to another application closes, with a window
+// manager (openbox) and without one.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "PrivateXServer.h"
 #include "ServerInput.h"
 #include "VstHost.h"
+#include "WindowManager.h"
 
 #include <X11/keysym.h>
 
@@ -44,6 +47,10 @@ protected:
             GTEST_SKIP() << whyNot;
 
         ASSERT_TRUE (HostedEditorWindow::prepareDisplay());
+
+        if (withWindowManager() && ! windowManager.start (whyNot))
+            GTEST_SKIP() << whyNot;
+
         input = std::make_unique<ServerInput>();
         ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
         ASSERT_TRUE (hosted.open ("host keyboard test"));
@@ -53,9 +60,19 @@ protected:
 
         // Past the first opening's about page, which closes itself.
         ASSERT_TRUE (EditorScreen::settledPanels (host(), hosted.window, hosted.size.width, hosted.size.height).isValid());
+        // A window manager puts the window inside a frame of its own, where it likes: the
+        // window is asked to the top left corner, leaving the screen below it free.
+        int width = 0, height = 0;
+        ASSERT_TRUE (idleUntil ([&] {
+            hosted.window.moveTo (0, 0);
+            return input->windowBounds (hostWindow(), origin.x, origin.y, width, height) && origin.x < 50 && origin.y < 50;
+        })) << "the host's window is not at the top left corner";
+
         hosted.window.takeFocus();
         ASSERT_EQ (input->focusedWindow(), hostWindow());
     }
+
+    virtual bool withWindowManager() const { return false; }
 
     void TearDown() override
     {
@@ -83,9 +100,15 @@ protected:
         }, limitMs);
     }
 
+    /** The pointer to `spot` of the host's window. */
+    void pointAt (Spot spot)
+    {
+        input->moveTo (origin.x + spot.x, origin.y + spot.y);
+    }
+
     void clickAt (Spot spot, int button = 1)
     {
-        input->moveTo (spot.x, spot.y);
+        pointAt (spot);
         settle (3);
         input->click (button);
         settle();
@@ -93,14 +116,14 @@ protected:
 
     void dragFrom (Spot from, Spot to)
     {
-        input->moveTo (from.x, from.y);
+        pointAt (from);
         settle (3);
         input->press();
         settle (3);
 
         for (int step = 1; step <= 8; ++step)
         {
-            input->moveTo (from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8);
+            pointAt ({ from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8 });
             settle (2);
         }
 
@@ -184,14 +207,71 @@ protected:
         hosted.window.takeFocus();
     }
 
+    /** The menu that clicking `opener` opens: the largest new top-level window with room for a
+        row (its shadow may come in thin windows of its own); 0 when none opened. */
+    unsigned long openMenuAt (Spot opener)
+    {
+        const auto before = input->shownTopLevelWindows();
+        clickAt (opener);
+        unsigned long menu = 0;
+
+        idleUntil ([&] {
+            int largest = 0;
+
+            for (auto w : input->shownTopLevelWindows())
+            {
+                int x = 0, y = 0, width = 0, height = 0;
+
+                if (std::find (before.begin(), before.end(), w) == before.end()
+                    && input->windowBounds (w, x, y, width, height) && width >= minimumMenuSide && height >= minimumMenuSide
+                    && width * height > largest)
+                {
+                    largest = width * height;
+                    menu = w;
+                }
+            }
+
+            return menu != 0;
+        });
+
+        return menu;
+    }
+
+    bool isShown (unsigned long window) const
+    {
+        const auto shown = input->shownTopLevelWindows();
+        return std::find (shown.begin(), shown.end(), window) != shown.end();
+    }
+
+    /** The host parameter called `name`, -1 when there is none. */
+    int parameterCalled (const std::string& name)
+    {
+        for (int i = 0; i < host().numParams(); ++i)
+            if (host().parameterName (i) == name)
+                return i;
+
+        return -1;
+    }
+
+    /** What the host's window shows in `area`. */
+    juce::Image pictureOf (juce::Rectangle<int> area)
+    {
+        settle();
+        const auto whole = EditorScreen::capture (hostWindow(), hosted.size.width, hosted.size.height);
+        return whole.isValid() ? whole.getClippedImage (area).createCopy() : juce::Image();
+    }
+
+    // First, so that it goes last, after every window it manages.
+    WindowManager windowManager;
     HostedEditorWindow hosted;
     // Made once the display is the test's own.
     std::unique_ptr<ServerInput> input;
+    Spot origin { 0, 0 };
 };
 
 TEST_F (HostKeepsKeyboard, KeysTypedWithThePointerOverTheEditorReachTheHost)
 {
-    input->moveTo (panelLogo.x, panelLogo.y);
+    pointAt (panelLogo);
     expectTheHostKeepsItsKeys ("the pointer resting over the editor");
 }
 
@@ -266,6 +346,214 @@ TEST_F (HostKeepsKeyboard, TheRenameBoxTakesTheKeysWhileItIsOpenAndGivesThemBack
     EXPECT_NE (std::search (chunk.begin(), chunk.end(), typed.begin(), typed.end()), chunk.end())
         << "the typed name did not reach the program";
 }
+
+//==============================================================================
+// An open menu has the keyboard: arrows, Return and Escape work it, none of them reaches the
+// host, and the host has its keys again once the menu has closed.
+struct MenuKeysRow
+{
+    const char* name;
+    std::vector<Spot> before;
+    Spot opener;
+    std::vector<unsigned long> keys;
+    enum Effect { glideChosen, glideKept, pictureChanged } effect;
+    juce::Rectangle<int> picture;
+};
+
+class MenuKeys : public HostKeepsKeyboard, public ::testing::WithParamInterface<MenuKeysRow>
+{
+};
+
+// The glide mode starts as its first value; Down Down picks its second.
+constexpr const char* firstGlideMode = "Fixed Rate";
+constexpr const char* secondGlideMode = "Fixed Rate Auto";
+
+TEST_P (MenuKeys, TheOpenMenuTakesItsKeysAndGivesThemBackWhenItCloses)
+{
+    const auto& row = GetParam();
+    const int glide = parameterCalled ("Glide Mode");
+    ASSERT_GE (glide, 0);
+    host().setParameter (glide, 0.0f);
+    ASSERT_TRUE (idleUntil ([&] { return host().parameterDisplay (glide) == firstGlideMode; }));
+
+    for (auto spot : row.before)
+        clickAt (spot);
+
+    hosted.window.takeFocus();
+    pointAt (row.opener);
+    const auto pictureBefore = pictureOf (row.picture);
+
+    const auto menu = openMenuAt (row.opener);
+    ASSERT_NE (menu, 0u) << "no menu opened";
+
+    const auto hostKeysBefore = hosted.window.keysReceived().size();
+
+    for (auto key : row.keys)
+    {
+        input->typeKey (key);
+        settle (5);
+    }
+
+    EXPECT_TRUE (idleUntil ([&] { return ! isShown (menu); })) << "the keys did not close the menu";
+    settle();
+    EXPECT_EQ (hosted.window.keysReceived().size(), hostKeysBefore) << "the host got the menu's keys";
+
+    switch (row.effect)
+    {
+        case MenuKeysRow::glideChosen:
+            EXPECT_TRUE (idleUntil ([&] { return host().parameterDisplay (glide) == secondGlideMode; }))
+                << "the glide mode is " << host().parameterDisplay (glide);
+            break;
+        case MenuKeysRow::glideKept:
+            EXPECT_EQ (host().parameterDisplay (glide), firstGlideMode);
+            break;
+        case MenuKeysRow::pictureChanged:
+            EXPECT_FALSE (EditorScreen::samePixels (pictureBefore, pictureOf (row.picture))) << "the choice changed nothing on screen";
+            break;
+    }
+
+    expectTheHostKeepsItsKeys ("the menu closed");
+}
+
+const unsigned long down = XK_Down;
+
+INSTANTIATE_TEST_SUITE_P (Menus, MenuKeys, ::testing::Values (
+    MenuKeysRow { "ValueMenuDownDownReturn", {}, glideModeBox, { down, down, XK_Return }, MenuKeysRow::glideChosen, {} },
+    MenuKeysRow { "ValueMenuDownEscape", {}, glideModeBox, { down, XK_Escape }, MenuKeysRow::glideKept, {} },
+    MenuKeysRow { "ChannelMenuDownDownReturn", {}, channelLabel, { down, down, XK_Return }, MenuKeysRow::pictureChanged,
+                  { channelLabel.x - 40, 0, 80, 22 } },
+    MenuKeysRow { "CategoryMenuDownDownReturn", { writeButton }, writeDisplayCategory, { down, down, XK_Return },
+                  MenuKeysRow::pictureChanged, { writeDisplayCategory.x - 60, writeDisplayCategory.y - 10, 110, 20 } }),
+    [] (const ::testing::TestParamInfo<MenuKeysRow>& row) { return std::string (row.param.name); });
+
+//==============================================================================
+// Return in the rename box applies the name as OK does, Escape closes the box as Cancel does;
+// neither reaches the host, which has its keys again once the box has closed.
+struct RenameKeyRow
+{
+    const char* name;
+    unsigned long key;
+    bool applied;
+};
+
+class RenameKeys : public HostKeepsKeyboard, public ::testing::WithParamInterface<RenameKeyRow>
+{
+};
+
+TEST_P (RenameKeys, TheKeyClosesTheBox)
+{
+    const auto& row = GetParam();
+    clickAt (writeButton);
+    hosted.window.takeFocus();
+    clickAt (writeDisplayName);
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostWindow(); })) << "the rename box took no keys";
+
+    const auto keysBefore = hosted.window.keysReceived().size();
+
+    for (const unsigned long key : { (unsigned long) XK_k, (unsigned long) XK_q, (unsigned long) XK_7, (unsigned long) XK_z, row.key })
+        input->typeKey (key);
+
+    EXPECT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostWindow(); })) << "the box stayed open";
+    EXPECT_EQ (hosted.window.keysReceived().size(), keysBefore) << "the host got what was typed into the box";
+    expectTheHostKeepsItsKeys ("the key closed the rename box");
+
+    clickAt (writePageWrite);
+    settle();
+    const auto chunk = host().getChunk (0);
+    const std::string typed = "kq7z            ";
+    EXPECT_EQ (std::search (chunk.begin(), chunk.end(), typed.begin(), typed.end()) != chunk.end(), row.applied)
+        << (row.applied ? "the typed name did not reach the program" : "the name was applied");
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, RenameKeys, ::testing::Values (
+    RenameKeyRow { "ReturnAppliesTheName", XK_Return, true },
+    RenameKeyRow { "EscapeDropsIt", XK_Escape, false }),
+    [] (const ::testing::TestParamInfo<RenameKeyRow>& row) { return std::string (row.param.name); });
+
+//==============================================================================
+// A menu left open when the user turns to another application closes: with a window manager,
+// which gives that application the focus at the click, and without one, where the application
+// takes it itself. The other application has the keys typed then.
+struct TurnAwayRow
+{
+    const char* name;
+    bool windowManager;
+};
+
+class MenuLeftOpen : public HostKeepsKeyboard, public ::testing::WithParamInterface<TurnAwayRow>
+{
+protected:
+    bool withWindowManager() const override { return GetParam().windowManager; }
+};
+
+TEST_P (MenuLeftOpen, ClosesWhenTheUserTurnsToAnotherApplication)
+{
+    X11EditorWindow other;
+    ASSERT_TRUE (other.create (300, 150, "another application"));
+    const auto otherWindow = other.windowId();
+
+    // Asked again until it is there: a window manager places a new window its own way first.
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE (idleUntil ([&] {
+        other.moveTo (200, 780);
+        other.pumpEvents();
+        return input->windowBounds (otherWindow, x, y, width, height) && y > origin.y + hosted.size.height;
+    })) << "the other application's window is not below the editor: " << x << "," << y << " " << width << "x" << height << " editor at " << origin.x << "," << origin.y;
+
+    const int glide = parameterCalled ("Glide Mode");
+    ASSERT_GE (glide, 0);
+    const auto glideBefore = host().parameterDisplay (glide);
+
+    // The user comes back to the host: a window manager focuses its window at a click.
+    if (GetParam().windowManager)
+        clickAt (panelLogo);
+    else
+        hosted.window.takeFocus();
+
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostWindow(); }));
+
+    const auto menu = openMenuAt (glideModeBox);
+    ASSERT_NE (menu, 0u) << "no menu opened";
+
+    input->moveTo (x + width / 2, y + height / 2);
+    settle (3);
+
+    input->click();
+
+    // The focus leaves the editor: the window manager moves it at the click. Now and then
+    // openbox parks it on a window of its own instead of the window just framed (seen with the
+    // old editor too, which takes no focus at all); the application then takes it itself, as
+    // one without a window manager does.
+    if (GetParam().windowManager)
+    {
+        ASSERT_TRUE (idleUntil ([&] { return ! input->isInside (input->focusedWindow(), hostWindow()); }))
+            << "the click left the focus with the editor";
+    }
+
+    if (! input->isInside (input->focusedWindow(), otherWindow))
+        other.takeFocus();
+
+    ASSERT_TRUE (idleUntil ([&] { return input->isInside (input->focusedWindow(), otherWindow); }))
+        << "the other application did not get the focus";
+
+    const auto otherKeysBefore = other.keysReceived().size();
+    input->typeKey (XK_a);
+    input->typeKey (XK_b);
+
+    EXPECT_TRUE (idleUntil ([&] {
+        other.pumpEvents();
+        return other.keysReceived().size() >= otherKeysBefore + 2;
+    })) << "the other application did not get the keys";
+
+    EXPECT_TRUE (idleUntil ([&] { return ! isShown (menu); })) << "the menu stayed open over the other application";
+    EXPECT_TRUE (input->isInside (input->focusedWindow(), otherWindow)) << "the editor took the focus back";
+    EXPECT_EQ (host().parameterDisplay (glide), glideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, MenuLeftOpen, ::testing::Values (
+    TurnAwayRow { "WithAWindowManager", true },
+    TurnAwayRow { "WithoutOne", false }),
+    [] (const ::testing::TestParamInfo<TurnAwayRow>& row) { return std::string (row.param.name); });
 }
 
 #endif

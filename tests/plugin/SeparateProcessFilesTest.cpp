@@ -156,3 +156,31 @@ TEST (SeparateProcessFilesTest, ALockHeldElsewhereNeitherStallsTheOpenNorIsWritt
     EXPECT_TRUE (fileHoldsProgram (2, 40, 3));
     EXPECT_EQ (juce::StringArray(), leftBeside());
 }
+
+// Two host processes on a share that refuses a lock on a folder opened for reading (NFS, through
+// a shim in both): they keep each other out through the lock file, write their programs, and
+// leave nothing waiting beside the files.
+TEST (SeparateProcessFilesTest, OnAShareThatLocksNoFolderBothProcessesWriteTheirPrograms)
+{
+    prepareHome();
+    const std::vector<std::string> nfs { std::string ("LD_PRELOAD=") + QUORIX_NFS_LOCK_PATH };
+
+    {
+        DriverProcess first (nfs);
+        DriverProcess second (nfs);
+        ASSERT_EQ (DriverProtocol::opened, first.ask ("open"));
+        ASSERT_EQ (DriverProtocol::opened, second.ask ("open"));
+        ASSERT_EQ (DriverProtocol::stored, first.ask (DriverProtocol::storeCommand (0, 20, 1)));
+        ASSERT_EQ (DriverProtocol::stored, second.ask (DriverProtocol::storeCommand (2, 21, 3)));
+        EXPECT_EQ (DriverProtocol::closed, first.ask ("close"));
+        EXPECT_EQ (DriverProtocol::closed, second.ask ("close"));
+        EXPECT_TRUE (first.finish());
+        EXPECT_TRUE (second.finish());
+    }
+
+    EXPECT_TRUE (fileHoldsProgram (0, 20, 1)) << "the first process's program";
+    EXPECT_TRUE (fileHoldsProgram (2, 21, 3)) << "the second process's program";
+    auto left = leftBeside();
+    left.removeString (FileStoreLock::lockFileOf (settingsFolderUnderHome()).getFileName());
+    EXPECT_EQ (juce::StringArray(), left) << "nothing waits";
+}

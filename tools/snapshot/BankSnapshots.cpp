@@ -48,7 +48,7 @@ void BankSnapshots::renderPages()
         bankPage.grid.fill (PuxGrid::categoryMode, 24);
         output.save (bankPage, "BankComp_category" + SnapshotFolder::scaleSuffix (zoom));
 
-        WriteSnd writePage (state, 5, 16, state.banks.bankList[5]->getProgramName (16), 5);
+        WriteSnd writePage (state, 5, 16, state.bankSet.bankList[5]->getProgramName (16), 5);
         writePage.grid.selectedRow = 16;
         writePage.grid.setFirstVisibleRow (16);
         writePage.layout (width, keyboardTop - 23);
@@ -59,8 +59,8 @@ void BankSnapshots::renderPages()
     }
 
     // The widest name there is, selected and not: cut at its column, clear of the category.
-    state.banks.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
-    state.banks.bankList[0]->setProgramName (2, "WWWWWWWWWWWWWWWW");
+    state.bankSet.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
+    state.bankSet.bankList[0]->setProgramName (2, "WWWWWWWWWWWWWWWW");
     state.editorPrefs.scale = 1.0f;
     BankComp bankPage (state);
     bankPage.layout (1191, 656);

@@ -69,7 +69,7 @@ void EditorSnapshots::renderAll()
     {
         TemporaryHome home;
         QuorixAudioProcessor processor;
-        processor.state.settings.firstOpenDone = true;
+        processor.state.controllerSettings.firstOpenDone = true;
 
         for (const int width : widths)
         {

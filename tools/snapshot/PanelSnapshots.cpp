@@ -46,7 +46,7 @@ void PanelSnapshots::renderAll()
 
         // Bars of every height on the sequencer tracks, with a reset and a rest at the ends.
         for (int step = 0; step < 64; ++step)
-            state.banks.workingBank->setEditBufferByte (120 + step, step % 16 == 15 ? 126 + step / 48 : (step * 7) % 126);
+            state.bankSet.workingBank->setEditBufferByte (120 + step, step % 16 == 15 ? 126 + step / 48 : (step * 7) % 126);
 
         for (float zoom : zooms)
         {

@@ -2,8 +2,9 @@
 
 /** Where the plug-in's editor has a control of each kind when it opens at its design size
     (1191 x 700), in the host window's pixels: what the keyboard checks click. The bank page's
-    grid row, the write page's display and rename box and the host-program dialog's CANCEL are
-    there once those pages are open; the drawer's key once the drawer is pulled up. */
+    grid row, the write page's display (its name and category) and rename box and the
+    host-program dialog's CANCEL are there once those pages are open; the drawer's key once the
+    drawer is pulled up. */
 namespace EditorSpots
 {
 struct Spot
@@ -29,6 +30,7 @@ constexpr Spot drawerTitle { 600, 690 };
 constexpr Spot drawerPulledUp { 600, 540 };
 constexpr Spot lowestKey { 254, 685 };
 constexpr Spot writeDisplayName { 500, 70 };
+constexpr Spot writeDisplayCategory { 560, 45 };
 constexpr Spot renameOk { 575, 80 };
 constexpr Spot writePageWrite { 835, 647 };
 constexpr Spot hostDialogCancel { 655, 426 };

@@ -143,6 +143,30 @@ public:
         return search.found;
     }
 
+    /** The menu shown since `before` was taken, or null. Its shadow comes in windows of its own,
+        thin strips around it, and the framework may show a window of a pixel: the menu is the
+        largest new window with room for a row. */
+    HWND newMenu (const std::vector<HWND>& before) const
+    {
+        HWND menu = nullptr;
+        long largest = 0;
+
+        for (HWND w : otherTopLevelWindows())
+        {
+            RECT r {};
+
+            if (std::find (before.begin(), before.end(), w) == before.end() && GetWindowRect (w, &r)
+                && r.right - r.left >= minimumMenuSide && r.bottom - r.top >= minimumMenuSide
+                && (long) (r.right - r.left) * (r.bottom - r.top) > largest)
+            {
+                largest = (long) (r.right - r.left) * (r.bottom - r.top);
+                menu = w;
+            }
+        }
+
+        return menu;
+    }
+
     /** Clicks `opener` and then the first item of the menu it opens. A menu may run a modal
         loop inside the host's idle call, so the item is clicked from a thread of its own. */
     void chooseFirstItemOfMenuAt (Spot opener, const std::string& what)
@@ -155,26 +179,10 @@ public:
             const auto end = Clock::now() + std::chrono::seconds (10);
             HWND menu = nullptr;
 
-            // The menu's shadow comes in windows of its own, thin strips around it, and the
-            // framework may show a window of a pixel: the menu is the largest new window with
-            // room for a row.
             while (menu == nullptr && Clock::now() < end)
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (100));
-                long largest = 0;
-
-                for (HWND w : otherTopLevelWindows())
-                {
-                    RECT r {};
-
-                    if (std::find (before.begin(), before.end(), w) == before.end() && GetWindowRect (w, &r)
-                        && r.right - r.left >= minimumMenuSide && r.bottom - r.top >= minimumMenuSide
-                        && (long) (r.right - r.left) * (r.bottom - r.top) > largest)
-                    {
-                        largest = (long) (r.right - r.left) * (r.bottom - r.top);
-                        menu = w;
-                    }
-                }
+                menu = newMenu (before);
             }
 
             RECT area {};
@@ -256,6 +264,62 @@ void checkClicks (KeyboardCheck& check)
     }
 }
 
+/** A value menu works by its keys while it is open, none of them reaches the host, and the host
+    has its keys again once the menu has closed. */
+void checkMenuKeys (KeyboardCheck& check)
+{
+    auto& host = check.host;
+    int glide = -1;
+
+    for (int i = 0; i < host.numParams() && glide < 0; ++i)
+        if (host.parameterName (i) == "Glide Mode")
+            glide = i;
+
+    if (! check.report.check (glide >= 0, "the glide mode parameter"))
+        return;
+
+    struct Row
+    {
+        const char* what;
+        std::vector<WORD> keys;
+        const char* glideAfter;
+    };
+
+    const std::vector<Row> rows {
+        { "Down Down Return in a value menu", { VK_DOWN, VK_DOWN, VK_RETURN }, "Fixed Rate Auto" },
+        { "Down Escape in a value menu", { VK_DOWN, VK_ESCAPE }, "Fixed Rate" },
+    };
+
+    for (const auto& row : rows)
+    {
+        host.setParameter (glide, 0.0f);
+        check.idleUntil ([&] { return host.parameterDisplay (glide) == "Fixed Rate"; });
+        check.window.takeFocus();
+
+        const auto before = check.otherTopLevelWindows();
+        check.clickAt (glideModeBox);
+        HWND menu = nullptr;
+
+        if (! check.report.check (check.idleUntil ([&] { return (menu = check.newMenu (before)) != nullptr; }),
+                                  std::string (row.what) + ": a menu opened"))
+            continue;
+
+        const auto hostKeys = check.window.keysReceived().size();
+
+        for (WORD key : row.keys)
+        {
+            KeyboardCheck::typeKey (key);
+            check.idleFor (100);
+        }
+
+        check.report.check (check.idleUntil ([&] { return ! IsWindowVisible (menu); }), std::string (row.what) + ": the menu closed");
+        check.report.check (check.window.keysReceived().size() == hostKeys, std::string (row.what) + ": the host got none of the menu's keys");
+        check.report.check (check.idleUntil ([&] { return host.parameterDisplay (glide) == row.glideAfter; }),
+                            std::string (row.what) + ": the glide mode is " + row.glideAfter, host.parameterDisplay (glide));
+        check.checkHostKeepsKeys (std::string ("after ") + row.what);
+    }
+}
+
 void checkRenameBox (KeyboardCheck& check)
 {
     check.clickAt (writeButton);
@@ -307,6 +371,7 @@ int runKeyboardCheck (const std::string& pluginPath)
     if (report.check (window.hasFocus(), "the host's window has the focus before the first click"))
     {
         checkClicks (check);
+        checkMenuKeys (check);
         checkRenameBox (check);
     }
 

@@ -140,6 +140,15 @@ void X11EditorWindow::resize (int width, int height)
     XSync (asDisplay (display), False);
 }
 
+void X11EditorWindow::moveTo (int x, int y)
+{
+    if (display == nullptr)
+        return;
+
+    XMoveWindow (asDisplay (display), window, x, y);
+    XSync (asDisplay (display), False);
+}
+
 void X11EditorWindow::pumpEvents()
 {
     if (display == nullptr)

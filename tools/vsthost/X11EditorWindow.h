@@ -33,6 +33,9 @@ public:
     void* nativeHandle() const;
 
     void resize (int width, int height);
+    /** Moves the window's top left corner to (x, y) on the screen (a window manager may place
+        its frame there instead). */
+    void moveTo (int x, int y);
     /** Handles the events queued for this window's connection and flushes it. */
     void pumpEvents();
 

@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 
 #include "EntryFileStore.h"
+#include "FileFaults.h"
 #include "FileStoreLock.h"
 #include "LockingProcess.h"
 #include "SafeFileWriter.h"
 #include "ScopedFileSizeLimit.h"
 #include "TestHome.h"
+
+#include <atomic>
 
 namespace
 {
@@ -395,4 +398,229 @@ TEST_F (EntryFileStoreTest, AMissingFileIsMadeOnlyWithTheLock)
 
     makeStore().open (&defaults);
     EXPECT_EQ (juce::String ("E:0000"), contents());
+}
+
+//==================================================================================================
+// Faults put into the store's own file calls (FileFaults): a change the user made ends up in the
+// file or in a set beside it, and a file that is there is never replaced by less.
+
+namespace
+{
+using Call = FileFaults::Call;
+using Fault = FileFaults::Fault;
+
+bool isASet (const juce::File& file)
+{
+    return file.getFileName().contains (".pending");
+}
+
+/** The changes of the one set beside the file; nothing when there is not exactly one. */
+std::optional<PendingChanges::Changes> theOneSet (const EntryFileStore& store)
+{
+    const auto sets = store.pending().find();
+    return sets.size() == 1 ? sets[0].changes : std::nullopt;
+}
+}
+
+class FailedCloseTest : public EntryFileStoreTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, Call>> {};
+
+// Whatever keeps the write at close from the file, the change waits beside it and the next holder
+// of the lock puts it in; only a lock held elsewhere counts as a close that went as it should.
+TEST_P (FailedCloseTest, AWriteThatFailsAtCloseLeavesTheChangesBesideTheFile)
+{
+    const auto call = GetParam().second;
+    auto store = storeOnFile ("abcd");
+
+    {
+        const FileFaults::Scoped faults ([this, call] (Call c, const juce::File& file)
+        {
+            return c == call && (file == place || file == folder) ? Fault::denied : Fault::none;
+        });
+
+        EXPECT_FALSE (store.writeAtClose (entries ("Xbcd"), EntryFileStore::Write::changesOrCreate,
+                                          FileStoreLock::giveUpIn (100)));
+    }
+
+    EXPECT_EQ (juce::String ("E:abcd"), contents());
+    EXPECT_EQ ((PendingChanges::Changes { { 0, "X" } }), theOneSet (store));
+
+    ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XbcW"), contents());
+    EXPECT_TRUE (store.pending().find().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Faults, FailedCloseTest,
+                          ::testing::Values (std::make_pair ("RefusedRename", Call::rename),
+                                             std::make_pair ("NoLockAtAll", Call::lockFolder)),
+                          [] (const auto& test) { return std::string (test.param.first); });
+
+TEST_F (EntryFileStoreTest, ARenameOverAFileAnotherProgramHoldsIsTriedAgainForAWhile)
+{
+    auto store = storeOnFile ("abcd");
+    const auto busyUntil = juce::Time::getMillisecondCounterHiRes() + 300.0;
+
+    const FileFaults::Scoped faults ([this, busyUntil] (Call c, const juce::File& file)
+    {
+        const bool busy = c == Call::rename && file == place && juce::Time::getMillisecondCounterHiRes() < busyUntil;
+        return busy ? Fault::busy : Fault::none;
+    });
+
+    EXPECT_TRUE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:Xbcd"), contents());
+}
+
+TEST_F (EntryFileStoreTest, AFileThatCannotBeOpenedIsNeverSetAsideNorReplaced)
+{
+    auto store = storeOnFile ("abcd");
+    const auto before = identityOf (place);
+
+    {
+        const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
+        {
+            return c == Call::openToRead && file == place ? Fault::denied : Fault::none;
+        });
+
+        EXPECT_EQ (EntryFileStore::Outcome::waiting,
+                   store.writeBefore (entries ("Xbcd"), EntryFileStore::Write::changes, FileStoreLock::giveUpIn (20)));
+        EXPECT_TRUE (store.writeAtClose (entries ("Xbcd"), EntryFileStore::Write::changes, FileStoreLock::giveUpIn (20)));
+
+        // A start meanwhile does not take the file for damaged either.
+        auto starting = makeStore();
+        EXPECT_TRUE (starting.open().unreadable);
+    }
+
+    EXPECT_EQ (before, identityOf (place));
+    EXPECT_EQ (juce::String ("E:abcd"), contents());
+    EXPECT_EQ (2, folderEntries().size()) << "the file and the waiting change, no backup";
+
+    ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XbcW"), contents());
+}
+
+TEST_F (EntryFileStoreTest, AFileHeldOpenForAMomentAtStartIsReadAfterAll)
+{
+    putFile ("E:abcd");
+    std::atomic<int> refusals { 2 };
+
+    const FileFaults::Scoped faults ([this, &refusals] (Call c, const juce::File& file)
+    {
+        return c == Call::openToRead && file == place && refusals-- > 0 ? Fault::busy : Fault::none;
+    });
+
+    auto store = makeStore();
+    EXPECT_EQ (entries ("abcd"), store.decode (store.open()));
+}
+
+TEST_F (EntryFileStoreTest, AMalformedFileSetAsideComesBackWhenTheWriteFails)
+{
+    putFile ("not ours");
+    auto store = makeStore();
+    store.track (std::nullopt, entries ("abcd"));
+
+    const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
+    {
+        return c == Call::rename && file == place ? Fault::denied : Fault::none;
+    });
+
+    EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("not ours"), contents());
+    EXPECT_EQ (1, folderEntries().size());
+}
+
+TEST_F (EntryFileStoreTest, AMergedSetThatCannotBeRemovedIsNeverMergedAgain)
+{
+    putFile ("E:abcd");
+    ASSERT_TRUE (makeStore().pending().leave ({ { 0, "X" } }));
+
+    {
+        const FileFaults::Scoped faults ([] (Call c, const juce::File& file)
+        {
+            return c == Call::remove && isASet (file) ? Fault::denied : Fault::none;
+        });
+
+        ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+        EXPECT_EQ (juce::String ("E:XbcW"), contents());
+    }
+
+    // Another instance stores entry 0 afterwards; later writes keep it.
+    putFile ("E:ZbcW");
+    ASSERT_TRUE (storeOnFile ("ZbcW").write (entries ("ZbcQ"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:ZbcQ"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
+}
+
+TEST_F (EntryFileStoreTest, ASetThatCannotBeClaimedWaitsForALaterMerge)
+{
+    putFile ("E:abcd");
+    ASSERT_TRUE (makeStore().pending().leave ({ { 0, "X" } }));
+
+    {
+        const FileFaults::Scoped faults ([] (Call c, const juce::File& file)
+        {
+            return (c == Call::remove || c == Call::rename) && isASet (file) ? Fault::busy : Fault::none;
+        });
+
+        ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+        EXPECT_EQ (juce::String ("E:abcW"), contents());
+        EXPECT_EQ (1u, makeStore().pending().find().size());
+    }
+
+    ASSERT_TRUE (storeOnFile ("abcW").write (entries ("abQW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XbQW"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
+}
+
+TEST_F (EntryFileStoreTest, ASetAKilledHolderHadClaimedIsMergedByTheNextHolder)
+{
+    putFile ("E:abcd");
+    auto waiting = makeStore();
+    ASSERT_TRUE (waiting.pending().leave ({ { 1, "Y" } }));
+    const auto set = waiting.pending().find().at (0).file;
+    ASSERT_TRUE (set.moveFileTo (PendingChanges::claimedFileOf (set)));
+
+    ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:aYcW"), contents());
+    EXPECT_EQ (1, folderEntries().size());
+}
+
+// The timer's writes find the lock held elsewhere for longer than a moment: the changes are
+// left beside the file, that set follows them as they change, and goes once they are written.
+TEST_F (EntryFileStoreTest, ChangesKeptFromTheFileByALockHeldElsewhereAreLeftBesideItAndFollowed)
+{
+    auto store = storeOnFile ("abcd");
+    juce::uint32 now = 1000;
+    const auto tick = [&store, &now] (const char* held)
+    {
+        store.writeWhenSettled (entries (held), now);
+        now += 1000;
+    };
+
+    {
+        LockingProcess other (folder);
+        ASSERT_TRUE (other.holds());
+
+        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
+            tick ("Xbcd");
+
+        EXPECT_EQ ((PendingChanges::Changes { { 0, "X" } }), theOneSet (store));
+
+        tick ("XYcd");
+        tick ("XYcd");
+        EXPECT_EQ ((PendingChanges::Changes { { 0, "X" }, { 1, "Y" } }), theOneSet (store));
+
+        // Set back by the user: the set must not bring the old change back.
+        tick ("abcd");
+        EXPECT_TRUE (store.pending().find().empty());
+
+        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
+            tick ("abcZ");
+
+        EXPECT_EQ ((PendingChanges::Changes { { 3, "Z" } }), theOneSet (store));
+        EXPECT_EQ (juce::String ("E:abcd"), contents());
+    }
+
+    tick ("abcZ");
+    EXPECT_EQ (juce::String ("E:abcZ"), contents());
+    EXPECT_TRUE (store.pending().find().empty());
 }

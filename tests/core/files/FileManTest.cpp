@@ -212,6 +212,19 @@ TEST_F (FileManFixture, AFailedProgramReadKeepsTheProgramReadBefore)
     }
 }
 
+TEST_F (FileManFixture, LoadSingleProgramReadsTheChosenFile)
+{
+    const auto record = recordWithSeed (7);
+    files.chosenFile = write ("chosen.syx", programDump (record));
+    ASSERT_TRUE (files.loadSingleProgram());
+    ASSERT_NE (files.loadedProgram, nullptr);
+    EXPECT_EQ (files.loadedProgram->data, record);
+
+    files.chosenFile = folder.getChildFile ("missing.syx");
+    EXPECT_FALSE (files.loadSingleProgram());
+    EXPECT_EQ (files.loadedProgram->data, record);
+}
+
 TEST_F (FileManFixture, BankFilesYieldEveryWholeProgramDump)
 {
     Bytes wholeBank;

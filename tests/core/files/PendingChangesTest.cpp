@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "PendingChanges.h"
 #include "SafeFileWriter.h"
@@ -67,7 +71,7 @@ TEST_F (PendingChangesTest, AnythingButAWholeSetIsNoSet)
 
 TEST_F (PendingChangesTest, SetsAreNamedAfterTheFileAndTheTime)
 {
-    const juce::Time when (2024, 5, 11, 15, 30, 12, 42, true);   // months count from 0
+    const juce::Time when (2024, 5, 11, 15, 30, 12, 42, false);   // UTC; months count from 0
     const auto set = pending().setFileFor (when, 0xff);
 
     EXPECT_EQ (folder.getChildFile ("entries.dat.20240611-153012-042-00000000000000ff.pending"), set);
@@ -137,4 +141,73 @@ TEST_F (PendingChangesTest, ALeftSetIsFoundWholeAndItsWritersLeftoversGoOnlyWhen
     EXPECT_EQ (1, pending().removeLeftovers());
     EXPECT_TRUE (recent.exists());
     EXPECT_FALSE (old.exists());
+}
+
+namespace
+{
+/** The local time zone set to one with summer time while it lives. */
+struct ScopedTimeZone
+{
+    explicit ScopedTimeZone (const char* zone)
+    {
+        if (const char* old = std::getenv ("TZ"))
+            previous = old;
+
+        setenv ("TZ", zone, 1);
+        tzset();
+    }
+
+    ~ScopedTimeZone()
+    {
+        if (previous.has_value())
+            setenv ("TZ", previous->c_str(), 1);
+        else
+            unsetenv ("TZ");
+
+        tzset();
+    }
+
+    std::optional<std::string> previous;
+};
+}
+
+// Autumn's change back to winter time: a set made at 02:50 summer time comes before one made
+// twenty minutes later, at 02:10 winter time, and the later one wins.
+TEST_F (PendingChangesTest, SetsMadeAcrossAClockChangeApplyInTheOrderTheyWereMade)
+{
+    const ScopedTimeZone berlin ("Europe/Berlin");
+    const juce::int64 earlier = juce::Time (2024, 9, 27, 0, 50, 0, 0, false).toMilliseconds();
+    const juce::int64 later = earlier + 20 * 60 * 1000;
+
+    for (const auto& [when, value] : { std::make_pair (earlier, "old"), std::make_pair (later, "new") })
+    {
+        const auto bytes = PendingChanges::encode ({ { 0, value } });
+        ASSERT_TRUE (pending().setFileFor (juce::Time (when), 1).replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    PendingChanges::Entries entries { "start" };
+    PendingChanges::apply (pending().find(), entries);
+    EXPECT_EQ ("new", entries[0]);
+}
+
+// A clock set back while the process runs: its sets keep the order it made them in.
+TEST_F (PendingChangesTest, AProcesssSetsKeepTheirOrderWhenTheClockIsSetBack)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    const auto first = PendingChanges::stampFor (now);
+    const auto afterSettingBack = PendingChanges::stampFor (now - 3600 * 1000);
+    const auto sameMoment = PendingChanges::stampFor (now - 3600 * 1000);
+
+    EXPECT_GE (first, now);
+    EXPECT_GT (afterSettingBack, first);
+    EXPECT_GT (sameMoment, afterSettingBack);
+    EXPECT_LT (pending().setFileFor (juce::Time (first), 7).getFileName(),
+               pending().setFileFor (juce::Time (afterSettingBack), 1).getFileName());
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (pending().leave ({ { 0, std::to_string (i) } }));
+
+    PendingChanges::Entries entries { "start" };
+    PendingChanges::apply (pending().find(), entries);
+    EXPECT_EQ ("2", entries[0]);
 }

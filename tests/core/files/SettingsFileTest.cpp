@@ -16,7 +16,7 @@ namespace
 {
 juce::String wrapped (const juce::StringArray& entries)
 {
-    return SettingsFileStore::format (entries);
+    return MidiCntrState::formatSettings (entries);
 }
 
 juce::StringArray numberedEntries (int count)
@@ -73,29 +73,65 @@ TEST_F (SettingsFileTest, FirstStartWritesTheFiftyDefaultsAndExtendsThemInMemory
     EXPECT_EQ (257, text.length());
     EXPECT_EQ (wrapped (defaultsWith ({})), text);
     EXPECT_EQ (file.getParentDirectory(), settingsFolderUnderHome());
-    EXPECT_FALSE (state.settings.invalid);
-    EXPECT_EQ (82, state.settings.entries.size());
-    EXPECT_EQ (juce::String ("333"), state.settings.entries[10]);
-    EXPECT_EQ (juce::String ("402"), state.settings.entries[17]);
+    EXPECT_FALSE (state.controllerSettings.settingsInvalid);
+    EXPECT_EQ (82, state.controllerSettings.settings.size());
+    EXPECT_EQ (juce::String ("333"), state.controllerSettings.settings[10]);
+    EXPECT_EQ (juce::String ("402"), state.controllerSettings.settings[17]);
     EXPECT_EQ (1, state.ports.channel);
-    EXPECT_EQ (juce::String ("1"), state.settings.entries[42]);
+    EXPECT_EQ (juce::String ("1"), state.controllerSettings.settings[42]);
+}
+
+TEST_F (SettingsFileTest, NamesOfTheFilesAndTheDefaultsOnDemand)
+{
+    EXPECT_EQ (MidiCntrState::versionText(), juce::String ("1.4.4"));
+    EXPECT_EQ (MidiCntrState::settingsFileName(), juce::String ("mphcfgx4.dat"));
+    EXPECT_EQ (MidiCntrState::bankFileName(), juce::String ("data_X4m.mph"));
+    EXPECT_EQ (file.getFileName(), MidiCntrState::settingsFileName());
+
+    MidiCntrState state;
+    state.controllerSettings.settings.set (6, "1191");
+    state.setDefaultSettings();
+    EXPECT_EQ (state.controllerSettings.settings, defaultsWith ({}));
+}
+
+TEST_F (SettingsFileTest, TextFilesAreWrittenWholeAndReadBack)
+{
+    const auto entries = defaultsWith ({ { 6, "1191" } });
+    const auto target = file.getSiblingFile ("written.dat");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+
+    ASSERT_TRUE (MidiCntrState::writeTextFile (target, MidiCntrState::formatSettings (entries)));
+    EXPECT_EQ (MidiCntrState::readSettingsText (target), wrapped (entries));
+    EXPECT_EQ (MidiCntrState::parseSettings (MidiCntrState::readSettingsText (target)), entries);
+}
+
+TEST_F (SettingsFileTest, ReadWriteSettingsSavesWithModeOneAndLoadsWithModeZero)
+{
+    MidiCntrState state;
+    state.controllerSettings.settings.set (6, "777");
+    state.readWriteSettings (1);
+    EXPECT_EQ (MidiCntrState::parseSettings (file.loadFileAsString())[6], juce::String ("777"));
+
+    state.controllerSettings.settings.set (6, "1");
+    state.readWriteSettings (0);
+    EXPECT_EQ (state.controllerSettings.settings[6], juce::String ("777"));
 }
 
 TEST_F (SettingsFileTest, SavingWritesAllEntriesAndTheyComeBackAtTheNextStart)
 {
     {
         MidiCntrState state;
-        state.settings.entries.set (6, "1191");
-        state.settings.entries.set (42, "5");
+        state.controllerSettings.settings.set (6, "1191");
+        state.controllerSettings.settings.set (42, "5");
     }
 
-    const auto saved = SettingsFileStore::parse (file.loadFileAsString());
+    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
     EXPECT_EQ (82, saved.size());
     EXPECT_EQ (juce::String ("1191"), saved[6]);
 
     MidiCntrState again;
-    EXPECT_FALSE (again.settings.invalid);
-    EXPECT_EQ (juce::String ("1191"), again.settings.entries[6]);
+    EXPECT_FALSE (again.controllerSettings.settingsInvalid);
+    EXPECT_EQ (juce::String ("1191"), again.controllerSettings.settings[6]);
     EXPECT_EQ (5, again.ports.channel);
 }
 
@@ -121,10 +157,10 @@ TEST_F (SettingsFileTest, UnusableFilesGiveDefaultsAndMarkTheSettingsInvalid)
 
         MidiCntrState state;
 
-        EXPECT_TRUE (state.settings.invalid);
-        EXPECT_EQ (juce::String ("1.4.4"), state.settings.entries[0]);
-        EXPECT_EQ (juce::String ("100"), state.settings.entries[4]);
-        EXPECT_EQ (82, state.settings.entries.size());
+        EXPECT_TRUE (state.controllerSettings.settingsInvalid);
+        EXPECT_EQ (juce::String ("1.4.4"), state.controllerSettings.settings[0]);
+        EXPECT_EQ (juce::String ("100"), state.controllerSettings.settings[4]);
+        EXPECT_EQ (82, state.controllerSettings.settings.size());
         // The file is not rewritten while loading; only a save replaces it.
         EXPECT_EQ (content, file.loadFileAsString());
     }
@@ -146,11 +182,11 @@ TEST_F (SettingsFileTest, ParsingFollowsTheMarksAndSkipsWhatLiesBetween)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (c.expected, SettingsFileStore::parse (c.text));
+        EXPECT_EQ (c.expected, MidiCntrState::parseSettings (c.text));
     }
 
     const auto many = numberedEntries (500);
-    EXPECT_EQ (many, SettingsFileStore::parse (wrapped (many)));
+    EXPECT_EQ (many, MidiCntrState::parseSettings (wrapped (many)));
 }
 
 TEST_F (SettingsFileTest, OnlyTheFirstFiftyEntriesAreLoaded)
@@ -159,10 +195,10 @@ TEST_F (SettingsFileTest, OnlyTheFirstFiftyEntriesAreLoaded)
 
     MidiCntrState state;
 
-    EXPECT_FALSE (state.settings.invalid);
-    EXPECT_EQ (juce::String ("1049"), state.settings.entries[49]);
-    EXPECT_EQ (juce::String ("0"), state.settings.entries[50]);
-    EXPECT_EQ (82, state.settings.entries.size());
+    EXPECT_FALSE (state.controllerSettings.settingsInvalid);
+    EXPECT_EQ (juce::String ("1049"), state.controllerSettings.settings[49]);
+    EXPECT_EQ (juce::String ("0"), state.controllerSettings.settings[50]);
+    EXPECT_EQ (82, state.controllerSettings.settings.size());
 }
 
 TEST_F (SettingsFileTest, AFileWithFewerEntriesIsFilledUpWithZeros)
@@ -171,9 +207,9 @@ TEST_F (SettingsFileTest, AFileWithFewerEntriesIsFilledUpWithZeros)
 
     MidiCntrState state;
 
-    EXPECT_FALSE (state.settings.invalid);
-    EXPECT_EQ (juce::String ("0"), state.settings.entries[8]);
-    EXPECT_EQ (82, state.settings.entries.size());
+    EXPECT_FALSE (state.controllerSettings.settingsInvalid);
+    EXPECT_EQ (juce::String ("0"), state.controllerSettings.settings[8]);
+    EXPECT_EQ (82, state.controllerSettings.settings.size());
 }
 
 TEST_F (SettingsFileTest, ChannelEntryOutsideOneToSixteenFallsBackToChannelOne)
@@ -191,7 +227,7 @@ TEST_F (SettingsFileTest, ChannelEntryOutsideOneToSixteenFallsBackToChannelOne)
         MidiCntrState state;
 
         EXPECT_EQ (c.channel, state.ports.channel);
-        EXPECT_EQ (juce::String (c.stored), state.settings.entries[42]);
+        EXPECT_EQ (juce::String (c.stored), state.controllerSettings.settings[42]);
     }
 }
 
@@ -204,7 +240,7 @@ TEST_F (SettingsFileTest, LatencyEntriesAreReadOnceMarkedAndTheModeStartsAtZero)
 
     EXPECT_EQ ((juce::Array<int> { 4, 8, 0, 0, 0, 9, 3 }), state.ports.latencies);
     EXPECT_EQ (0, state.ports.latencyMode);
-    EXPECT_EQ (juce::String ("150"), state.settings.entries[17]);
+    EXPECT_EQ (juce::String ("150"), state.controllerSettings.settings[17]);
     state.ports.setSampleRateIndex (48000);
     EXPECT_EQ (8, state.ports.currentDelayMs());
 }
@@ -216,21 +252,21 @@ TEST_F (SettingsFileTest, UnmarkedLatencyEntriesAreReset)
     MidiCntrState state;
 
     EXPECT_EQ ((juce::Array<int> { 0, 0, 0, 0, 0, 0, 0 }), state.ports.latencies);
-    EXPECT_EQ (juce::String ("0"), state.settings.entries[11]);
-    EXPECT_EQ (juce::String ("402"), state.settings.entries[17]);
+    EXPECT_EQ (juce::String ("0"), state.controllerSettings.settings[11]);
+    EXPECT_EQ (juce::String ("402"), state.controllerSettings.settings[17]);
 }
 
 TEST_F (SettingsFileTest, SetLatencyStoresTheEntriesAndChoosesTheDelayOfTheSampleRate)
 {
     MidiCntrState state;
 
-    state.ports.setLatency (0, { 5, 10, 0, 0, 0, 0, 0 });
+    state.setLatency (0, { 5, 10, 0, 0, 0, 0, 0 });
 
     const juce::StringArray expected { "333", "5", "10", "0", "0", "0", "0", "0", "0" };
     juce::StringArray entries;
 
     for (int i = 10; i <= 18; ++i)
-        entries.add (state.settings.entries[i]);
+        entries.add (state.controllerSettings.settings[i]);
 
     EXPECT_EQ (expected, entries);
 
@@ -239,12 +275,12 @@ TEST_F (SettingsFileTest, SetLatencyStoresTheEntriesAndChoosesTheDelayOfTheSampl
     state.ports.setSampleRateIndex (44100);
     EXPECT_EQ (5, state.ports.currentDelayMs());
 
-    state.ports.setLatency (100, { 5, 10 });
+    state.setLatency (100, { 5, 10 });
     EXPECT_EQ (0, state.ports.currentDelayMs());
-    EXPECT_EQ (juce::String ("100"), state.settings.entries[17]);
-    EXPECT_EQ (juce::String ("0"), state.settings.entries[18]);
+    EXPECT_EQ (juce::String ("100"), state.controllerSettings.settings[17]);
+    EXPECT_EQ (juce::String ("0"), state.controllerSettings.settings[18]);
 
-    state.ports.setLatency (0, { 5, 10 });
+    state.setLatency (0, { 5, 10 });
     state.ports.setSampleRateIndex (96000);
     EXPECT_EQ (0, state.ports.currentDelayMs());   // no delay stored for that rate
 }
@@ -257,9 +293,9 @@ TEST_F (SettingsFileTest, AnUnwritableFolderGivesSilentDefaults)
 
     {
         MidiCntrState state;
-        EXPECT_TRUE (state.settings.invalid);
-        EXPECT_EQ (82, state.settings.entries.size());
-        EXPECT_EQ (juce::String ("-1"), state.settings.entries[1]);
+        EXPECT_TRUE (state.controllerSettings.settingsInvalid);
+        EXPECT_EQ (82, state.controllerSettings.settings.size());
+        EXPECT_EQ (juce::String ("-1"), state.controllerSettings.settings[1]);
     }
 
     EXPECT_TRUE (folder.existsAsFile());
@@ -272,19 +308,19 @@ TEST_F (SettingsFileTest, AFailedSaveLeavesTheOldFileIntact)
     writeSettingsFile (original);
 
     MidiCntrState state;
-    state.settings.entries.set (6, "888");
+    state.controllerSettings.settings.set (6, "888");
 
     {
         const ScopedFileSizeLimit limit (100);
-        state.settings.readWriteSettings (1);
+        state.readWriteSettings (1);
     }
 
     EXPECT_EQ (original, file.loadFileAsString());
     // No temporary file is left behind either (hidden ones included).
     EXPECT_EQ (1, file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
 
-    state.settings.readWriteSettings (1);
-    EXPECT_EQ (juce::String ("888"), SettingsFileStore::parse (file.loadFileAsString())[6]);
+    state.readWriteSettings (1);
+    EXPECT_EQ (juce::String ("888"), MidiCntrState::parseSettings (file.loadFileAsString())[6]);
 }
 
 TEST (SafeFileWriterTest, ReplacesWholeOrNotAtAll)
@@ -445,17 +481,17 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
 
             {
                 MidiCntrState state;
-                EXPECT_EQ (c.invalid, state.settings.invalid);
+                EXPECT_EQ (c.invalid, state.controllerSettings.settingsInvalid);
 
                 if (c.start == SettingsStart::valid || c.start == SettingsStart::linkToValid)
                 {
-                    EXPECT_EQ (juce::String ("640"), state.settings.entries[6]);
+                    EXPECT_EQ (juce::String ("640"), state.controllerSettings.settings[6]);
                 }
 
                 if (change)
-                    state.settings.entries.set (47, "1");
+                    state.controllerSettings.settings.set (47, "1");
 
-                held = state.settings.entries;
+                held = state.controllerSettings.settings;
             }
 
             const auto left = entriesInFolder();
@@ -491,7 +527,7 @@ TEST_F (SettingsStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
             {
                 // Every entry the instance held, its change among them.
                 EXPECT_EQ (wrapped (held), file.loadFileAsString());
-                EXPECT_EQ (juce::String ("1"), SettingsFileStore::parse (file.loadFileAsString())[47]);
+                EXPECT_EQ (juce::String ("1"), MidiCntrState::parseSettings (file.loadFileAsString())[47]);
             }
             else if (c.start == SettingsStart::missing)
             {
@@ -531,12 +567,12 @@ TEST_F (SettingsFileTest, EveryInstancesEntrySurvivesWhateverOrderTheyCloseIn)
                 instances.push_back (std::make_unique<MidiCntrState>());
 
             for (int i = 0; i < count; ++i)
-                instances[(size_t) i]->settings.entries.set (changes[i].first, changes[i].second);
+                instances[(size_t) i]->controllerSettings.settings.set (changes[i].first, changes[i].second);
 
             for (const int index : closing)
                 instances[(size_t) index].reset();
 
-            const auto saved = SettingsFileStore::parse (file.loadFileAsString());
+            const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
             ASSERT_EQ (82, saved.size());
 
             for (int i = 0; i < 3; ++i)
@@ -568,13 +604,13 @@ TEST_F (SettingsFileTest, StartUpCorrectionsNeverOverruleAnotherInstancesEntries
 
         auto channelSetter = std::make_unique<MidiCntrState>();
         auto other = std::make_unique<MidiCntrState>();
-        EXPECT_EQ (juce::String ("1"), other->settings.entries[42]);
+        EXPECT_EQ (juce::String ("1"), other->controllerSettings.settings[42]);
 
-        channelSetter->settings.entries.set (42, "5");
-        channelSetter->ports.setLatency (0, { 9, 0, 0, 0, 0, 0, 0 });
+        channelSetter->controllerSettings.settings.set (42, "5");
+        channelSetter->setLatency (0, { 9, 0, 0, 0, 0, 0, 0 });
 
         if (c.otherChangesToo)
-            other->settings.entries.set (6, "900");
+            other->controllerSettings.settings.set (6, "900");
 
         if (c.otherClosesLast)
         {
@@ -587,7 +623,7 @@ TEST_F (SettingsFileTest, StartUpCorrectionsNeverOverruleAnotherInstancesEntries
             channelSetter.reset();
         }
 
-        const auto saved = SettingsFileStore::parse (file.loadFileAsString());
+        const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
         EXPECT_EQ (juce::String ("5"), saved[42]);
         EXPECT_EQ (juce::String ("333"), saved[10]);
         EXPECT_EQ (juce::String ("9"), saved[11]);
@@ -607,8 +643,8 @@ TEST_F (SettingsFileTest, ALoneInstanceSavesItsWholeCorrectedSettings)
 
     {
         MidiCntrState state;
-        state.settings.entries.set (7, "480");
-        held = state.settings.entries;
+        state.controllerSettings.settings.set (7, "480");
+        held = state.controllerSettings.settings;
     }
 
     EXPECT_EQ (juce::String ("1"), held[42]);
@@ -624,7 +660,7 @@ TEST_F (SettingsFileTest, AnInstanceThatChangedNothingLeavesTheFileAlone)
 
     {
         MidiCntrState state;
-        EXPECT_EQ (juce::String ("1"), state.settings.entries[42]);
+        EXPECT_EQ (juce::String ("1"), state.controllerSettings.settings[42]);
     }
 
     EXPECT_EQ (before, identityOf (file));
@@ -634,10 +670,10 @@ TEST_F (SettingsFileTest, AnInstanceThatChangedNothingLeavesTheFileAlone)
 TEST_F (SettingsFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 {
     MidiCntrState state;
-    state.settings.entries.set (6, "1500");
+    state.controllerSettings.settings.set (6, "1500");
 
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return SettingsFileStore::parse (file.loadFileAsString())[6] == "1500"; }));
-    EXPECT_EQ (82, SettingsFileStore::parse (file.loadFileAsString()).size());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return MidiCntrState::parseSettings (file.loadFileAsString())[6] == "1500"; }));
+    EXPECT_EQ (82, MidiCntrState::parseSettings (file.loadFileAsString()).size());
 }
 
 // The MIDI setup saved, and the instance closed, while another host process holds the folder's
@@ -651,18 +687,18 @@ TEST_F (SettingsFileTest, EntriesSavedWhileAnotherProcessHoldsTheLockReachTheNex
         LockingProcess other (file.getParentDirectory());
         ASSERT_TRUE (other.holds());
         MidiCntrState state;
-        state.settings.entries.set (44, "1");
-        state.settings.entries.set (6, "1500");
-        state.settings.readWriteSettings (1);
+        state.controllerSettings.settings.set (44, "1");
+        state.controllerSettings.settings.set (6, "1500");
+        state.readWriteSettings (1);
     }
 
     EXPECT_EQ (untouched, identityOf (file));
 
     MidiCntrState next;
-    EXPECT_EQ (juce::String ("1"), next.settings.entries[44]);
-    EXPECT_EQ (juce::String ("1500"), next.settings.entries[6]);
-    EXPECT_EQ (juce::String ("3"), next.settings.entries[42]);
-    const auto saved = SettingsFileStore::parse (file.loadFileAsString());
+    EXPECT_EQ (juce::String ("1"), next.controllerSettings.settings[44]);
+    EXPECT_EQ (juce::String ("1500"), next.controllerSettings.settings[6]);
+    EXPECT_EQ (juce::String ("3"), next.controllerSettings.settings[42]);
+    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
     EXPECT_EQ (juce::String ("1"), saved[44]);
     EXPECT_EQ (juce::String ("1500"), saved[6]);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <sys/stat.h>
 #include <thread>
@@ -78,7 +79,7 @@ protected:
         for (const int b : banks)
         {
             SCOPED_TRACE (b);
-            EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.banks.bankList[b]->getBankData());
+            EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.bankSet.bankList[b]->getBankData());
         }
     }
 
@@ -93,7 +94,7 @@ TEST_F (UserBankFileTest, FirstStartGivesFactoryBanksAndClosingWritesTheWholeLay
         expectFactoryUserBanks (state, { 0, 1, 2, 3 });
 
         for (int b = 4; b < 8; ++b)
-            EXPECT_EQ (factoryBank (factoryOfUserBank[b - 4]), state.banks.bankList[b]->getBankData());
+            EXPECT_EQ (factoryBank (factoryOfUserBank[b - 4]), state.bankSet.bankList[b]->getBankData());
     }
 
     juce::MemoryBlock written;
@@ -112,7 +113,7 @@ TEST_F (UserBankFileTest, AProgramChangedInU4LandsOnlyInTheU4Slot)
 
     {
         MidiCntrState state;
-        state.banks.bankList[3]->setProgramData (10, record);
+        state.bankSet.bankList[3]->setProgramData (10, record);
     }
 
     juce::MemoryBlock written;
@@ -122,8 +123,8 @@ TEST_F (UserBankFileTest, AProgramChangedInU4LandsOnlyInTheU4Slot)
     EXPECT_EQ (factoryBank (0), slice (written, slotOffset (0), Bank_Program::bankSize));
 
     MidiCntrState again;
-    EXPECT_EQ (record, again.banks.bankList[3]->getProgramData (10));
-    EXPECT_EQ (factoryBank (0), again.banks.bankList[7]->getBankData());   // F4 never comes from the file
+    EXPECT_EQ (record, again.bankSet.bankList[3]->getProgramData (10));
+    EXPECT_EQ (factoryBank (0), again.bankSet.bankList[7]->getBankData());   // F4 never comes from the file
 }
 
 TEST_F (UserBankFileTest, FileLengthDecidesWhichBanksComeFromIt)
@@ -154,12 +155,12 @@ TEST_F (UserBankFileTest, FileLengthDecidesWhichBanksComeFromIt)
             const bool fromFile = std::find (c.fromFile.begin(), c.fromFile.end(), b) != c.fromFile.end();
 
             if (fromFile)
-                EXPECT_EQ (slice (image, slotOffset (b), Bank_Program::bankSize), state.banks.bankList[b]->getBankData());
+                EXPECT_EQ (slice (image, slotOffset (b), Bank_Program::bankSize), state.bankSet.bankList[b]->getBankData());
             else
-                EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.banks.bankList[b]->getBankData());
+                EXPECT_EQ (factoryBank (factoryOfUserBank[b]), state.bankSet.bankList[b]->getBankData());
 
             // Every bank is whole: no bank is ever left without programs.
-            EXPECT_EQ (256, state.banks.bankList[b]->getProgramData (127).size());
+            EXPECT_EQ (256, state.bankSet.bankList[b]->getProgramData (127).size());
         }
     }
 }
@@ -170,11 +171,11 @@ TEST_F (UserBankFileTest, AFailedRewriteLeavesTheOldFileIntact)
     writeBankFile (image);
 
     MidiCntrState state;
-    state.banks.bankList[0]->setProgramData (0, distinctRecord (1234));
+    state.bankSet.bankList[0]->setProgramData (0, distinctRecord (1234));
 
     {
         const ScopedFileSizeLimit limit (60000);
-        EXPECT_FALSE (state.banks.writeFile());
+        EXPECT_FALSE (state.bankSet.writeFile());
     }
 
     juce::MemoryBlock onDisk;
@@ -182,10 +183,20 @@ TEST_F (UserBankFileTest, AFailedRewriteLeavesTheOldFileIntact)
     EXPECT_EQ (image, onDisk);
     EXPECT_EQ (2, file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
 
-    EXPECT_TRUE (state.banks.writeFile());
+    EXPECT_TRUE (state.bankSet.writeFile());
     juce::MemoryBlock rewritten;
     ASSERT_TRUE (file.loadFileAsData (rewritten));
     EXPECT_EQ (distinctRecord (1234), slice (rewritten, slotOffset (0), 256));
+}
+
+TEST_F (UserBankFileTest, TextToBlockWritesOneBytePerCharacter)
+{
+    const auto block = MidiCntrState::textToBlock (juce::String::fromUTF8 ("a\xc3\xa9z"));
+    ASSERT_EQ ((size_t) 3, block.getSize());
+    EXPECT_EQ (0xE9, (int) static_cast<const juce::uint8*> (block.getData())[1]);
+
+    const juce::Array<juce::uint8> bytes { 1, 2, 0, 255 };
+    EXPECT_EQ (juce::MemoryBlock (bytes.getRawDataPointer(), 4), MidiCntrState::bytesToBlock (bytes));
 }
 
 //==================================================================================================
@@ -347,10 +358,10 @@ TEST_F (BankFileStartTest, TheUsersBytesSurviveEveryStartAndAChangeReachesTheFil
                 for (int b = 0; b < 4; ++b)
                     EXPECT_EQ (b < c.banksFromFile ? slice (original, slotOffset (b), Bank_Program::bankSize)
                                                    : factoryBank (factoryOfUserBank[b]),
-                               state.banks.bankList[b]->getBankData()) << "bank " << b;
+                               state.bankSet.bankList[b]->getBankData()) << "bank " << b;
 
                 if (change)
-                    state.banks.bankList[changedBank]->setProgramData (changedProgram, changed);
+                    state.bankSet.bankList[changedBank]->setProgramData (changedProgram, changed);
             }
 
             const auto left = others();
@@ -433,7 +444,7 @@ void changeSlotOf (Instance& instance, int index)
 {
     instance.bank = index;               // a bank each, U1 .. U3
     instance.program = 20 + index * 7;
-    instance.state->banks.bankList[instance.bank]->setProgramData (instance.program, distinctRecord (900 + index));
+    instance.state->bankSet.bankList[instance.bank]->setProgramData (instance.program, distinctRecord (900 + index));
 }
 
 void expectEveryChangeIn (const juce::File& file, int count)
@@ -531,7 +542,7 @@ TEST_F (UserBankFileTest, AnInstanceThatChangedNothingWritesNothing)
 
     {
         MidiCntrState active;
-        active.banks.bankList[0]->setProgramData (0, distinctRecord (31337));
+        active.bankSet.bankList[0]->setProgramData (0, distinctRecord (31337));
     }
 
     const auto afterActive = identityOf (file);
@@ -553,7 +564,7 @@ TEST_F (UserBankFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
 {
     writeBankFile (distinctImage (UserBankFileStore::fileSize));
     MidiCntrState state;
-    state.banks.bankList[2]->setProgramData (77, distinctRecord (555));
+    state.bankSet.bankList[2]->setProgramData (77, distinctRecord (555));
 
     const auto holdsChange = [this]
     {
@@ -563,7 +574,7 @@ TEST_F (UserBankFileTest, AChangeIsWrittenSoonWithoutWaitingForTheClose)
     };
 
     EXPECT_TRUE (pumpMessagesUntil (holdsChange));
-    EXPECT_FALSE (state.banks.fileStore.hasChanges (state.banks.fileImage()));
+    EXPECT_FALSE (state.bankSet.fileStore.hasChanges (state.buildBankFileImage()));
 }
 
 //==================================================================================================
@@ -580,8 +591,8 @@ TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWritte
 
     {
         MidiCntrState closing;
-        closing.banks.bankList[1]->setProgramData (33, change);
-        EXPECT_FALSE (closing.banks.writeFile());
+        closing.bankSet.bankList[1]->setProgramData (33, change);
+        EXPECT_FALSE (closing.bankSet.writeFile());
     }
 
     EXPECT_EQ (untouched, identityOf (file));
@@ -589,17 +600,49 @@ TEST_F (UserBankFileTest, ALockHeldByAnotherProcessLosesNoChangeAndIsNeverWritte
     {
         // A start while the change waits beside the file begins with it.
         MidiCntrState starting;
-        EXPECT_EQ (change, starting.banks.bankList[1]->getProgramData (33));
+        EXPECT_EQ (change, starting.bankSet.bankList[1]->getProgramData (33));
         EXPECT_EQ (untouched, identityOf (file));
         other.reset();
     }
 
     MidiCntrState next;
-    EXPECT_EQ (change, next.banks.bankList[1]->getProgramData (33));
+    EXPECT_EQ (change, next.bankSet.bankList[1]->getProgramData (33));
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (change, slice (written, slotOffset (1) + 33 * 256, 256));
-    EXPECT_TRUE (next.banks.fileStore.entries().pending().find().empty());
+    EXPECT_TRUE (next.bankSet.fileStore.entries().pending().find().empty());
+}
+
+// A host closing many instances while another process holds the folder's lock: they share one
+// wait, so the host stalls about a second in all (not a second per instance), and every
+// instance's change waits beside the file for the next start.
+TEST_F (UserBankFileTest, ClosingManyInstancesWhileTheLockIsHeldElsewhereStallsAboutASecondInAll)
+{
+    writeBankFile (distinctImage (UserBankFileStore::fileSize));
+    constexpr int instances = 6;
+    std::vector<std::unique_ptr<MidiCntrState>> states;
+
+    for (int i = 0; i < instances; ++i)
+    {
+        states.push_back (std::make_unique<MidiCntrState>());
+        states.back()->bankSet.bankList[0]->setProgramData (i, distinctRecord (900 + i));
+    }
+
+    LockingProcess other (file.getParentDirectory());
+    ASSERT_TRUE (other.holds());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    states.clear();
+    const auto closingMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    // One shared wait and a little writing; a wait per instance would be six seconds.
+    EXPECT_LT (closingMs, 3000.0);
+    other.letGo();
+
+    MidiCntrState next;
+
+    for (int i = 0; i < instances; ++i)
+        EXPECT_EQ (distinctRecord (900 + i), next.bankSet.bankList[0]->getProgramData (i)) << "instance " << i;
 }
 
 // Another program copies a restored user-bank file over this one, in place and slowly, while a
@@ -609,7 +652,7 @@ TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
     writeBankFile (distinctImage (UserBankFileStore::fileSize));
     MidiCntrState state;
     const auto change = distinctRecord (5150);
-    state.banks.bankList[2]->setProgramData (77, change);
+    state.bankSet.bankList[2]->setProgramData (77, change);
 
     juce::MemoryBlock restored ((size_t) UserBankFileStore::fileSize);
     juce::Random (77).fillBitsRandomly (restored.getData(), restored.getSize());
@@ -637,9 +680,9 @@ TEST_F (UserBankFileTest, ARestoreCopiedInPlaceSlowlyIsWaitedForAndKept)
     while (! started)
         std::this_thread::yield();
 
-    EXPECT_FALSE (state.banks.writeFile()) << "written during the copy";
+    EXPECT_FALSE (state.bankSet.writeFile()) << "written during the copy";
     copy.join();
-    EXPECT_TRUE (state.banks.writeFile());
+    EXPECT_TRUE (state.bankSet.writeFile());
 
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));

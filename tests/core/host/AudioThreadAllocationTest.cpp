@@ -44,7 +44,7 @@ struct AllocationFixture : ::testing::Test
         output = SilentMidiOutputs::install();
         processor = std::make_unique<QuorixAudioProcessor>();
         processor->state.ports.midiOut->openPort (1);
-        processor->state.ports.setLatency (0, { 3, 3, 3, 3, 3, 3, 3 });
+        processor->state.setLatency (0, { 3, 3, 3, 3, 3, 3, 3 });
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
         processor->state.ports.clockSend = true;
@@ -89,10 +89,10 @@ struct AllocationFixture : ::testing::Test
     void queueForHost (int blockNumber)
     {
         auto& state = processor->state;
-        state.hostRouting.addNoteOn (1, 60 + blockNumber % 12, 100);
-        state.hostRouting.addNoteOff (1, 60 + blockNumber % 12);
-        state.hostRouting.addPitchBend (1, 4000 + blockNumber);
-        state.hostRouting.addController (1, 1, blockNumber % 128);
+        state.addHostNoteOn (1, 60 + blockNumber % 12, 100);
+        state.addHostNoteOff (1, 60 + blockNumber % 12);
+        state.addHostPitchBend (1, 4000 + blockNumber);
+        state.addHostController (1, 1, blockNumber % 128);
     }
 
     /** Runs one block; the allocations the block itself made on this thread. */
@@ -242,7 +242,7 @@ TEST_F (AllocationFixture, HostAutomationOnTheAudioThreadAllocatesNothingWithOrW
                 automate (*processor, round);
         }), 0);
 
-        EXPECT_EQ (processor->state.banks.workingBank->getEditBufferByte (0), 120 * ((199 * 7) % 101) / 100);
+        EXPECT_EQ (processor->state.bankSet.workingBank->getEditBufferByte (0), 120 * ((199 * 7) % 101) / 100);
     }
 
     EXPECT_EQ (editor.calls, 0) << "posts off the message thread call no listener";

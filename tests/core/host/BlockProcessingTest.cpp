@@ -92,7 +92,7 @@ TEST_F (BlockFixture, AudioPassesThroughUntouched)
 
 TEST_F (BlockFixture, TheHostGetsTheMidiQueuedForIt)
 {
-    processor->state.hostRouting.addNoteOn (1, 64, 100);
+    processor->state.addHostNoteOn (1, 64, 100);
 
     juce::AudioBuffer<float> audio (2, 128);
     juce::MidiBuffer midi;
@@ -109,7 +109,7 @@ TEST_F (BlockFixture, PreparingAndReleasingDropWhatWasQueuedForTheHost)
 {
     for (const bool release : { false, true })
     {
-        processor->state.hostRouting.addNoteOn (1, 64, 100);
+        processor->state.addHostNoteOn (1, 64, 100);
 
         if (release)
             processor->releaseResources();
@@ -279,7 +279,7 @@ using MessageList = std::vector<std::vector<juce::uint8>>;
 TEST_F (ClockOutFixture, ClockFollowsThePositionOfTheBlockBeforeDelayedByTheLatency)
 {
     processor->state.ports.clockSend = true;
-    processor->state.ports.setLatency (0, { 7, 0, 0, 0, 0, 0, 0 });
+    processor->state.setLatency (0, { 7, 0, 0, 0, 0, 0, 0 });
 
     // The first block runs on the position kept since construction: a stopped transport.
     const auto first = runBlock (true, 0.0);
@@ -301,7 +301,7 @@ TEST_F (ClockOutFixture, ClockFollowsThePositionOfTheBlockBeforeDelayedByTheLate
 TEST_F (ClockOutFixture, LatencyModeOfAHundredSendsTheClockWithoutDelay)
 {
     processor->state.ports.clockSend = true;
-    processor->state.ports.setLatency (100, { 500, 500, 500, 500, 500, 500, 500 });
+    processor->state.setLatency (100, { 500, 500, 500, 500, 500, 500, 500 });
 
     const auto first = runBlock (false, 0.0);
     ASSERT_EQ (first.size(), 2u);

@@ -55,14 +55,14 @@ struct HostMidiFixture : ::testing::Test
     /** One block as the processor runs it; the host's buffer as the host gets it back. */
     juce::MidiBuffer block (juce::MidiBuffer fromHost, int numSamples, int rate = 44100)
     {
-        state->hostRouting.processHostMidi (fromHost, numSamples, rate);
+        state->processHostMidi (fromHost, numSamples, rate);
         return fromHost;
     }
 
     void queueNoteAt (juce::uint32 ms, int note = 60)
     {
         fakeNowMs = ms;
-        state->hostRouting.addNoteOn (1, note, 100);
+        state->addHostNoteOn (1, note, 100);
     }
 
     std::unique_ptr<MidiCntrState> state;
@@ -106,20 +106,23 @@ TEST_F (HostMidiFixture, WritersBuildTheMessagesAndRefuseWhatIsNoMidi)
 {
     struct Row { std::function<void (MidiCntrState&)> write; Bytes expected; };
     const std::vector<Row> rows = {
-        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (1, 60, 100); }, { 0x90, 60, 100 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (2, 60, 300); }, { 0x91, 60, 127 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addNoteOff (16, 60); }, { 0x8F, 60, 0 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addController (1, 7, 100); }, { 0xB0, 7, 100 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addPitchBend (1, 8192); }, { 0xE0, 0x00, 0x40 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addPitchBend (1, 20000); }, { 0xE0, 0x7F, 0x7F } },
-        { [] (MidiCntrState& s) { s.hostRouting.addChannelPressure (1, 90); }, { 0xD0, 90 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addAftertouch (16, 60, 33); }, { 0xAF, 60, 33 } },
-        { [] (MidiCntrState& s) { s.hostRouting.addController (1, 128, 1); }, {} },
-        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (1, 128, 100); }, {} },
-        { [] (MidiCntrState& s) { s.hostRouting.addNoteOn (0, 60, 100); }, {} },
-        { [] (MidiCntrState& s) { s.hostRouting.addNoteOff (17, 60); }, {} },
-        { [] (MidiCntrState& s) { s.hostRouting.addPitchBend (-1, 0); }, {} },
-        { [] (MidiCntrState& s) { s.hostRouting.addAftertouch (1, -1, 10); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (1, 60, 100); }, { 0x90, 60, 100 } },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (2, 60, 300); }, { 0x91, 60, 127 } },
+        { [] (MidiCntrState& s) { s.addHostNoteOff (16, 60); }, { 0x8F, 60, 0 } },
+        { [] (MidiCntrState& s) { s.addHostController (1, 7, 100); }, { 0xB0, 7, 100 } },
+        { [] (MidiCntrState& s) { s.addHostPitchBend (1, 8192); }, { 0xE0, 0x00, 0x40 } },
+        { [] (MidiCntrState& s) { s.addHostPitchBend (1, 20000); }, { 0xE0, 0x7F, 0x7F } },
+        { [] (MidiCntrState& s) { s.addHostChannelPressure (1, 90); }, { 0xD0, 90 } },
+        { [] (MidiCntrState& s) { s.addHostAftertouch (16, 60, 33); }, { 0xAF, 60, 33 } },
+        { [] (MidiCntrState& s) { s.addHostProgramChange (3, 5); }, { 0xC2, 5 } },
+        { [] (MidiCntrState& s) { s.addHostProgramChange (17, 5); }, {} },
+        { [] (MidiCntrState& s) { s.addHostProgramChange (1, 128); }, {} },
+        { [] (MidiCntrState& s) { s.addHostController (1, 128, 1); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (1, 128, 100); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOn (0, 60, 100); }, {} },
+        { [] (MidiCntrState& s) { s.addHostNoteOff (17, 60); }, {} },
+        { [] (MidiCntrState& s) { s.addHostPitchBend (-1, 0); }, {} },
+        { [] (MidiCntrState& s) { s.addHostAftertouch (1, -1, 10); }, {} },
     };
 
     for (size_t i = 0; i < rows.size(); ++i)
@@ -187,7 +190,7 @@ TEST_F (HostMidiFixture, ThruFilterHoldsBackBankProgramAndNrpnParts)
     };
 
     for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ (HostMidiRouter::passesThru (rows[i].message.getRawData(), rows[i].message.getRawDataSize()), rows[i].passes) << "row " << i;
+        EXPECT_EQ (MidiCntrState::thruFilter (rows[i].message), rows[i].passes) << "row " << i;
 }
 
 TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
@@ -211,8 +214,12 @@ TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
         juce::MidiBuffer fromHost;
         fromHost.addEvent (rows[i].message, 17);
         block (fromHost, 256);
-        EXPECT_EQ (state->takeEvents(), juce::Array<juce::uint32> (rows[i].codes.data(), (int) rows[i].codes.size()))
-            << "row " << i;
+        const juce::Array<juce::uint32> expected (rows[i].codes.data(), (int) rows[i].codes.size());
+        EXPECT_EQ (state->takeEvents(), expected) << "row " << i;
+
+        // The same message handed over on its own shows the same.
+        state->postHostMidiEvent (rows[i].message);
+        EXPECT_EQ (state->takeEvents(), expected) << "row " << i << ", posted on its own";
     }
 }
 
@@ -301,7 +308,7 @@ TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBl
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
-        state->ports.setLatency (row.mode, row.delays);
+        state->setLatency (row.mode, row.delays);
         state->ports.setSampleRateIndex (row.rate);
         devices->clearSent (0);
         state->hostRouting.lastThruDueMs = 0.0;   // well after what the rows before sent
@@ -362,7 +369,7 @@ TEST_F (HostThruFixture, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
 
 TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
 {
-    state->ports.setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
+    state->setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
 
     const double before = juce::Time::getMillisecondCounterHiRes();
     block (oneEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 400), 512);
@@ -415,7 +422,7 @@ TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
 
 TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
 {
-    state->ports.setLatency (100, { 0, 0, 0, 0, 0, 0, 0 });
+    state->setLatency (100, { 0, 0, 0, 0, 0, 0, 0 });
     struct Row { int position; double latestAfterNowMs; };
     const std::vector<Row> rows = { { 158760000, 63.0 / 44.1 }, { -5000, 0.0 }, { 63, 63.0 / 44.1 } };
 

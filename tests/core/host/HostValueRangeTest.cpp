@@ -86,7 +86,7 @@ TEST (HostValueRangeTest, HostValuesAreLimitedToTheRangeAndNonNumbersIgnored)
         {
             SCOPED_TRACE (juce::String ("slot ") + juce::String (slot.index) + ", value " + c.what);
             parameter.setValue ((float) start / (float) slot.maximum);
-            ASSERT_EQ (state.banks.workingBank->getEditBufferByte (slot.index), start);
+            ASSERT_EQ (state.bankSet.workingBank->getEditBufferByte (slot.index), start);
             ASSERT_TRUE (closeStretch());
             const auto valuesBefore = NrpnWire::values (synth.received()).size();
             state.takeEvents();
@@ -96,7 +96,7 @@ TEST (HostValueRangeTest, HostValuesAreLimitedToTheRangeAndNonNumbersIgnored)
             const auto events = state.takeEvents();
             ASSERT_TRUE (closeStretch());
 
-            EXPECT_EQ (state.banks.workingBank->getEditBufferByte (slot.index), expected);
+            EXPECT_EQ (state.bankSet.workingBank->getEditBufferByte (slot.index), expected);
             EXPECT_FLOAT_EQ (parameter.getValue(), (float) expected / (float) slot.maximum);
 
             if (c.outcome == Outcome::ignored)
@@ -123,7 +123,7 @@ TEST (HostValueRangeTest, BytesAboveTheMaximumReadAsTheTopAndStayUntilTheParamet
     const auto record = recordAboveEveryMaximum (state);
     const auto chunk = programChunkOf (record);
     processor.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
-    ASSERT_EQ (state.banks.workingBank->getEditBuffer(), record);
+    ASSERT_EQ (state.bankSet.workingBank->getEditBuffer(), record);
 
     for (int i = 0; i < QuorixAudioProcessor::numHostParameters; ++i)
     {
@@ -134,7 +134,7 @@ TEST (HostValueRangeTest, BytesAboveTheMaximumReadAsTheTopAndStayUntilTheParamet
     }
 
     // Reading changed nothing, and both chunks carry the bytes as they are.
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), record);
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), record);
     juce::MemoryBlock bank, program;
     processor.getStateInformation (bank);
     processor.getCurrentProgramStateInformation (program);
@@ -143,7 +143,7 @@ TEST (HostValueRangeTest, BytesAboveTheMaximumReadAsTheTopAndStayUntilTheParamet
     useTemporaryHome();
     QuorixAudioProcessor other;
     other.setStateInformation (bank.getData(), (int) bank.getSize());
-    EXPECT_EQ (other.state.banks.workingBank->getProgramData (0), record);
+    EXPECT_EQ (other.state.bankSet.workingBank->getProgramData (0), record);
     juce::MemoryBlock bankAgain;
     other.getStateInformation (bankAgain);
     EXPECT_EQ (bytesOf (bankAgain), bytesOf (bank));
@@ -152,7 +152,7 @@ TEST (HostValueRangeTest, BytesAboveTheMaximumReadAsTheTopAndStayUntilTheParamet
     processor.getParameters()[114]->setValue (0.5f);
     auto changed = record;
     changed.set (114, 64);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), changed);
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), changed);
 }
 
 TEST (HostValueRangeTest, AValueFromTheSynthesizerAboveTheMaximumReachesTheHostAsTheTop)

@@ -41,7 +41,7 @@ struct ProcessorFixture : ::testing::Test
     ProcessorFixture() { useTemporaryHome(); processor = std::make_unique<QuorixAudioProcessor>(); }
 
     void pumpMessages() { pumpMessagesFor (30); }
-    int editByte (int i) { return processor->state.banks.workingBank->getEditBufferByte (i); }
+    int editByte (int i) { return processor->state.bankSet.workingBank->getEditBufferByte (i); }
 
     std::unique_ptr<QuorixAudioProcessor> processor;
 };
@@ -84,15 +84,15 @@ TEST_F (ProcessorFixture, SetParameterStoresChangedBytesOnly)
     processor->setParameterValue (0, 1.0f);
     EXPECT_EQ (editByte (0), 120);
 
-    const auto before = processor->state.banks.workingBank->getEditBuffer();
+    const auto before = processor->state.bankSet.workingBank->getEditBuffer();
     processor->setParameterValue (185, 1.0f);
     processor->setParameterValue (-1, 1.0f);
-    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), before);
+    EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), before);
 }
 
 TEST_F (ProcessorFixture, GetParameterIsTheByteOverTheMaximum)
 {
-    processor->state.banks.workingBank->setEditBufferByte (3, 64);
+    processor->state.bankSet.workingBank->setEditBufferByte (3, 64);
     EXPECT_FLOAT_EQ (processor->parameterValue (3), 64.0f / 127.0f);
     EXPECT_FLOAT_EQ (processor->getParameters()[3]->getValue(), 64.0f / 127.0f);
     EXPECT_EQ (processor->parameterValue (185), 0.0f);
@@ -108,20 +108,20 @@ TEST_F (ProcessorFixture, ParameterNamesComeFromTheParameterTexts)
 
 TEST_F (ProcessorFixture, ProgramsWithAndWithoutTheHostSlotDialog)
 {
-    processor->state.banks.workingBank->setProgramData (5, patterned (1));
-    const auto editBefore = processor->state.banks.workingBank->getEditBuffer();
+    processor->state.bankSet.workingBank->setProgramData (5, patterned (1));
+    const auto editBefore = processor->state.bankSet.workingBank->getEditBuffer();
     processor->state.takeEvents();
 
     processor->state.editorPrefs.hostSlotDialogOpen = true;
     processor->setCurrentProgram (5);
     EXPECT_EQ (processor->getCurrentProgram(), 5);
-    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), editBefore);
+    EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), editBefore);
     EXPECT_EQ (processor->state.relays.pendingHostNotices, (Bytes { 180 }));
     EXPECT_TRUE (processor->state.takeEvents().isEmpty());
 
     processor->state.editorPrefs.hostSlotDialogOpen = false;
     processor->setCurrentProgram (5);
-    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), patterned (1));
+    EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), patterned (1));
     EXPECT_EQ (processor->state.takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
     processor->setCurrentProgram (128);
@@ -134,11 +134,11 @@ TEST_F (ProcessorFixture, ProgramNamesAndRenaming)
     for (int p = 0; p < 128; ++p)
         EXPECT_EQ (processor->getProgramName (p), juce::String ("Untitled        "));
 
-    processor->state.banks.workingBank->setEditBufferByte (20, 99);   // an unstored edit is replaced
+    processor->state.bankSet.workingBank->setEditBufferByte (20, 99);   // an unstored edit is replaced
     processor->changeProgramName (9, "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ (processor->getProgramName (9), juce::String ("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ (processor->getCurrentProgram(), 9);
-    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), processor->state.banks.workingBank->getProgramData (9));
+    EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), processor->state.bankSet.workingBank->getProgramData (9));
 
     processor->state.editorPrefs.hostSlotDialogOpen = true;
     processor->changeProgramName (10, "Ignored");
@@ -167,7 +167,7 @@ TEST_F (ProcessorFixture, BankChunkLayout)
 
 TEST_F (ProcessorFixture, BankChunkRoundTripAndRejects)
 {
-    processor->state.banks.workingBank->setProgramData (3, patterned (7));
+    processor->state.bankSet.workingBank->setProgramData (3, patterned (7));
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
 
@@ -179,19 +179,19 @@ TEST_F (ProcessorFixture, BankChunkRoundTripAndRejects)
     auto wrongVersion = chunk;
     std::memcpy (static_cast<char*> (wrongVersion.getData()) + 15, "Whatever!!", 10);
     other.setStateInformation (wrongVersion.getData(), (int) wrongVersion.getSize());
-    EXPECT_EQ (other.state.banks.workingBank->getProgramData (3), patterned (7));
+    EXPECT_EQ (other.state.bankSet.workingBank->getProgramData (3), patterned (7));
     // The current program comes back with the bank, and the editor is told.
-    EXPECT_EQ (other.state.banks.workingBank->getEditBuffer(), patterned (7));
+    EXPECT_EQ (other.state.bankSet.workingBank->getEditBuffer(), patterned (7));
     EXPECT_EQ (other.state.takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
     QuorixAudioProcessor third;
-    const auto pristine = third.state.banks.workingBank->getBankData();
+    const auto pristine = third.state.bankSet.workingBank->getBankData();
     auto wrongCase = chunk;
     static_cast<char*> (wrongCase.getData())[0] = 'z';
     third.setStateInformation (wrongCase.getData(), (int) wrongCase.getSize());
     third.setStateInformation (chunk.getData(), (int) chunk.getSize() - 1);
     third.setStateInformation (nullptr, 0);
-    EXPECT_EQ (third.state.banks.workingBank->getBankData(), pristine);
+    EXPECT_EQ (third.state.bankSet.workingBank->getBankData(), pristine);
 }
 
 TEST_F (ProcessorFixture, ProgramChunkStoresTheEditBufferAndRestoresIntoTheCurrentProgram)
@@ -207,8 +207,8 @@ TEST_F (ProcessorFixture, ProgramChunkStoresTheEditBufferAndRestoresIntoTheCurre
     EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()), 29),
                juce::String ("ZurodIvuvinSettingsVersion100"));
     EXPECT_EQ (Bytes (static_cast<const juce::uint8*> (chunk.getData()) + 29, 256),
-               processor->state.banks.workingBank->getEditBuffer());
-    EXPECT_EQ (processor->state.banks.workingBank->getProgramData (7)[20], 164);
+               processor->state.bankSet.workingBank->getEditBuffer());
+    EXPECT_EQ (processor->state.bankSet.workingBank->getProgramData (7)[20], 164);
     EXPECT_EQ (Bytes (static_cast<const juce::uint8*> (before.getData()) + 25 + 7 * 256, 256)[20],
                DSI_Program::initialRecord()[20]);
 
@@ -217,8 +217,8 @@ TEST_F (ProcessorFixture, ProgramChunkStoresTheEditBufferAndRestoresIntoTheCurre
     other.setCurrentProgram (2);
     other.state.takeEvents();
     other.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (other.state.banks.workingBank->getProgramData (2)[20], 164);
-    EXPECT_EQ (other.state.banks.workingBank->getEditBufferByte (20), 164);
+    EXPECT_EQ (other.state.bankSet.workingBank->getProgramData (2)[20], 164);
+    EXPECT_EQ (other.state.bankSet.workingBank->getEditBufferByte (20), 164);
     EXPECT_EQ (other.state.takeEvents(), (juce::Array<juce::uint32> { 0x11000000u }));
 
     other.setCurrentProgramStateInformation (chunk.getData(), 284);
@@ -234,11 +234,11 @@ TEST_F (ProcessorFixture, RelayedValuesAndGesturesReachTheHostInOrder)
     HostLog log;
     processor->addListener (&log);
 
-    processor->state.relays.beginGesture (136);
+    processor->state.beginGesture (136);
     pumpMessages();
     processor->state.changeParameter (136, 63, false, true, false);
     pumpMessages();
-    processor->state.relays.endGesture (136);
+    processor->state.endGesture (136);
     pumpMessages();
 
     ASSERT_EQ (log.entries.size(), 3u);
@@ -259,8 +259,8 @@ TEST_F (ProcessorFixture, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
     HostLog log;
     processor->addListener (&log);
 
-    processor->state.relays.beginGesture (20);
-    processor->state.relays.beginGesture (136);
+    processor->state.beginGesture (20);
+    processor->state.beginGesture (136);
     pumpMessages();
     processor->state.changeParameter (20, 63, false, true, false);
     pumpMessages();
@@ -268,7 +268,7 @@ TEST_F (ProcessorFixture, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
     processor->endOpenGestures();
 
     // The drag's own end, should it still arrive, finds nothing open.
-    processor->state.relays.endGesture (20);
+    processor->state.endGesture (20);
     pumpMessages();
 
     const std::vector<std::string> expected { "begin 20", "begin 136", "value 20 " + std::to_string (63.0f / 164.0f),
@@ -289,14 +289,14 @@ TEST_F (ProcessorFixture, AnEditorClosingLeavesTheSynthesizersGesturesRunning)
     processor->addListener (&log);
     const auto valueOf20 = [] (int value) { return "value 20 " + std::to_string ((float) value / 164.0f); };
 
-    processor->state.relays.beginGesture (136);   // a drag on the editor
-    processor->state.relays.beginSynthGesture (20);
+    processor->state.beginGesture (136);   // a drag on the editor
+    processor->state.beginSynthGesture (20);
     processor->state.changeParameter (20, 40, false, true, false);
     pumpMessages();
 
     processor->endOpenGestures();
 
-    processor->state.relays.beginSynthGesture (20);
+    processor->state.beginSynthGesture (20);
     processor->state.changeParameter (20, 41, false, true, false);
     ASSERT_TRUE (pumpMessagesUntil ([&log] { return log.entries.back() == "end 20"; }));
 

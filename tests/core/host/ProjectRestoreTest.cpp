@@ -46,7 +46,7 @@ Saved saveWithUnstoredEdits (int program)
     ProcessorProject::editWithoutStoring (processor, program);
 
     Saved saved;
-    saved.editBuffer = processor.state.banks.workingBank->getEditBuffer();
+    saved.editBuffer = processor.state.bankSet.workingBank->getEditBuffer();
     saved.values = valuesOf (processor);
     saved.project = ProcessorProject::save (processor, program);
     saved.name = processor.getProgramName (program);
@@ -64,12 +64,12 @@ TEST (ProjectRestoreTest, EveryHostOrderBringsTheSavedEditsBackAndTellsTheEditor
 
         useTemporaryHome();
         QuorixAudioProcessor processor;
-        ASSERT_NE (processor.state.banks.workingBank->getEditBuffer(), saved.editBuffer);
+        ASSERT_NE (processor.state.bankSet.workingBank->getEditBuffer(), saved.editBuffer);
         processor.state.takeEvents();
 
         saved.project.restoreInto (processor, c.order);
 
-        EXPECT_EQ (processor.state.banks.workingBank->getEditBuffer(), saved.editBuffer);
+        EXPECT_EQ (processor.state.bankSet.workingBank->getEditBuffer(), saved.editBuffer);
         EXPECT_EQ (valuesOf (processor), saved.values);
         EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), saved.name);
 
@@ -92,7 +92,7 @@ TEST (ProjectRestoreTest, TheBankChunkHoldsTheEditBufferInPlaceOfTheCurrentProgr
     processor.getStateInformation (chunk);
 
     ASSERT_EQ (chunk.getSize(), 32793u);
-    EXPECT_EQ (recordInBankChunk (chunk, 7), processor.state.banks.workingBank->getEditBuffer());
+    EXPECT_EQ (recordInBankChunk (chunk, 7), processor.state.bankSet.workingBank->getEditBuffer());
     EXPECT_EQ (recordInBankChunk (chunk, 7)[20], 164);
 
     for (int p = 0; p < 128; ++p)
@@ -103,7 +103,7 @@ TEST (ProjectRestoreTest, TheBankChunkHoldsTheEditBufferInPlaceOfTheCurrentProgr
         }
 
         // Every save, autosave and undo step of the host takes this chunk: it commits no edit.
-        EXPECT_EQ (processor.state.banks.workingBank->getProgramData (p), recordInBankChunk (before, p)) << "program " << p;
+        EXPECT_EQ (processor.state.bankSet.workingBank->getProgramData (p), recordInBankChunk (before, p)) << "program " << p;
     }
 }
 
@@ -120,8 +120,8 @@ TEST (ProjectRestoreTest, ASavedEditStaysAnEditUntilTheUserStoresIt)
         useTemporaryHome();
         QuorixAudioProcessor processor;
         ProcessorProject::editWithoutStoring (processor, c.savedProgram);
-        const auto stored = processor.state.banks.workingBank->getProgramData (c.savedProgram);
-        const auto edited = processor.state.banks.workingBank->getEditBuffer();
+        const auto stored = processor.state.bankSet.workingBank->getProgramData (c.savedProgram);
+        const auto edited = processor.state.bankSet.workingBank->getEditBuffer();
         ASSERT_NE (stored, edited);
 
         ProcessorProject project;
@@ -136,12 +136,12 @@ TEST (ProjectRestoreTest, ASavedEditStaysAnEditUntilTheUserStoresIt)
         EXPECT_EQ (recordInBankChunk (project.bankChunk, c.savedProgram), edited);
         processor.setCurrentProgram ((c.savedProgram + 1) % 128);
         processor.setCurrentProgram (c.savedProgram);
-        EXPECT_EQ (processor.state.banks.workingBank->getEditBuffer(), stored);
+        EXPECT_EQ (processor.state.bankSet.workingBank->getEditBuffer(), stored);
 
         useTemporaryHome();
         QuorixAudioProcessor reopened;
         project.restoreInto (reopened, c.order);
-        EXPECT_EQ (reopened.state.banks.workingBank->getEditBuffer(), edited);
+        EXPECT_EQ (reopened.state.bankSet.workingBank->getEditBuffer(), edited);
     }
 }
 
@@ -152,7 +152,7 @@ TEST (ProjectRestoreTest, ABankChunkWhileTheHostSlotDialogIsOpenUpdatesOnlyTheDi
 {
     useTemporaryHome();
     QuorixAudioProcessor source;
-    source.state.banks.workingBank->setProgramData (5, RecordFixtures::patterned (3, 5, 0x7F));
+    source.state.bankSet.workingBank->setProgramData (5, RecordFixtures::patterned (3, 5, 0x7F));
     juce::MemoryBlock chunk;
     source.getStateInformation (chunk);
 
@@ -160,14 +160,14 @@ TEST (ProjectRestoreTest, ABankChunkWhileTheHostSlotDialogIsOpenUpdatesOnlyTheDi
     QuorixAudioProcessor processor;
     processor.setCurrentProgram (5);
     processor.setParameterValue (20, 1.0f);
-    const auto edited = processor.state.banks.workingBank->getEditBuffer();
+    const auto edited = processor.state.bankSet.workingBank->getEditBuffer();
     processor.state.editorPrefs.hostSlotDialogOpen = true;
     processor.state.takeEvents();
 
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-    EXPECT_EQ (processor.state.banks.workingBank->getProgramData (5), RecordFixtures::patterned (3, 5, 0x7F));
-    EXPECT_EQ (processor.state.banks.workingBank->getEditBuffer(), edited);
+    EXPECT_EQ (processor.state.bankSet.workingBank->getProgramData (5), RecordFixtures::patterned (3, 5, 0x7F));
+    EXPECT_EQ (processor.state.bankSet.workingBank->getEditBuffer(), edited);
     EXPECT_EQ (processor.state.relays.pendingHostNotices, (Bytes { QuorixAudioProcessor::hostSlotNotice }));
     EXPECT_TRUE (processor.state.takeEvents().isEmpty());
 }
@@ -177,7 +177,7 @@ TEST (ProjectRestoreTest, ARefusedBankChunkLeavesTheEditBufferAndTellsNobody)
     useTemporaryHome();
     QuorixAudioProcessor processor;
     processor.setParameterValue (20, 1.0f);
-    const auto edited = processor.state.banks.workingBank->getEditBuffer();
+    const auto edited = processor.state.bankSet.workingBank->getEditBuffer();
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
     processor.state.takeEvents();
@@ -187,6 +187,6 @@ TEST (ProjectRestoreTest, ARefusedBankChunkLeavesTheEditBufferAndTellsNobody)
     processor.setStateInformation (wrongTag.getData(), (int) wrongTag.getSize());
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize() - 1);
 
-    EXPECT_EQ (processor.state.banks.workingBank->getEditBuffer(), edited);
+    EXPECT_EQ (processor.state.bankSet.workingBank->getEditBuffer(), edited);
     EXPECT_TRUE (processor.state.takeEvents().isEmpty());
 }

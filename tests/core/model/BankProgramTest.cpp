@@ -141,6 +141,32 @@ TEST_F (BankFixture, EditBufferOperations)
     EXPECT_EQ (decoded.data, patterned (4));
 }
 
+TEST_F (BankFixture, ProgramSysExIsTheEditBufferDumpOfTheProgram)
+{
+    const auto record = patterned (3);
+    bank.setProgramData (17, record);
+
+    const auto dump = bank.getProgramSysEx (17);
+    ASSERT_EQ (dump.size(), 298);
+    EXPECT_EQ (Bytes (dump.getRawDataPointer(), 4), (Bytes { 0xF0, 0x01, 0x29, 0x03 }));
+    EXPECT_EQ (dump[297], 0xF7);
+
+    DSI_Program program;
+    ASSERT_TRUE (program.loadFromBytes (dump));
+    EXPECT_EQ (program.data, record);
+}
+
+TEST (BankNameFilter, ToProgramCharKeepsCodes20To159)
+{
+    struct Row { juce::juce_wchar c; int expected; };
+    const std::vector<Row> rows = {
+        { 'A', 65 }, { 25, 25 }, { 20, 20 }, { 19, 32 }, { 159, 159 }, { 160, 32 }, { 200, 32 }, { 0x263A, 32 },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (Bank_Program::toProgramChar (juce::String::charToString (row.c)), row.expected) << (int) row.c;
+}
+
 TEST (BankLocation, LocationTexts)
 {
     struct Case { int bank, program; const char* text; };

@@ -49,15 +49,30 @@ TEST (ProgramRecord, InitialProgramIsTheEmbeddedRecordNamedUntitled)
 
 TEST (ProgramRecord, PackingAllTopBitsGivesFullHeaders)
 {
-    const auto packed = DSI_Program::pack (recordOf ([] (int) { return 0x80; }));
-    ASSERT_EQ (packed.size(), 293);
+    DSI_Program program;
+    const auto dump = program.makeEditBufferSysEx (recordOf ([] (int) { return 0x80; }));
+    ASSERT_EQ (dump.size(), 298);
+    EXPECT_EQ (Bytes (dump.getRawDataPointer(), 4), (Bytes { 0xF0, 0x01, 0x29, 0x03 }));
+    EXPECT_EQ (dump[297], 0xF7);
+    EXPECT_EQ (program.sysEx, dump);
 
     for (int i = 0; i < 293; ++i)
     {
         const bool header = i % 8 == 0;
         const int want = ! header ? 0 : (i == 288 ? 0x0F : 0x7F);
-        EXPECT_EQ (packed[i], want) << "packed byte " << i;
+        EXPECT_EQ (dump[4 + i], want) << "packed byte " << i;
     }
+}
+
+TEST (ProgramRecord, EditBufferSysExCountsMissingRecordBytesAsZero)
+{
+    DSI_Program program;
+    const auto dump = program.makeEditBufferSysEx (Bytes { 0x80 });
+    ASSERT_EQ (dump.size(), 298);
+    EXPECT_EQ (dump[4], 0x01);   // the first group's header: only byte 0 has its top bit
+
+    for (int i = 5; i < 297; ++i)
+        EXPECT_EQ (dump[i], 0) << "dump byte " << i;
 }
 
 TEST (ProgramRecord, UnpackingThePackedFormGivesTheRecordBack)
@@ -68,7 +83,27 @@ TEST (ProgramRecord, UnpackingThePackedFormGivesTheRecordBack)
     {
         const auto packed = DSI_Program::pack (record);
         ASSERT_EQ (packed.size(), DSI_Program::packedSize);
-        EXPECT_EQ (DSI_Program::unpack (packed.getRawDataPointer()), record);
+
+        DSI_Program program;
+        program.unpackSysExData (packed);
+        EXPECT_EQ (program.data, record);
+    }
+}
+
+TEST (ProgramRecord, UnpackSysExDataIgnoresAnyOtherLength)
+{
+    const auto packed = DSI_Program::pack (recordOf ([] (int i) { return 255 - i; }));
+
+    for (const int length : { 0, 292, 294, 298 })
+    {
+        Bytes input (packed.getRawDataPointer(), juce::jmin (length, packed.size()));
+        while (input.size() < length)
+            input.add (0);
+
+        DSI_Program program;
+        const auto before = program.data;
+        program.unpackSysExData (input);
+        EXPECT_EQ (program.data, before) << length << " bytes";
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F (MidiPortsTest, PortsOpenFromTheSettingsAndTheKeyboardNeverSharesTheSynth
     EXPECT_EQ (1, devices->startedInputCount (3));
     EXPECT_FALSE (state.ports.kbcIn->isOpen);
     EXPECT_EQ (1, devices->timesOpened (true, 3));   // only the synthesizer input opened it
-    EXPECT_EQ (juce::String ("0"), state.settings.entries[3]);
+    EXPECT_EQ (juce::String ("0"), state.controllerSettings.settings[3]);
     EXPECT_TRUE (state.ports.midiOut->isOpen);
     EXPECT_EQ (1, devices->openOutputCount (1));
     EXPECT_TRUE (state.ports.clockSend);

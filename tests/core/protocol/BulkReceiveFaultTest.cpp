@@ -65,7 +65,7 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
         SCOPED_TRACE (loss.name);
         SynthRig rig;
         auto& state = rig.controller();
-        const auto untouched = state.banks.bankList[0]->getBankData();
+        const auto untouched = state.bankSet.bankList[0]->getBankData();
 
         // The synthesizer answers a few programs, one request each, then it is gone.
         rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
@@ -93,14 +93,14 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
         EXPECT_EQ (7, state.link.transferKind);
 
         for (int p = 0; p < receivedBeforeLoss; ++p)
-            EXPECT_EQ (toArray (rig.synth.program (0, p)), state.banks.bankList[0]->getProgramData (p)) << p;
+            EXPECT_EQ (toArray (rig.synth.program (0, p)), state.bankSet.bankList[0]->getProgramData (p)) << p;
 
         for (int p = receivedBeforeLoss; p < 128; ++p)
-            EXPECT_EQ (juce::Array<juce::uint8> (untouched.getRawDataPointer() + 256 * p, 256), state.banks.bankList[0]->getProgramData (p)) << p;
+            EXPECT_EQ (juce::Array<juce::uint8> (untouched.getRawDataPointer() + 256 * p, 256), state.bankSet.bankList[0]->getProgramData (p)) << p;
 
         // Cancelled, then the synthesizer comes back and its dump arrives after all.
         cancelTransfer (state);
-        const auto editBefore = state.banks.workingBank->getEditBuffer();
+        const auto editBefore = state.bankSet.workingBank->getEditBuffer();
         rig.controller().ports.midiIn->openPort (SynthRig::synthInput + 1);
         rig.controller().ports.midiOut->openPort (SynthRig::synthOutput + 1);
 
@@ -108,9 +108,9 @@ TEST (BulkReceiveFaultTest, ATransferWhoseSynthesizerDisappearsWaitsIsCancelledA
         rig.synth.sendShort (SimulatedMophoX4::programDump (0, receivedBeforeLoss, record));
         rig.drain();
 
-        EXPECT_EQ (toArray (record), state.banks.bankList[0]->getProgramData (receivedBeforeLoss));
-        EXPECT_EQ (toArray (record), state.banks.workingBank->getEditBuffer());
-        EXPECT_NE (editBefore, state.banks.workingBank->getEditBuffer());
+        EXPECT_EQ (toArray (record), state.bankSet.bankList[0]->getProgramData (receivedBeforeLoss));
+        EXPECT_EQ (toArray (record), state.bankSet.workingBank->getEditBuffer());
+        EXPECT_NE (editBefore, state.bankSet.workingBank->getEditBuffer());
         EXPECT_EQ (0, state.link.midiBank);
         EXPECT_EQ (receivedBeforeLoss, state.link.midiProgram);
         EXPECT_EQ ((Events { MidiCode::eventBankChanged, MidiCode::eventReloaded }), rig.takeEvents());

@@ -62,3 +62,18 @@ TEST (NrpnTrimmerTest, AForgottenChannelGetsAWholeFormAndTheOthersKeepTheirs)
     for (const int channel : { 1, 2, 3 })
         EXPECT_EQ (trimmer.form (channel, 5, 11, false, out), 12) << channel;
 }
+
+TEST (NrpnTrimmerTest, WhatWasSentIsKeptPerChannelUntilForgotten)
+{
+    NrpnTrimmer trimmer;
+    juce::uint8 out[NrpnTrimmer::largestFormBytes];
+    trimmer.form (3, 5, 200, false, out);
+
+    EXPECT_EQ (trimmer.received (3).lastNrpn, 5);
+    EXPECT_EQ (trimmer.received (3).lastValueMsb, 1);
+    EXPECT_EQ (trimmer.received (3).lastValueLsb, 72);
+    EXPECT_EQ (trimmer.received (4).lastNrpn, -1);
+
+    trimmer.forget (3);
+    EXPECT_EQ (trimmer.received (3).lastNrpn, -1);
+}

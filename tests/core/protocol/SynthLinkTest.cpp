@@ -69,11 +69,11 @@ TEST_F (SynthLinkTest, NrpnFormsAreTrimmedToWhatTheSynthesizerDoesNotHaveYet)
     ASSERT_TRUE (rig->settle());
     EXPECT_TRUE (rig->synth.receivedControllers().empty());
 
-    state().link.sendNrpn (0, 200, 0);
+    state().sendNrpn (0, 200, 0, 0.0);
     ASSERT_TRUE (rig->settle());
     EXPECT_EQ ((Controllers { { 6, 1 }, { 38, 72 } }), rig->synth.receivedControllers());
     EXPECT_EQ (200, rig->synth.editBuffer()[0]);
-    EXPECT_EQ (65, state().banks.workingBank->getEditBufferByte (0));
+    EXPECT_EQ (65, state().bankSet.workingBank->getEditBufferByte (0));
 }
 
 TEST_F (SynthLinkTest, AClockSelectMakesTheNextChangeSendTheWholeForm)
@@ -102,7 +102,7 @@ TEST_F (SynthLinkTest, ParameterChangesFromTwoThreadsNeverCutIntoEachOther)
     });
 
     for (int i = 0; i < 2000; ++i)
-        state().link.sendNrpn (300 + i % 50, i % 250, 0);
+        state().sendNrpn (300 + i % 50, i % 250, 0, 0.0);
 
     host.join();
     ASSERT_TRUE (rig->settle());
@@ -132,8 +132,8 @@ TEST_F (SynthLinkTest, WithADelayedHostAndTwoInstancesOnOnePortTheSynthesizerEnd
     // the order it arrives, must be every parameter's last value.
     const juce::Array<int> tenMs { 10, 10, 10, 10, 10, 10, 10 };
     MidiCntrState other;
-    state().ports.setLatency (0, tenMs);
-    other.ports.setLatency (0, tenMs);
+    state().setLatency (0, tenMs);
+    other.setLatency (0, tenMs);
     ASSERT_TRUE (other.ports.midiOut->isOpen);
     constexpr int category = 117;
     int lastCategory = 0, last20 = 0, last44 = 0, last101 = 0;
@@ -163,7 +163,7 @@ TEST_F (SynthLinkTest, WithADelayedHostAndTwoInstancesOnOnePortTheSynthesizerEnd
     EXPECT_EQ (edit[20], last20);
     EXPECT_EQ (edit[44], last44);
     EXPECT_EQ (edit[101], last101);
-    EXPECT_EQ (state().banks.workingBank->getEditBufferByte (category), lastCategory);
+    EXPECT_EQ (state().bankSet.workingBank->getEditBufferByte (category), lastCategory);
 }
 
 TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEditBuffer)
@@ -189,7 +189,7 @@ TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEdit
 
         EXPECT_EQ (c.expectedBank, state().link.midiBank);
         EXPECT_EQ (5, state().link.midiProgram);
-        EXPECT_EQ (state().banks.bankList[c.expectedBank]->getProgramData (5), state().banks.workingBank->getEditBuffer());
+        EXPECT_EQ (state().bankSet.bankList[c.expectedBank]->getProgramData (5), state().bankSet.workingBank->getEditBuffer());
 
         const int reloads = c.expectedBank == 2 ? 2 : 1;
         EXPECT_EQ (reloads, rig->takeEvents().size());
@@ -199,13 +199,13 @@ TEST_F (SynthLinkTest, BankSelectAndProgramChangeFromTheSynthesizerReloadTheEdit
 
 TEST_F (SynthLinkTest, ABankSelectBeyondTheBanksChangesNothing)
 {
-    const auto before = state().banks.workingBank->getEditBuffer();
+    const auto before = state().bankSet.workingBank->getEditBuffer();
     rig->synth.sendShort ({ 0xB0, 0, 0 });
     rig->synth.sendShort ({ 0xB0, 32, 9 });
     rig->drain();
 
     EXPECT_EQ (0, state().link.midiBank);
-    EXPECT_EQ (before, state().banks.workingBank->getEditBuffer());
+    EXPECT_EQ (before, state().bankSet.workingBank->getEditBuffer());
     EXPECT_TRUE (rig->takeEvents().isEmpty());
 }
 
@@ -231,7 +231,7 @@ TEST_F (SynthLinkTest, ReceiveAllBringsEveryProgramAndEndsWithProgressBankChange
 
         for (int b = 0; b < 4; ++b)
             for (int p = 0; p < 128; ++p)
-                ASSERT_EQ (toArray (rig->synth.program (b, p)), state().banks.bankList[b]->getProgramData (p)) << b << ":" << p;
+                ASSERT_EQ (toArray (rig->synth.program (b, p)), state().bankSet.bankList[b]->getProgramData (p)) << b << ":" << p;
 
         const auto events = rig->takeEvents();
         ASSERT_EQ (514, events.size());
@@ -252,8 +252,8 @@ TEST_F (SynthLinkTest, OneBankReceiveStopsAfterItsLastProgram)
     const auto requests = rig->synth.receivedSysEx();
     ASSERT_EQ (128u, requests.size());
     EXPECT_EQ ((Bytes { 0xF0, 0x01, 0x29, 0x05, 2, 127, 0xF7 }), requests.back());
-    EXPECT_EQ (toArray (rig->synth.program (2, 127)), state().banks.bankList[2]->getProgramData (127));
-    EXPECT_NE (toArray (rig->synth.program (3, 0)), state().banks.bankList[3]->getProgramData (0));
+    EXPECT_EQ (toArray (rig->synth.program (2, 127)), state().bankSet.bankList[2]->getProgramData (127));
+    EXPECT_NE (toArray (rig->synth.program (3, 0)), state().bankSet.bankList[3]->getProgramData (0));
 
     const auto events = rig->takeEvents();
     ASSERT_EQ (130, events.size());
@@ -338,7 +338,7 @@ TEST_F (SynthLinkTest, DumpsOfAnotherDeviceCommandLengthOrSlotAreIgnored)
 
     Bank_Program factory;
     factory.loadFactoryBank (1);
-    EXPECT_EQ (factory.getBankData(), state().banks.bankList[1]->getBankData());
+    EXPECT_EQ (factory.getBankData(), state().bankSet.bankList[1]->getBankData());
     EXPECT_TRUE (rig->takeEvents().isEmpty());
     EXPECT_EQ (0, state().link.midiProgram);
 }
@@ -353,16 +353,16 @@ TEST_F (SynthLinkTest, AProgramDumpLandsInItsSlotAndTheEditBufferAnEditBufferDum
     // Through the message loop, as the controller's change callback runs it.
     ASSERT_TRUE (pumpMessagesUntil ([this] { return state().link.midiProgram == 5; }));
     EXPECT_EQ (1, state().link.midiBank);
-    EXPECT_EQ (toArray (record), state().banks.bankList[1]->getProgramData (5));
-    EXPECT_EQ (toArray (record), state().banks.workingBank->getEditBuffer());
+    EXPECT_EQ (toArray (record), state().bankSet.bankList[1]->getProgramData (5));
+    EXPECT_EQ (toArray (record), state().bankSet.workingBank->getEditBuffer());
     EXPECT_EQ ((juce::Array<juce::uint32> { MidiCode::eventBankChanged, MidiCode::eventReloaded }), rig->takeEvents());
 
     const auto other = SimulatedMophoX4::makeRecord (2, 3);
-    const auto bankBefore = state().banks.bankList[1]->getBankData();
+    const auto bankBefore = state().bankSet.bankList[1]->getBankData();
     state().handleSysEx (toArray (SimulatedMophoX4::editBufferDump (other)));
 
-    EXPECT_EQ (toArray (other), state().banks.workingBank->getEditBuffer());
-    EXPECT_EQ (bankBefore, state().banks.bankList[1]->getBankData());
+    EXPECT_EQ (toArray (other), state().bankSet.workingBank->getEditBuffer());
+    EXPECT_EQ (bankBefore, state().bankSet.bankList[1]->getBankData());
     EXPECT_EQ ((juce::Array<juce::uint32> { MidiCode::eventReloaded }), rig->takeEvents());
 }
 
@@ -451,7 +451,7 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
     for (const int value : { 100, 101, 102 })
         rig.synth.turnKnob (20, value);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return edits.changes.size() >= 3 && processor.state.banks.workingBank->getEditBufferByte (20) == 102; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return edits.changes.size() >= 3 && processor.state.bankSet.workingBank->getEditBufferByte (20) == 102; }));
 
     EXPECT_EQ (std::vector<int> { 20 }, edits.begins);
     EXPECT_TRUE (edits.ends.empty());

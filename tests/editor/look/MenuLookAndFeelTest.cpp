@@ -1,4 +1,5 @@
 #include "MenuLookAndFeel.h"
+#include "ParDes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,5 +44,21 @@ TEST (MenuLookAndFeel, EveryInstanceIsAStandardLookOfItsOwn)
     // Changing one menu's colours must not leak into another's.
     first->setColour (juce::PopupMenu::backgroundColourId, juce::Colours::red);
     EXPECT_EQ (second->findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff000000u);
+}
+} // namespace
+
+namespace
+{
+TEST (MenuLookAndFeel, EachMenuIsGivenANewMenuLookOfItsOwn)
+{
+    const auto first = ParDes::createMenuLookAndFeel();
+    const auto second = ParDes::createMenuLookAndFeel();
+
+    ASSERT_NE (first, nullptr);
+    EXPECT_NE (first.get(), second.get());
+    EXPECT_NE (dynamic_cast<MenuLookAndFeel*> (first.get()), nullptr);
+
+    for (const auto& colour : ParDes::menuColours)
+        EXPECT_EQ (first->findColour (colour.colourId).getARGB(), colour.argb) << std::hex << colour.colourId;
 }
 } // namespace

@@ -163,7 +163,7 @@ class MainCompCommandTest : public ::testing::Test
 protected:
     MainCompCommandTest()
     {
-        state().settings.firstOpenDone = true;
+        state().controllerSettings.firstOpenDone = true;
         main = std::make_unique<MainComp> (state());
         main->menus.menuPresenter = menus.presenter();
         main->files.fileChooser = files.chooser();
@@ -174,8 +174,8 @@ protected:
     }
 
     MidiCntrState& state() { return rig.controller(); }
-    Bytes editBuffer() { return state().banks.workingBank->getEditBuffer(); }
-    void setEditBuffer (const Bytes& record) { state().banks.workingBank->setEditBuffer (record); }
+    Bytes editBuffer() { return state().bankSet.workingBank->getEditBuffer(); }
+    void setEditBuffer (const Bytes& record) { state().bankSet.workingBank->setEditBuffer (record); }
 
     /** Runs the pending update, as the message loop would. */
     void deliverEvents() { main->handleAsyncUpdate(); }
@@ -212,7 +212,7 @@ TEST_F (MainCompCommandTest, UnknownCommandsDoNothing)
     const auto before = editBuffer();
 
     for (int id : { 0, 1, 70, 72, 100, 700, 968, 1111 })
-        main->commands.runCommand (id);
+        main->runCommand (id);
 
     EXPECT_TRUE (menus.menus.empty());
     EXPECT_TRUE (rig.synth.received().empty());
@@ -293,7 +293,7 @@ TEST_F (MainCompCommandTest, CopyThenPasteRestoresTheCopiedProgram)
 
     state().takeEvents();
     main->menus.editMenuChosen (1);
-    EXPECT_TRUE (main->clipboard.filled);
+    EXPECT_TRUE (main->programClipboard.clipboardFilled);
     EXPECT_EQ (editBuffer(), copied) << "copying leaves the edit buffer as it was";
     EXPECT_TRUE (state().takeEvents().contains (MidiCode::eventReloaded));
 
@@ -311,7 +311,7 @@ TEST_F (MainCompCommandTest, PasteWithAnEmptyClipboardDoesNothing)
     state().takeEvents();
 
     main->menus.editMenuChosen (2);
-    main->clipboard.pasteProgram (true, 1, 4);
+    main->pasteProgram (true, 1, 4);
 
     EXPECT_EQ (editBuffer(), before);
     EXPECT_TRUE (state().takeEvents().isEmpty());
@@ -323,8 +323,8 @@ TEST_F (MainCompCommandTest, PasteWithAnEmptyClipboardDoesNothing)
 TEST_F (MainCompCommandTest, SendMenuNamesTheEditBufferAndTheHostsProgram)
 {
     setEditBuffer (namedRecord (1, "Edited"));
-    state().banks.workingBank->setProgramName (12, "Host Slot");
-    state().banks.currentProgram = 12;
+    state().bankSet.workingBank->setProgramName (12, "Host Slot");
+    state().bankSet.currentProgram = 12;
 
     main->pages.appBar->buttonFor (701)->sendSynchronousChangeMessage();
 
@@ -351,8 +351,8 @@ TEST_F (MainCompCommandTest, SendingTheCurrentPresetPutsTheEditBufferIntoTheSynt
 TEST_F (MainCompCommandTest, TheHostsProgramBecomesTheEditBufferWithoutSending)
 {
     const auto hostRecord = namedRecord (5, "Host");
-    state().banks.workingBank->setProgramData (3, hostRecord);
-    state().banks.currentProgram = 3;
+    state().bankSet.workingBank->setProgramData (3, hostRecord);
+    state().bankSet.currentProgram = 3;
 
     main->menus.sendMenuChosen (2);
 
@@ -376,7 +376,7 @@ TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsC
 
     EXPECT_EQ (menus.targets[0], main->pages.appBar->channelLabel.get());
     EXPECT_EQ (state().ports.channel, 16);
-    EXPECT_EQ (state().settings.entries[42], "16");
+    EXPECT_EQ (state().controllerSettings.settings[42], "16");
     EXPECT_EQ (main->pages.appBar->channelLabel->text, "Chan: 16");
 
     main->menus.channelMenuChosen (0);
@@ -389,7 +389,7 @@ TEST_F (MainCompCommandTest, TheChannelLabelOffersSixteenChannelsAndAChoiceSetsC
 TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndItsPrograms)
 {
     state().link.midiBank = 2;
-    state().banks.bankList[2]->setProgramName (0, "First");
+    state().bankSet.bankList[2]->setProgramName (0, "First");
     const auto entries = entriesOf (main->menus.buildProgramMenu());
 
     ASSERT_EQ (entries.size(), 8u + 1u + 128u);
@@ -398,7 +398,7 @@ TEST_F (MainCompCommandTest, TheProgramMenuListsTheBanksWithTheCurrentTickedAndI
     EXPECT_EQ (entries[7], item (100007, "Program Bank F4"));
     EXPECT_EQ (entries[8], separator());
     EXPECT_EQ (entries[9], item (1000, "First           "));
-    EXPECT_EQ (entries[136], item (1127, state().banks.bankList[2]->getProgramName (127)));
+    EXPECT_EQ (entries[136], item (1127, state().bankSet.bankList[2]->getProgramName (127)));
 }
 
 TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSynthesizer)
@@ -406,13 +406,13 @@ TEST_F (MainCompCommandTest, ChoosingABankKeepsTheProgramNumberAndSelectsOnTheSy
     state().link.midiProgram = 10;
     menus.choices.push_back (100006);
 
-    main->menus.lcdClicked (1);
+    main->lcdClicked (1);
 
     EXPECT_EQ (menus.targets.size(), 1u);
     EXPECT_EQ (menus.targets[0], nullptr) << "at the mouse";
     EXPECT_EQ (state().link.midiBank, 6);
     EXPECT_EQ (state().link.midiProgram, 10);
-    EXPECT_EQ (editBuffer(), state().banks.bankList[6]->getProgramData (10));
+    EXPECT_EQ (editBuffer(), state().bankSet.bankList[6]->getProgramData (10));
 
     const auto controllers = rig.synth.receivedControllers();
     ASSERT_FALSE (controllers.empty());
@@ -443,7 +443,7 @@ TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
 {
     menus.choices.push_back (6);   // category 5
 
-    main->menus.lcdClicked (3);
+    main->lcdClicked (3);
 
     ASSERT_EQ (menus.menus.size(), 1u);
     EXPECT_EQ (menus.menus[0].size(), 26u);
@@ -452,8 +452,8 @@ TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
     EXPECT_EQ (main->pages.synthPanel->lcd->category, 5);
     EXPECT_EQ (main->pages.synthPanel->lcd->categoryText, ParDes::categoryName (5));
 
-    main->menus.lcdClicked (3);   // dismissed
-    main->menus.lcdClicked (2);   // the name: nothing
+    main->lcdClicked (3);   // dismissed
+    main->lcdClicked (2);   // the name: nothing
     EXPECT_EQ (menus.menus.size(), 2u);
     EXPECT_EQ (editBuffer()[117], 5);
 }
@@ -464,7 +464,7 @@ TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
 TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBufferHolds)
 {
     const auto slotRecord = namedRecord (7, "Slot Five");
-    state().banks.bankList[1]->setProgramData (4, slotRecord);
+    state().bankSet.bankList[1]->setProgramData (4, slotRecord);
     setEditBuffer (namedRecord (8, "Editing"));
 
     EXPECT_EQ (entriesOf (main->menus.buildSlotMenu (1, 4)), (std::vector<MenuEntry> {
@@ -472,12 +472,12 @@ TEST_F (MainCompCommandTest, TheSlotMenuCopiesTheSlotsProgramWhateverTheEditBuff
         item (3, "Save Slot Five       "), item (4, "Load Program ") }));
 
     main->menus.slotMenuChosen (1, 1, 4);
-    EXPECT_EQ (main->clipboard.program->data, slotRecord);
+    EXPECT_EQ (main->programClipboard.clipboard->data, slotRecord);
     EXPECT_EQ (entriesOf (main->menus.buildEditMenu())[1], item (2, "Paste Slot Five       "));
 
     state().takeEvents();
     main->menus.slotMenuChosen (2, 3, 100);
-    EXPECT_EQ (state().banks.bankList[3]->getProgramData (100), slotRecord);
+    EXPECT_EQ (state().bankSet.bankList[3]->getProgramData (100), slotRecord);
     const auto events = state().takeEvents();
     EXPECT_TRUE (events.contains (MidiCode::eventBankChanged));
     EXPECT_TRUE (events.contains (MidiCode::eventReloaded));
@@ -491,7 +491,7 @@ TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
 
     main->menus.slotMenuChosen (4, 2, 7);
 
-    EXPECT_EQ (state().banks.bankList[2]->getProgramData (7), record);
+    EXPECT_EQ (state().bankSet.bankList[2]->getProgramData (7), record);
     EXPECT_EQ (editBuffer(), editBefore);
     EXPECT_TRUE (state().events.contains (MidiCode::eventBankChanged));
 }
@@ -499,7 +499,7 @@ TEST_F (MainCompCommandTest, LoadingAProgramIntoASlotStoresItThere)
 TEST_F (MainCompCommandTest, SavingASlotWritesItsProgramDump)
 {
     const auto record = namedRecord (12, "Slot Save");
-    state().banks.bankList[0]->setProgramData (9, record);
+    state().bankSet.bankList[0]->setProgramData (9, record);
     const auto target = folder.getChildFile ("slot.syx");
     files.files.push_back (target);
 
@@ -529,26 +529,26 @@ TEST_F (MainCompCommandTest, ABankFileImportsItsDumpsFromTheBanksTop)
         stream.addArray (RecordFixtures::programDump (0, 50 + p, namedRecord (20 + p, "Imported")));
 
     files.files.push_back (writeBytes (folder, "bank.syx", stream));
-    const auto untouched = state().banks.bankList[2]->getProgramData (3);
+    const auto untouched = state().bankSet.bankList[2]->getProgramData (3);
 
     main->menus.bankFileMenuChosen (102);
 
     EXPECT_EQ (files.kinds, std::vector<int> { 3 });
-    EXPECT_EQ (state().banks.bankList[2]->getProgramData (0), namedRecord (20, "Imported"));
-    EXPECT_EQ (state().banks.bankList[2]->getProgramData (2), namedRecord (22, "Imported"));
-    EXPECT_EQ (state().banks.bankList[2]->getProgramData (3), untouched);
+    EXPECT_EQ (state().bankSet.bankList[2]->getProgramData (0), namedRecord (20, "Imported"));
+    EXPECT_EQ (state().bankSet.bankList[2]->getProgramData (2), namedRecord (22, "Imported"));
+    EXPECT_EQ (state().bankSet.bankList[2]->getProgramData (3), untouched);
 }
 
 TEST_F (MainCompCommandTest, ABankFileWithoutDumpsOrACancelledDialogLeavesTheBank)
 {
-    const auto before = state().banks.bankList[0]->getBankData();
+    const auto before = state().bankSet.bankList[0]->getBankData();
     files.files.push_back (writeBytes (folder, "none.syx", Bytes { 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 }));
 
     main->menus.bankFileMenuChosen (100);   // no dumps in the file
     main->menus.bankFileMenuChosen (100);   // dialog cancelled
 
     EXPECT_EQ (files.kinds, (std::vector<int> { 3, 3 }));
-    EXPECT_EQ (state().banks.bankList[0]->getBankData(), before);
+    EXPECT_EQ (state().bankSet.bankList[0]->getBankData(), before);
 }
 
 TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
@@ -561,7 +561,7 @@ TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
 
     files.files.push_back (target);
     main->menus.bankFileMenuChosen (103);
-    EXPECT_EQ (state().banks.bankList[3]->getBankData(), state().banks.bankList[0]->getBankData());
+    EXPECT_EQ (state().bankSet.bankList[3]->getBankData(), state().bankSet.bankList[0]->getBankData());
 }
 
 //==================================================================================================
@@ -579,7 +579,7 @@ TEST_F (MainCompCommandTest, TheBankTransferMenuOffersReceiveAndTransmit)
 
 TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOverlay)
 {
-    state().banks.bankList[2]->setProgramData (5, namedRecord (50, "Sent"));
+    state().bankSet.bankList[2]->setProgramData (5, namedRecord (50, "Sent"));
     main->menus.bankTransferMenuChosen (102);
 
     ASSERT_NE (main->transfers.progressBar, nullptr);
@@ -603,7 +603,7 @@ TEST_F (MainCompCommandTest, TransmittingABankSendsItsProgramsOneByOneUnderTheOv
 
     for (int p = 0; p < 128; ++p)
     {
-        const auto record = state().banks.bankList[2]->getProgramData (p);
+        const auto record = state().bankSet.bankList[2]->getProgramData (p);
         EXPECT_EQ (sysEx[(size_t) p], SimulatedMophoX4::programDump (2, p, std::vector<juce::uint8> (record.begin(), record.end())));
     }
 
@@ -669,7 +669,7 @@ protected:
         for (int p = 0; p < programs; ++p)
         {
             const auto expected = rig.synth.program (bank, p);
-            if (state().banks.bankList[bank]->getProgramData (p) != Bytes (expected.data(), (int) expected.size()))
+            if (state().bankSet.bankList[bank]->getProgramData (p) != Bytes (expected.data(), (int) expected.size()))
                 return false;
         }
 
@@ -681,7 +681,7 @@ TEST_F (MainCompTransferTest, ReceivingABankShowsProgressAndEndsWithTheFinishedE
 {
     rig.synth.setAnswering (SimulatedMophoX4::Answering::late);
     menus.choices.push_back (2);   // Bank U2
-    main->menus.showBankTransferMenu();
+    main->showBankTransferMenu();
 
     ASSERT_NE (main->transfers.progressBar, nullptr);
     EXPECT_TRUE (main->transfers.progressBar->isVisible());
@@ -767,8 +767,8 @@ class MainCompProgress : public MainCompCommandTest,
 TEST_P (MainCompProgress, AProgressEventShowsTheLocationAndTheBar)
 {
     const auto& row = GetParam();
-    main->transfers.startBankTransfer (100, 0);
-    main->events.handleStateEvent (MidiCode::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
+    main->startBankTransfer (100, 0);
+    main->handleStateEvent (MidiCode::eventTransferProgress + (juce::uint32) (row.bank * 256 + row.program));
 
     EXPECT_EQ (main->transfers.progressBar->text, row.text);
     EXPECT_EQ (main->transfers.progressBar->label.getText(), row.text);
@@ -790,10 +790,10 @@ TEST_F (MainCompCommandTest, ProgressAndFinishedEventsWithoutAnOverlayOnlyClearT
     state().link.bulkReceive = true;
     state().link.transferKind = 7;
 
-    main->events.handleStateEvent (MidiCode::eventTransferProgress + 5u);
+    main->handleStateEvent (MidiCode::eventTransferProgress + 5u);
     EXPECT_EQ (main->transfers.progressBar, nullptr);
 
-    main->events.handleStateEvent (MidiCode::eventTransferFinished);
+    main->handleStateEvent (MidiCode::eventTransferFinished);
     EXPECT_FALSE (state().link.transferShown);
     EXPECT_FALSE (state().link.bulkReceive);
     EXPECT_EQ (state().link.transferKind, -1);
@@ -817,8 +817,8 @@ TEST_F (MainCompCommandTest, ANewEditorForgetsATransferLeftRunningWithoutOverlay
 
 TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEditBufferThere)
 {
-    state().banks.currentProgram = 12;
-    state().banks.workingBank->setProgramName (12, "Twelve");
+    state().bankSet.currentProgram = 12;
+    state().bankSet.workingBank->setProgramName (12, "Twelve");
     main->pages.appBar->buttonFor (729)->sendSynchronousChangeMessage();
 
     auto* dialog = main->dialogs.hostProgramDialog.get();
@@ -831,7 +831,7 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
     EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
 
     // The host picks program 5 meanwhile.
-    state().banks.workingBank->setProgramName (5, "Five");
+    state().bankSet.workingBank->setProgramName (5, "Five");
     main->dialogs.showHostProgram (5);
     EXPECT_EQ (dialog->hostProgram, 5);
     EXPECT_EQ (dialog->label.getText(), "5: Five            ");
@@ -842,21 +842,21 @@ TEST_F (MainCompCommandTest, HostOpensTheDialogOnTheHostsProgramAndOkStoresTheEd
 
     EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
     EXPECT_FALSE (state().editorPrefs.hostSlotDialogOpen);
-    EXPECT_EQ (state().banks.workingBank->getProgramData (5), edited);
+    EXPECT_EQ (state().bankSet.workingBank->getProgramData (5), edited);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 TEST_F (MainCompCommandTest, CancelClosesTheHostDialogWithoutStoring)
 {
-    const auto before = state().banks.workingBank->getBankData();
-    main->commands.runCommand (729);
+    const auto before = state().bankSet.workingBank->getBankData();
+    main->runCommand (729);
     ASSERT_NE (main->dialogs.hostProgramDialog, nullptr);
 
     main->dialogs.hostProgramDialog->cancelButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (main->dialogs.hostProgramDialog, nullptr);
     EXPECT_FALSE (state().editorPrefs.hostSlotDialogOpen);
-    EXPECT_EQ (state().banks.workingBank->getBankData(), before);
+    EXPECT_EQ (state().bankSet.workingBank->getBankData(), before);
 
     main->dialogs.showHostProgram (3);   // the dialog is gone: nothing to show
 }
@@ -905,14 +905,14 @@ TEST_F (MainCompCommandTest, MidiOpensTheSetupPageFilledFromTheControllerAndProb
     // The probe's two events reach the page's status line too.
     EXPECT_TRUE (pumpMessagesUntil ([&] { return page->statusLabel.text == "DSI:  MOPHO X4 ON-LINE"; }));
 
-    main->commands.runCommand (77);
+    main->runCommand (77);
     EXPECT_FALSE (main->dialogs.setupShown);
     EXPECT_EQ (main->dialogs.setupPage, nullptr);
 }
 
 TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
 {
-    main->commands.runCommand (77);
+    main->runCommand (77);
     auto* page = main->dialogs.setupPage.get();
     ASSERT_NE (page, nullptr);
 
@@ -923,8 +923,8 @@ TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
     page->clockCheck.sendSynchronousChangeMessage();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return state().ports.clockSend.load(); }));
     EXPECT_TRUE (state().hostRouting.thruHostMonitor.load());
-    EXPECT_EQ (state().settings.entries[44], "1");
-    EXPECT_EQ (state().settings.entries[45], "1");
+    EXPECT_EQ (state().controllerSettings.settings[44], "1");
+    EXPECT_EQ (state().controllerSettings.settings[45], "1");
 
     page->okButton.sendSynchronousChangeMessage();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main->dialogs.setupPage == nullptr; }));
@@ -934,11 +934,11 @@ TEST_F (MainCompCommandTest, SetupCommandsReachTheControllerAndOkClosesThePage)
 
 TEST_F (MainCompCommandTest, OkClosesTheSetupPageAlsoWhileTheWritePageIsOpen)
 {
-    main->commands.runCommand (77);
-    main->commands.runCommand (969);
+    main->runCommand (77);
+    main->runCommand (969);
     ASSERT_TRUE (main->dialogs.writeShown);
 
-    main->dialogs.handleSetupCommand (203, 0);
+    main->handleSetupCommand (203, 0);
 
     EXPECT_FALSE (main->dialogs.setupShown);
     EXPECT_EQ (main->dialogs.setupPage, nullptr) << "no page is left on screen that nothing answers";
@@ -947,7 +947,7 @@ TEST_F (MainCompCommandTest, OkClosesTheSetupPageAlsoWhileTheWritePageIsOpen)
 
 TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
 {
-    main->commands.runCommand (77);
+    main->runCommand (77);
     auto& panel = *main->dialogs.setupPage->latencyPanel;
     panel.delaySlider.setValue (25);
 
@@ -956,13 +956,13 @@ TEST_F (MainCompCommandTest, TheLatencyPanelsDelaysGoToTheController)
 
 TEST_F (MainCompCommandTest, ScanStartsAPortScanAndAgainStartsItAfresh)
 {
-    main->commands.runCommand (77);
-    main->dialogs.handleSetupCommand (211, 0);
+    main->runCommand (77);
+    main->handleSetupCommand (211, 0);
     ASSERT_NE (main->dialogs.scanPage, nullptr);
     EXPECT_TRUE (state().editorPrefs.scanMode);
     const auto* first = main->dialogs.scanPage.get();
 
-    main->dialogs.handleSetupCommand (211, 0);
+    main->handleSetupCommand (211, 0);
     ASSERT_NE (main->dialogs.scanPage, nullptr);
     EXPECT_TRUE (state().editorPrefs.scanMode);
     EXPECT_TRUE (main->dialogs.scanPage->isTimerRunning());
@@ -1003,7 +1003,7 @@ TEST_F (MainCompCommandTest, BankShowsTheCurrentBankWithTheCurrentProgramAtTheTo
 
 TEST_F (MainCompCommandTest, TheBankPageFollowsTheEditorsSize)
 {
-    main->commands.runCommand (99);
+    main->runCommand (99);
     main->setSize (800, 470);
 
     // Laid out as at the design size, and drawn at the page scale between the bar and the drawer.
@@ -1021,11 +1021,11 @@ TEST_F (MainCompCommandTest, TheBankPageFollowsTheEditorsSize)
 
 TEST_F (MainCompCommandTest, TheBankPageLeavesTheSequencerAndItsTrackEditor)
 {
-    main->commands.runCommand (98);
+    main->runCommand (98);
     main->pages.seqPage->openTrackEditor (1);
-    main->pages.handleSeqPageCode (501, 1);
+    main->handleSeqPageCode (501, 1);
 
-    main->commands.runCommand (99);
+    main->runCommand (99);
 
     EXPECT_EQ (main->pages.viewMode, EditorPages::synthView);
     EXPECT_FALSE (main->pages.seqPage->trackView);
@@ -1036,7 +1036,7 @@ TEST_F (MainCompCommandTest, TheBankPageLeavesTheSequencerAndItsTrackEditor)
 
 TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
 {
-    main->commands.runCommand (99);
+    main->runCommand (99);
     auto& page = *main->pages.bankPage;
 
     page.grid.bank = 1;
@@ -1044,7 +1044,7 @@ TEST_F (MainCompCommandTest, TheBankPagesCodesLeadToTheirMenus)
     page.changeKind = 90;
     page.sendSynchronousChangeMessage();
     ASSERT_EQ (menus.menus.size(), 1u);
-    EXPECT_EQ (menus.menus.back()[0].text, "Copy Program: " + state().banks.bankList[1]->getProgramName (4));
+    EXPECT_EQ (menus.menus.back()[0].text, "Copy Program: " + state().bankSet.bankList[1]->getProgramName (4));
 
     page.changeKind = 890;
     page.sendSynchronousChangeMessage();
@@ -1087,7 +1087,7 @@ TEST_F (MainCompCommandTest, TheHiddenBankPagesMessagesAreIgnored)
 TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
 {
     state().link.midiBank = 1;
-    main->commands.runCommand (99);
+    main->runCommand (99);
 
     EXPECT_EQ (entriesOf (main->menus.buildPresetsMenu()), (std::vector<MenuEntry> {
         subMenu ("Factory Presets ", { item (100, "Bank U1"), item (101, "Bank U2"), item (102, "Bank U3"), item (103, "Bank U4") }),
@@ -1097,30 +1097,30 @@ TEST_F (MainCompCommandTest, ThePresetsMenuInitialisesOrFillsTheListedUserBank)
     main->menus.presetsMenuChosen (99);
     Bank_Program initialised;
     initialised.initBank();
-    EXPECT_EQ (state().banks.bankList[1]->getBankData(), initialised.getBankData());
+    EXPECT_EQ (state().bankSet.bankList[1]->getBankData(), initialised.getBankData());
     EXPECT_EQ (main->pages.bankPage->grid.selectedRow, -1) << "the grid was refilled";
 
     main->menus.presetsMenuChosen (102);
     Bank_Program factory;
     factory.loadFactoryBank (2);
-    EXPECT_EQ (state().banks.bankList[1]->getBankData(), factory.getBankData());
+    EXPECT_EQ (state().bankSet.bankList[1]->getBankData(), factory.getBankData());
 
     main->menus.presetsMenuChosen (103);   // the factory data holds three banks
-    EXPECT_EQ (state().banks.bankList[1]->getBankData(), factory.getBankData());
+    EXPECT_EQ (state().bankSet.bankList[1]->getBankData(), factory.getBankData());
     EXPECT_TRUE (state().takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
 }
 
 TEST_F (MainCompCommandTest, ThePresetsMenuIsNotOfferedForACategoryListOrAFactoryBank)
 {
-    main->commands.runCommand (99);
+    main->runCommand (99);
 
     main->pages.bankPage->grid.fill (1, 3);
-    main->menus.showPresetsMenu();
+    main->showPresetsMenu();
 
     main->pages.bankPage->grid.fill (0, 5);
     state().link.midiBank = 5;
-    main->menus.showPresetsMenu();
+    main->showPresetsMenu();
 
     EXPECT_TRUE (menus.menus.empty());
 }
@@ -1132,7 +1132,7 @@ TEST_F (MainCompCommandTest, TheBankChangedEventRefillsTheGridEvenWhileTheBankPa
     grid.selectedRow = 2;
     const int rowsBefore = grid.rowCount;
 
-    auto record = state().banks.bankList[0]->getProgramData (0);
+    auto record = state().bankSet.bankList[0]->getProgramData (0);
     record.set (117, 4);
     state().storeProgram (true, 0, 0, record);
     deliverEvents();
@@ -1171,7 +1171,7 @@ TEST_F (MainCompCommandTest, WriteOpensThePageOnTheCurrentLocationNameAndCategor
     EXPECT_EQ (page.grid.selectedRow, 16);
     EXPECT_EQ (page.grid.firstVisibleRow, 16);
 
-    main->commands.runCommand (969);
+    main->runCommand (969);
     EXPECT_FALSE (main->dialogs.writeShown);
     EXPECT_EQ (main->dialogs.writePage, nullptr);
 }
@@ -1180,11 +1180,11 @@ TEST_F (MainCompCommandTest, WhileTheWritePageIsOpenMidiBankHostAndAboutWait)
 {
     main->menus.fileMenuChosen (3);   // About, no automatic close
     ASSERT_NE (main->dialogs.aboutPage, nullptr);
-    main->commands.runCommand (969);
+    main->runCommand (969);
 
-    main->commands.runCommand (77);
-    main->commands.runCommand (99);
-    main->commands.runCommand (729);
+    main->runCommand (77);
+    main->runCommand (99);
+    main->runCommand (729);
     main->dialogs.aboutPage->sendSynchronousChangeMessage();
     main->menus.fileMenuChosen (3);
 
@@ -1207,11 +1207,11 @@ TEST_F (MainCompCommandTest, WriteStoresTheEditBufferIntoAUserSlotSendsItAndClos
     setEditBuffer (record);
     state().link.midiBank = 2;
     state().link.midiProgram = 9;
-    main->commands.runCommand (969);
+    main->runCommand (969);
 
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
-    EXPECT_EQ (state().banks.bankList[2]->getProgramData (9), record);
+    EXPECT_EQ (state().bankSet.bankList[2]->getProgramData (9), record);
     EXPECT_EQ (main->dialogs.writePage, nullptr);
     EXPECT_FALSE (main->dialogs.writeShown);
     const auto sysEx = rig.synth.receivedSysEx();
@@ -1223,20 +1223,20 @@ TEST_F (MainCompCommandTest, AWriteToAFactoryBankIsRefusedAndThePageStays)
 {
     state().link.midiBank = 6;
     state().link.midiProgram = 3;
-    const auto before = state().banks.bankList[6]->getBankData();
-    main->commands.runCommand (969);
+    const auto before = state().bankSet.bankList[6]->getBankData();
+    main->runCommand (969);
 
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
     EXPECT_NE (main->dialogs.writePage, nullptr);
-    EXPECT_EQ (state().banks.bankList[6]->getBankData(), before);
+    EXPECT_EQ (state().bankSet.bankList[6]->getBankData(), before);
     EXPECT_TRUE (rig.synth.receivedSysEx().empty());
     EXPECT_EQ (main->pages.appBar->statusText, "FACTORY BANK READ-ONLY: USE U1-U4") << "the refusal says why";
 
     // The status fits its place on the bar, and closing the page gives the link's status back.
     const juce::Font statusFont ("Arial", 13.0f, juce::Font::plain);
     EXPECT_LE (statusFont.getStringWidthFloat (main->pages.appBar->statusText), (float) AppBar::statusArea().getWidth());
-    main->commands.runCommand (969);
+    main->runCommand (969);
     EXPECT_EQ (main->pages.appBar->statusText, AppBar::onlineText());
 }
 
@@ -1244,7 +1244,7 @@ TEST_F (MainCompCommandTest, AWriteToAUserBankLeavesTheLinksStatus)
 {
     state().link.midiBank = 1;
     state().link.midiProgram = 3;
-    main->commands.runCommand (969);
+    main->runCommand (969);
     main->dialogs.writePage->writeButton.sendSynchronousChangeMessage();
 
     EXPECT_EQ (main->dialogs.writePage, nullptr);

@@ -18,7 +18,7 @@ protected:
     {
         // An editor has been open before: no about page in the way. The tests of the first
         // opening clear this again.
-        state().settings.firstOpenDone = true;
+        state().controllerSettings.firstOpenDone = true;
     }
 
     MidiCntrState& state() { return rig.controller(); }
@@ -58,11 +58,11 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
 
     EXPECT_TRUE (isListener (*main));
     EXPECT_TRUE (state().editorPrefs.editorReady);
-    EXPECT_TRUE (state().settings.firstOpenDone);
+    EXPECT_TRUE (state().controllerSettings.firstOpenDone);
     EXPECT_FALSE (state().link.transferShown);
     EXPECT_FALSE (state().link.bulkReceive);
-    EXPECT_EQ (state().link.nrpnReceived().numberMsb, 255);
-    EXPECT_EQ (state().link.nrpnReceived().numberLsb, 255);
+    EXPECT_EQ (state().link.nrpnReceived().rxNrpnMsb, 255);
+    EXPECT_EQ (state().link.nrpnReceived().rxNrpnLsb, 255);
     EXPECT_EQ (main->pages.viewMode, EditorPages::synthView);
     EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
     EXPECT_EQ (main->pages.appBar->getBounds(), juce::Rectangle<int> (0, 0, 1191, 23));
@@ -77,7 +77,7 @@ TEST_F (MainCompTest, ConstructionBuildsTheBarRegistersAndMarksTheEditorReady)
 
 TEST_F (MainCompTest, OnlyTheFirstOpeningShowsTheAboutPageAndItClosesItself)
 {
-    state().settings.firstOpenDone = false;
+    state().controllerSettings.firstOpenDone = false;
     auto first = makeMain();
 
     ASSERT_NE (first->dialogs.aboutPage, nullptr);
@@ -88,7 +88,7 @@ TEST_F (MainCompTest, OnlyTheFirstOpeningShowsTheAboutPageAndItClosesItself)
     EXPECT_EQ (first->dialogs.aboutPage->getBounds(), juce::Rectangle<int> (0, 0, 1191, 700));
     EXPECT_TRUE (first->dialogs.aboutPage->isAlwaysOnTop());
     EXPECT_TRUE (isModal (first->dialogs.aboutPage.get()));
-    EXPECT_TRUE (state().settings.firstOpenDone);
+    EXPECT_TRUE (state().controllerSettings.firstOpenDone);
 
     // The automatic close, as its timer would bring it.
     first->dialogs.aboutPage->timerCallback();
@@ -187,17 +187,17 @@ TEST_F (MainCompTest, ReceivedNotesShowOnTheKeysWithoutSendingAnything)
     auto& pad = *main->pages.keyboard->pianoPad;
     rig.synth.clearReceived();
 
-    main->events.handleStateEvent (MidiCode::packMidi (0x90, 1, 60 * 128 + 100));
+    main->handleStateEvent (MidiCode::packMidi (0x90, 1, 60 * 128 + 100));
     EXPECT_EQ (pad.keyState[24], 100);
 
-    main->events.handleStateEvent (MidiCode::packMidi (0x90, 16, 36 * 128 + 1));
+    main->handleStateEvent (MidiCode::packMidi (0x90, 16, 36 * 128 + 1));
     EXPECT_EQ (pad.keyState[0], 5) << "velocity 1 still shows the key down";
 
-    main->events.handleStateEvent (MidiCode::packMidi (0x80, 1, 60));
+    main->handleStateEvent (MidiCode::packMidi (0x80, 1, 60));
     EXPECT_EQ (pad.keyState[24], 0);
 
     // Below the lowest note there is no key to show.
-    main->events.handleStateEvent (MidiCode::packMidi (0x90, 1, 20 * 128 + 90));
+    main->handleStateEvent (MidiCode::packMidi (0x90, 1, 20 * 128 + 90));
 
     pumpMessagesFor (50);
     EXPECT_TRUE (rig.synth.received().empty());
@@ -210,22 +210,22 @@ TEST_F (MainCompTest, ReceivedModulationAndPitchBendMoveOnlyTheirWheels)
     auto& pitchWheel = *main->pages.keyboard->pitchWheel;
     rig.synth.clearReceived();
 
-    main->events.handleStateEvent (MidiCode::packMidi (0xB0, 1, 7 * 128 + 90));
+    main->handleStateEvent (MidiCode::packMidi (0xB0, 1, 7 * 128 + 90));
     EXPECT_EQ (modWheel.value, 0.0f) << "controller 7 is not the modulation wheel";
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
-    main->events.handleStateEvent (MidiCode::packMidi (0xB0, 1, 1 * 128 + 64));
+    main->handleStateEvent (MidiCode::packMidi (0xB0, 1, 1 * 128 + 64));
     EXPECT_EQ (modWheel.value, 64.0f);
 
-    main->events.handleStateEvent (MidiCode::packMidi (0xE0, 1, 100 * 128 + 5));
+    main->handleStateEvent (MidiCode::packMidi (0xE0, 1, 100 * 128 + 5));
     EXPECT_EQ (pitchWheel.value, 100.0f);
-    main->events.handleStateEvent (MidiCode::packMidi (0xE0, 1, 64 * 128 + 0));
+    main->handleStateEvent (MidiCode::packMidi (0xE0, 1, 64 * 128 + 0));
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
     // Program changes, pressure and poly pressure show nowhere.
-    main->events.handleStateEvent (MidiCode::packMidi (0xC0, 1, 5));
-    main->events.handleStateEvent (MidiCode::packMidi (0xD0, 1, 50));
-    main->events.handleStateEvent (MidiCode::packMidi (0xA0, 1, 60 * 128 + 50));
+    main->handleStateEvent (MidiCode::packMidi (0xC0, 1, 5));
+    main->handleStateEvent (MidiCode::packMidi (0xD0, 1, 50));
+    main->handleStateEvent (MidiCode::packMidi (0xA0, 1, 60 * 128 + 50));
     EXPECT_EQ (modWheel.value, 64.0f);
     EXPECT_EQ (pitchWheel.value, 64.0f);
 
@@ -236,18 +236,18 @@ TEST_F (MainCompTest, ReceivedModulationAndPitchBendMoveOnlyTheirWheels)
 TEST_F (MainCompTest, AParameterEventShowsOnThePanelAndOnTheZoomedSection)
 {
     auto main = makeMain();
-    main->pages.showZoomSection (100);   // LOW PASS FILTER, which holds 20 to 31
+    main->showZoomSection (100);   // LOW PASS FILTER, which holds 20 to 31
     auto& panel = *main->pages.synthPanel;
     auto& zoom = *main->pages.zoomPanel;
 
-    main->events.handleStateEvent (MidiCode::eventParameter + (30u << 8) + 99u);
+    main->handleStateEvent (MidiCode::eventParameter + (30u << 8) + 99u);
     EXPECT_EQ (panel.controls[30]->value, 99);
     EXPECT_EQ (panel.envelopes[0]->sustain, 99.0f) << "the filter envelope's sustain follows";
     EXPECT_EQ (zoom.controls[30]->value, 99);
 
     // A control outside the zoomed section changes only on the panel.
     const int zoomedBefore = zoom.controls[41]->value;
-    main->events.handleStateEvent (MidiCode::eventParameter + (41u << 8) + 17u);
+    main->handleStateEvent (MidiCode::eventParameter + (41u << 8) + 17u);
     EXPECT_EQ (panel.controls[41]->value, 17);
     EXPECT_EQ (zoom.controls[41]->value, zoomedBefore);
 }
@@ -259,7 +259,7 @@ TEST_F (MainCompTest, TheCategoryParameterUpdatesNoKnobAndNotTheProgramDisplay)
     const int categoryBefore = lcd.category;
     const auto textBefore = lcd.categoryText;
 
-    main->events.handleStateEvent (MidiCode::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
+    main->handleStateEvent (MidiCode::eventParameter + (117u << 8) + ((juce::uint32) categoryBefore + 3u));
 
     EXPECT_EQ (lcd.category, categoryBefore);
     EXPECT_EQ (lcd.categoryText, textBefore);
@@ -268,16 +268,16 @@ TEST_F (MainCompTest, TheCategoryParameterUpdatesNoKnobAndNotTheProgramDisplay)
 TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
 {
     auto main = makeMain();
-    auto record = state().banks.workingBank->getEditBuffer();
+    auto record = state().bankSet.workingBank->getEditBuffer();
     record.set (20, 77);
     record.set (117, 5);
-    state().banks.workingBank->setEditBuffer (record);
-    state().banks.workingBank->setProgramName (0, "ignored");
+    state().bankSet.workingBank->setEditBuffer (record);
+    state().bankSet.workingBank->setProgramName (0, "ignored");
     state().link.midiBank = 5;
     state().link.midiProgram = 16;
-    main->pages.showZoomSection (100);
+    main->showZoomSection (100);
 
-    main->events.handleStateEvent (MidiCode::eventReloaded);
+    main->handleStateEvent (MidiCode::eventReloaded);
 
     auto& lcd = *main->pages.synthPanel->lcd;
     EXPECT_EQ (main->pages.synthPanel->controls[20]->value, 77);
@@ -285,7 +285,7 @@ TEST_F (MainCompTest, AReloadShowsTheEditBufferEverywhere)
     EXPECT_EQ (lcd.locationText, "F2:017");
     EXPECT_EQ (lcd.category, 5);
     EXPECT_EQ (lcd.categoryText, ParDes::categoryName (5));
-    EXPECT_EQ (lcd.name, state().banks.workingBank->getEditBufferName());
+    EXPECT_EQ (lcd.name, state().bankSet.workingBank->getEditBufferName());
 }
 
 TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
@@ -307,7 +307,7 @@ TEST_F (MainCompTest, AZoomRequestShowsTheSectionOverThePageWithThePanelsValues)
 
     // Requests below 100 are no zoom requests.
     zoom.setVisible (false);
-    main->pages.showZoomSection (7);
+    main->showZoomSection (7);
     EXPECT_FALSE (zoom.isVisible());
 }
 
@@ -319,7 +319,7 @@ class MainCompInvalidSettingsTest : public MainCompTest
 protected:
     MainCompInvalidSettingsTest()
     {
-        state().settings.invalid = true;
+        state().controllerSettings.settingsInvalid = true;
         rig.synth.setAnswering (SimulatedMophoX4::Answering::silently);
     }
 };
@@ -353,7 +353,7 @@ TEST_F (MainCompInvalidSettingsTest, AScanLeftMarkedByAnEarlierEditorIsOnlyForgo
 
 TEST_F (MainCompInvalidSettingsTest, TheAboutPagesAutomaticCloseEndsTheScanOfTheFirstOpening)
 {
-    state().settings.firstOpenDone = false;
+    state().controllerSettings.firstOpenDone = false;
     auto main = makeMain();
     ASSERT_NE (main->dialogs.aboutPage, nullptr);
     ASSERT_NE (main->dialogs.scanPage, nullptr);
@@ -367,8 +367,8 @@ TEST_F (MainCompInvalidSettingsTest, TheAboutPagesAutomaticCloseEndsTheScanOfThe
 TEST (MainCompSettings, UsableSettingsStartNoScan)
 {
     SynthRig rig;
-    rig.controller().settings.firstOpenDone = true;
-    ASSERT_FALSE (rig.controller().settings.invalid);
+    rig.controller().controllerSettings.firstOpenDone = true;
+    ASSERT_FALSE (rig.controller().controllerSettings.settingsInvalid);
     MainComp main (rig.controller());
 
     EXPECT_EQ (main.dialogs.scanPage, nullptr);
@@ -406,7 +406,7 @@ TEST_F (MainCompTest, TheSequencerViewShowsThePanelAsAWorkingMiniature)
 TEST_F (MainCompTest, TheMiniatureFollowsThePagesScale)
 {
     auto main = makeMain();
-    main->commands.runCommand (98);
+    main->runCommand (98);
     main->setSize (452, 266);
 
     // Below the command bar, which keeps its 23 pixels; the pages are drawn at the scale at which
@@ -425,7 +425,7 @@ TEST_F (MainCompTest, OpeningATrackPutsThePanelAwayAndOkBringsTheMiniatureBack)
     auto main = makeMain();
     auto& panel = *main->pages.synthPanel;
     auto& seq = *main->pages.seqPage;
-    main->commands.runCommand (98);
+    main->runCommand (98);
 
     seq.changeKind = SeqPanel::openTrackRequest;
     seq.track = 2;
@@ -452,33 +452,33 @@ TEST_F (MainCompTest, SequencerParametersAndStepsShowOnTheSequencerPage)
     auto main = makeMain();
     auto& seq = *main->pages.seqPage;
 
-    main->events.handleStateEvent (MidiCode::eventParameter + (130u << 8) + 127u);
+    main->handleStateEvent (MidiCode::eventParameter + (130u << 8) + 127u);
     EXPECT_EQ (seq.tracks[0]->getStepValue (10), 127);
 
-    main->events.handleStateEvent (MidiCode::eventParameter + (183u << 8) + 45u);
+    main->handleStateEvent (MidiCode::eventParameter + (183u << 8) + 45u);
     EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
 
-    main->events.handleStateEvent (MidiCode::eventParameter + (136u << 8) + 9u);
+    main->handleStateEvent (MidiCode::eventParameter + (136u << 8) + 9u);
     EXPECT_EQ (seq.tracks[1]->getStepValue (0), 9);
 
-    main->events.handleStateEvent (MidiCode::eventParameter + (101u << 8) + 140u);
+    main->handleStateEvent (MidiCode::eventParameter + (101u << 8) + 140u);
     EXPECT_EQ (seq.pageControls[SeqPanel::tempoSlot]->value, 140);
     EXPECT_EQ (main->pages.synthPanel->controls[101]->value, 140);
 
     // Parameters past the steps show nowhere.
-    main->events.handleStateEvent (MidiCode::eventParameter + (184u << 8) + 1u);
+    main->handleStateEvent (MidiCode::eventParameter + (184u << 8) + 1u);
     EXPECT_EQ (seq.tracks[3]->getStepValue (15), 45);
 }
 
 TEST_F (MainCompTest, AReloadRefillsTheSequencerPage)
 {
     auto main = makeMain();
-    auto record = state().banks.workingBank->getEditBuffer();
+    auto record = state().bankSet.workingBank->getEditBuffer();
     record.set (120 + 16 * 2 + 3, 66);
     record.set (102, 7);
-    state().banks.workingBank->setEditBuffer (record);
+    state().bankSet.workingBank->setEditBuffer (record);
 
-    main->events.handleStateEvent (MidiCode::eventReloaded);
+    main->handleStateEvent (MidiCode::eventReloaded);
 
     EXPECT_EQ (main->pages.seqPage->tracks[2]->getStepValue (3), 66);
     EXPECT_EQ (main->pages.seqPage->pageControls[SeqPanel::clockDivideSlot]->value, 7);
@@ -487,10 +487,10 @@ TEST_F (MainCompTest, AReloadRefillsTheSequencerPage)
 TEST_F (MainCompTest, AZoomAfterAVisitToTheSequencerPageStillShowsInFrontOfThePanel)
 {
     auto main = makeMain();
-    main->commands.runCommand (98);
-    main->commands.runCommand (97);
+    main->runCommand (98);
+    main->runCommand (97);
 
-    main->pages.showZoomSection (103);
+    main->showZoomSection (103);
 
     const auto& children = main->getChildren();
     EXPECT_GT (children.indexOf (main->pages.zoomPanel.get()), children.indexOf (main->pages.synthPanel.get()));
@@ -500,8 +500,8 @@ TEST_F (MainCompTest, AZoomAfterAVisitToTheSequencerPageStillShowsInFrontOfThePa
 TEST_F (MainCompTest, TheKeyboardDrawerComesInFrontOfTheOtherPagesWhenItReports)
 {
     auto main = makeMain();
-    main->commands.runCommand (99);   // the bank page comes to the front
-    main->commands.runCommand (77);   // and the setup page over it
+    main->runCommand (99);   // the bank page comes to the front
+    main->runCommand (77);   // and the setup page over it
     const auto& children = main->getChildren();
     ASSERT_LT (children.indexOf (main->pages.keyboard.get()), children.indexOf (main->dialogs.setupPage.get()));
 
@@ -557,8 +557,8 @@ TEST_P (MainCompLayout, TheBarKeepsItsPixelsTheDrawerFollowsTheWidthAndThePagesF
     EXPECT_TRUE (main->pages.keyboard->isVisible());
     EXPECT_EQ (main->leftStripBounds(), row.leftStrip);
     EXPECT_EQ (main->rightStripBounds(), row.rightStrip);
-    EXPECT_EQ (state().settings.entries[6], juce::String (row.width));
-    EXPECT_EQ (state().settings.entries[7], juce::String (row.height));
+    EXPECT_EQ (state().controllerSettings.settings[6], juce::String (row.width));
+    EXPECT_EQ (state().controllerSettings.settings[7], juce::String (row.height));
 }
 
 // Below the design size the pages are as high as the room between the bar and the drawer allows
@@ -574,14 +574,14 @@ TEST_F (MainCompTest, ResizingBeforeTheEditorWasEverReadyNeitherLaysOutNorTouche
 {
     auto main = makeMain();
     state().editorPrefs.editorReady = false;
-    state().settings.entries.set (6, "x");
-    state().settings.entries.set (7, "y");
+    state().controllerSettings.settings.set (6, "x");
+    state().controllerSettings.settings.set (7, "y");
     state().editorPrefs.scale = 0.5f;
 
     main->setSize (800, 500);
 
-    EXPECT_EQ (state().settings.entries[6], "x");
-    EXPECT_EQ (state().settings.entries[7], "y");
+    EXPECT_EQ (state().controllerSettings.settings[6], "x");
+    EXPECT_EQ (state().controllerSettings.settings[7], "y");
     EXPECT_FLOAT_EQ (state().editorPrefs.scale, 0.5f);
     EXPECT_TRUE (main->pages.appBar->getTransform().isIdentity());
     EXPECT_EQ (main->pages.keyboard->getY(), 680);

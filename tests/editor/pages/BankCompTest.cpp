@@ -22,9 +22,9 @@ constexpr int categoryByte = 117;
 
 void setCategory (MidiCntrState& state, int bank, int program, int category)
 {
-    auto record = state.banks.bankList[bank]->getProgramData (program);
+    auto record = state.bankSet.bankList[bank]->getProgramData (program);
     record.set (categoryByte, (juce::uint8) category);
-    state.banks.bankList[bank]->setProgramData (program, record);
+    state.bankSet.bankList[bank]->setProgramData (program, record);
 }
 
 /** A tool-bar or dialog button clicked, as its inner button reports a click. */
@@ -156,10 +156,10 @@ TEST_P (BankCompLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
     page->layout (r.width, r.height);
 
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, r.width, r.height));
-    EXPECT_EQ (page->panel.getX(), r.panelX);
-    EXPECT_EQ (page->panel.getY(), r.panelY);
-    EXPECT_EQ (page->panel.getWidth(), r.width - 2 * r.panelX);
-    EXPECT_EQ (page->panel.getHeight(), r.height - r.panelY - 6);
+    EXPECT_EQ (page->panelX, r.panelX);
+    EXPECT_EQ (page->panelY, r.panelY);
+    EXPECT_EQ (page->panelWidth, r.width - 2 * r.panelX);
+    EXPECT_EQ (page->panelHeight, r.height - r.panelY - 6);
 
     EXPECT_EQ (page->grid.getBounds(), juce::Rectangle<int> (r.e, r.y0, 350, r.gridHeight));
     EXPECT_EQ (page->grid.getHeight() % 26, 0);
@@ -194,7 +194,7 @@ TEST_F (BankCompTest, PaintsADimmingVeilAndTheRoundedPanel)
     const auto image = PictureProbe::render (*page);
 
     EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0x66);
-    EXPECT_EQ (image.getPixelAt (page->panel.getX() + 10, page->panel.getY() + 200).getARGB(), 0xff212326u);
+    EXPECT_EQ (image.getPixelAt (page->panelX + 10, page->panelY + 200).getARGB(), 0xff212326u);
 }
 
 //==============================================================================
@@ -211,7 +211,7 @@ TEST_F (BankCompTest, BankButtonSelectsTheCurrentProgramOfThatBankEvenWithUseLoa
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 32, 6 } }));
     EXPECT_EQ (lastProgramChange (rig.synth), 9);
     EXPECT_EQ (state.link.midiBank, 6);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[6]->getProgramData (9));
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), state.bankSet.bankList[6]->getProgramData (9));
 
     EXPECT_EQ (page->grid.mode, PuxGrid::bankMode);
     EXPECT_EQ (page->grid.value, 6);
@@ -234,7 +234,7 @@ TEST_F (BankCompTest, CategoryButtonListsThatCategoryOverAllBanks)
         {
             const int b = page->grid.rowBanks[row];
             const int p = page->grid.rowPrograms[row];
-            EXPECT_EQ (state.banks.bankList[b]->getProgramData (p)[categoryByte], i) << "row " << row;
+            EXPECT_EQ (state.bankSet.bankList[b]->getProgramData (p)[categoryByte], i) << "row " << row;
         }
     }
 
@@ -253,7 +253,7 @@ TEST_F (BankCompTest, RowPressSelectsTheProgramWhenUseLoadedDataIsOff)
 
     EXPECT_EQ (state.link.midiBank, 1);
     EXPECT_EQ (state.link.midiProgram, 4);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[1]->getProgramData (4));
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), state.bankSet.bankList[1]->getProgramData (4));
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 32, 1 } }));
     EXPECT_EQ (lastProgramChange (rig.synth), 4);
     EXPECT_TRUE (kinds().empty());
@@ -268,7 +268,7 @@ TEST_F (BankCompTest, RowPressOnlyLoadsTheProgramWhenUseLoadedDataIsOn)
 
     pressRow (4);
 
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[1]->getProgramData (4));
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), state.bankSet.bankList[1]->getProgramData (4));
     EXPECT_TRUE (rig.takeEvents().contains (MidiCode::eventReloaded));
     EXPECT_EQ (state.link.midiBank, 3);
     EXPECT_EQ (state.link.midiProgram, 50);
@@ -282,8 +282,8 @@ TEST_F (BankCompTest, RightPressInTheCategoryColumnChangesThatProgramsCategoryOn
 
     click (*page->categoryButtons[21]);
     const int rows = page->grid.rowCount;
-    const auto before = state.banks.bankList[2]->getBankData();
-    const auto editBefore = state.banks.workingBank->getEditBuffer();
+    const auto before = state.bankSet.bankList[2]->getBankData();
+    const auto editBefore = state.bankSet.workingBank->getEditBuffer();
     menuChoice = 6;
 
     int row = 0;
@@ -293,7 +293,7 @@ TEST_F (BankCompTest, RightPressInTheCategoryColumnChangesThatProgramsCategoryOn
     pressRow (row, SyntheticMouse::right, 200);
 
     EXPECT_EQ (menusShown, 1);
-    auto after = state.banks.bankList[2]->getBankData();
+    auto after = state.bankSet.bankList[2]->getBankData();
     EXPECT_EQ (after[20 * 256 + categoryByte], 6);
     after.set (20 * 256 + categoryByte, 21);
     EXPECT_EQ (after, before);
@@ -301,7 +301,7 @@ TEST_F (BankCompTest, RightPressInTheCategoryColumnChangesThatProgramsCategoryOn
     // The row stays listed, now under its new category, until the list is refilled.
     EXPECT_EQ (page->grid.rowCount, rows);
     EXPECT_EQ (page->grid.rowPrograms[row], 20);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), editBefore);
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), editBefore);
     EXPECT_TRUE (rig.takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
     EXPECT_TRUE (kinds().empty());
@@ -310,13 +310,13 @@ TEST_F (BankCompTest, RightPressInTheCategoryColumnChangesThatProgramsCategoryOn
 TEST_F (BankCompTest, CancellingTheCategoryMenuChangesNothing)
 {
     page->grid.fill (PuxGrid::bankMode, 0);
-    const auto before = state.banks.bankList[0]->getBankData();
+    const auto before = state.bankSet.bankList[0]->getBankData();
     menuChoice = -1;
 
     pressRow (7, SyntheticMouse::right, 250);
 
     EXPECT_EQ (menusShown, 1);
-    EXPECT_EQ (state.banks.bankList[0]->getBankData(), before);
+    EXPECT_EQ (state.bankSet.bankList[0]->getBankData(), before);
 }
 
 TEST_F (BankCompTest, RightPressOutsideTheCategoryColumnAsksForTheSlotMenu)

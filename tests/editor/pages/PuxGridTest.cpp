@@ -24,9 +24,9 @@ constexpr int listRight = 350 - 32;         // the scroll strip starts here
 
 void setCategory (MidiCntrState& state, int bank, int program, int category)
 {
-    auto record = state.banks.bankList[bank]->getProgramData (program);
+    auto record = state.bankSet.bankList[bank]->getProgramData (program);
     record.set (categoryByte, (juce::uint8) category);
-    state.banks.bankList[bank]->setProgramData (program, record);
+    state.bankSet.bankList[bank]->setProgramData (program, record);
 }
 
 /** Moves every program of `category` to `elsewhere`, so a test decides who has it. */
@@ -34,7 +34,7 @@ void clearCategory (MidiCntrState& state, int category, int elsewhere)
 {
     for (int b = 0; b < 8; ++b)
         for (int p = 0; p < 128; ++p)
-            if (state.banks.bankList[b]->getProgramData (p)[categoryByte] == category)
+            if (state.bankSet.bankList[b]->getProgramData (p)[categoryByte] == category)
                 setCategory (state, b, p, elsewhere);
 }
 
@@ -449,9 +449,9 @@ TEST_F (PuxGridTest, EachTextIsCutOffBeforeTheNextColumnsText)
     for (const int selected : { -1, 1 })
     {
         grid->selectedRow = selected;
-        state->banks.bankList[0]->setProgramName (1, "                ");
+        state->bankSet.bankList[0]->setProgramName (1, "                ");
         const auto blank = PictureProbe::render (*grid);
-        state->banks.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
+        state->bankSet.bankList[0]->setProgramName (1, "WWWWWWWWWWWWWWWW");
         const auto widest = PictureProbe::render (*grid);
         const juce::Rectangle<int> nameRow (56, 26, 192 - 56, 26);
 
@@ -498,7 +498,7 @@ TEST (PuxGridShowBank, SelectsTheCurrentProgramOfTheBankOnTheSynthesizerAndLists
     EXPECT_EQ (received.back()[0] & 0xF0, 0xC0);
     EXPECT_EQ (received.back()[1], 17);
     EXPECT_EQ (state.link.midiBank, 6);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), state.banks.bankList[6]->getProgramData (17));
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), state.bankSet.bankList[6]->getProgramData (17));
     EXPECT_TRUE (rig.takeEvents().contains (MidiCode::eventReloaded));
 
     EXPECT_EQ (grid.mode, PuxGrid::bankMode);

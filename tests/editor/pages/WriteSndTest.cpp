@@ -170,7 +170,7 @@ TEST_P (WriteSndDestination, ThePressedRowBecomesTheDestinationWhateverThePress)
 {
     const auto& r = GetParam();
     click (*page->bankButtons[1]);
-    const auto before = state.banks.workingBank->getEditBuffer();
+    const auto before = state.bankSet.workingBank->getEditBuffer();
 
     pressRow (r.row, r.button, r.x);
 
@@ -179,7 +179,7 @@ TEST_P (WriteSndDestination, ThePressedRowBecomesTheDestinationWhateverThePress)
     EXPECT_EQ (page->display.program, r.row);
     EXPECT_EQ (page->display.name, "Glass Choir");
     EXPECT_EQ (menusShown, 0);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), before);
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), before);
     EXPECT_EQ (state.link.midiBank, 5);
     EXPECT_TRUE (rig.synth.received().empty());
 }
@@ -217,10 +217,10 @@ TEST_P (WriteSndLayout, LaysOutInDesignUnitsWhateverTheEditorsScale)
 
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 23, r.width, r.height));
     EXPECT_EQ (page->renameBox->getBounds(), juce::Rectangle<int> (r.d, 22, 180, 43));
-    EXPECT_EQ (page->panel.getX(), r.panelX);
-    EXPECT_EQ (page->panel.getY(), 2);
-    EXPECT_EQ (page->panel.getWidth(), r.width - 2 * r.panelX);
-    EXPECT_EQ (page->panel.getHeight(), r.height - 8);
+    EXPECT_EQ (page->panelX, r.panelX);
+    EXPECT_EQ (page->panelY, 2);
+    EXPECT_EQ (page->panelWidth, r.width - 2 * r.panelX);
+    EXPECT_EQ (page->panelHeight, r.height - 8);
 
     for (int n = 0; n < 4; ++n)
         EXPECT_EQ (page->bankButtons[n]->getBounds(), juce::Rectangle<int> (r.d - 100, 93 + 36 * n, 70, 18));
@@ -322,8 +322,8 @@ TEST_F (WriteSndTest, CategoryRegionChoosesTheCategoryAndCancellingKeepsIt)
 //==============================================================================
 TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSendsIt)
 {
-    const auto editBuffer = state.banks.workingBank->getEditBuffer();
-    const auto bankBefore = state.banks.bankList[1]->getBankData();
+    const auto editBuffer = state.bankSet.workingBank->getEditBuffer();
+    const auto bankBefore = state.bankSet.bankList[1]->getBankData();
 
     click (*page->bankButtons[1]);
     pressRow (4);
@@ -335,9 +335,9 @@ TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSen
     ASSERT_TRUE (page->writeProgram());
 
     const auto expected = withNameAndCategory (editBuffer, "Night Bells", 18);
-    EXPECT_EQ (state.banks.bankList[1]->getProgramData (4), expected);
+    EXPECT_EQ (state.bankSet.bankList[1]->getProgramData (4), expected);
 
-    auto bankAfter = state.banks.bankList[1]->getBankData();
+    auto bankAfter = state.bankSet.bankList[1]->getBankData();
     for (int i = 0; i < 256; ++i)
         bankAfter.set (4 * 256 + i, bankBefore[4 * 256 + i]);
     EXPECT_EQ (bankAfter, bankBefore);
@@ -357,31 +357,31 @@ TEST_F (WriteSndTest, WriteStoresTheEditBufferWithTheChosenNameAndCategoryAndSen
 
     EXPECT_EQ (state.link.midiBank, 1);
     EXPECT_EQ (state.link.midiProgram, 4);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), expected);
-    EXPECT_EQ (state.banks.workingBank->getEditBufferName(), "Night Bells     ");
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), expected);
+    EXPECT_EQ (state.bankSet.workingBank->getEditBufferName(), "Night Bells     ");
 }
 
 TEST_F (WriteSndTest, WriteWithoutChangesKeepsTheEditBuffersNameAndCategory)
 {
-    const auto expected = withNameAndCategory (state.banks.workingBank->getEditBuffer(), "Glass Choir", 5);
+    const auto expected = withNameAndCategory (state.bankSet.workingBank->getEditBuffer(), "Glass Choir", 5);
     click (*page->bankButtons[3]);
     pressRow (127);
 
     ASSERT_TRUE (page->writeProgram());
 
-    EXPECT_EQ (state.banks.bankList[3]->getProgramData (127), expected);
-    EXPECT_EQ (state.banks.bankList[3]->getProgramName (127), "Glass Choir     ");
+    EXPECT_EQ (state.bankSet.bankList[3]->getProgramData (127), expected);
+    EXPECT_EQ (state.bankSet.bankList[3]->getProgramName (127), "Glass Choir     ");
 }
 
 TEST_F (WriteSndTest, AFactoryDestinationWritesNothing)
 {
-    const auto bankBefore = state.banks.bankList[5]->getBankData();
-    const auto editBefore = state.banks.workingBank->getEditBuffer();
+    const auto bankBefore = state.bankSet.bankList[5]->getBankData();
+    const auto editBefore = state.bankSet.workingBank->getEditBuffer();
 
     EXPECT_FALSE (page->writeProgram());
 
-    EXPECT_EQ (state.banks.bankList[5]->getBankData(), bankBefore);
-    EXPECT_EQ (state.banks.workingBank->getEditBuffer(), editBefore);
+    EXPECT_EQ (state.bankSet.bankList[5]->getBankData(), bankBefore);
+    EXPECT_EQ (state.bankSet.workingBank->getEditBuffer(), editBefore);
     EXPECT_TRUE (rig.takeEvents().isEmpty());
     EXPECT_TRUE (rig.synth.received().empty());
     EXPECT_EQ (state.link.midiBank, 5);
@@ -462,4 +462,36 @@ INSTANTIATE_TEST_SUITE_P (Names, RenameCntTyping, ::testing::Values (
     TypingRow { "Brass", " Section 1234567", "Brass Section 12" },
     TypingRow { "", "#!~\xc3\xa9*", "#!~\xc3\xa9*" },
     TypingRow { "Lead", "", "Lead" }));
+
+//==============================================================================
+// The field has the keyboard while the box is open: Return there answers as OK, Escape as
+// Cancel; typed into the field they are no characters.
+struct RenameKeyRow
+{
+    const char* name;
+    int keyCode;
+    bool applied;
+};
+
+class WriteSndRenameKeys : public WriteSndTest, public ::testing::WithParamInterface<RenameKeyRow>
+{
+};
+
+TEST_P (WriteSndRenameKeys, TheKeyAnswersAsItsButtonAndClosesTheBox)
+{
+    const auto nameBefore = page->display.name;
+    pressDisplay (10, 30);
+    ASSERT_TRUE (page->renameOpen);
+    page->renameBox->editor.setText ("Oud");
+
+    EXPECT_TRUE (page->renameBox->editor.keyPressed (juce::KeyPress (GetParam().keyCode)));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page->renameOpen; })) << "the box stayed open";
+    EXPECT_EQ (page->renameBox, nullptr);
+    EXPECT_EQ (page->display.name, GetParam().applied ? juce::String ("Oud") : nameBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, WriteSndRenameKeys, ::testing::Values (
+    RenameKeyRow { "ReturnActsAsOk", juce::KeyPress::returnKey, true },
+    RenameKeyRow { "EscapeActsAsCancel", juce::KeyPress::escapeKey, false }),
+    [] (const ::testing::TestParamInfo<RenameKeyRow>& row) { return std::string (row.param.name); });
 }

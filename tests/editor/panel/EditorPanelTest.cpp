@@ -296,7 +296,7 @@ TEST_F (EditorPanelTest, RefreshShowsTheReloadedEditBuffer)
     control (3).text = "stale";
 
     receiveEditBuffer (record);
-    ASSERT_EQ (state->banks.workingBank->getEditBufferByte (3), record[3]);
+    ASSERT_EQ (state->bankSet.workingBank->getEditBufferByte (3), record[3]);
     panel->refreshAll();
 
     // A byte beyond a control's range moves the control to its end but keeps its own text, so
@@ -343,7 +343,7 @@ TEST_P (EditorPanelKind, ReportBecomesGestureAndRelayedValue)
     const auto& row = GetParam();
     panel->showParameterValue (row.index, 1);
     const int before = control (row.index).value;
-    const int byteBefore = state->banks.workingBank->getEditBufferByte (row.index);
+    const int byteBefore = state->bankSet.workingBank->getEditBufferByte (row.index);
     state->takeEvents();
 
     report (row.index, row.kind, row.requested);
@@ -366,7 +366,7 @@ TEST_P (EditorPanelKind, ReportBecomesGestureAndRelayedValue)
     EXPECT_FLOAT_EQ (relayedValues()[0], (float) row.shownValue / (float) state->tables.maximum[row.index]);
 
     // The panel leaves the edit buffer and the events to the host's answer.
-    EXPECT_EQ (state->banks.workingBank->getEditBufferByte (row.index), byteBefore);
+    EXPECT_EQ (state->bankSet.workingBank->getEditBufferByte (row.index), byteBefore);
     EXPECT_TRUE (state->takeEvents().isEmpty());
 }
 
@@ -439,7 +439,7 @@ TEST_F (EditorPanelTest, HostSeesOneGestureAndTheEditBufferFollows)
     ASSERT_TRUE (pumpMessagesUntil ([&log] { return log.entries.size() >= 3; }));
     pumpMessagesFor (50);
     EXPECT_EQ (log.entries, (std::vector<std::string> { "begin 20", "value 20", "end 20" }));
-    EXPECT_EQ (controller.banks.workingBank->getEditBufferByte (20), 15);
+    EXPECT_EQ (controller.bankSet.workingBank->getEditBufferByte (20), 15);
 
     const auto events = controller.takeEvents();
     EXPECT_TRUE (events.contains (MidiCode::eventParameter + (20u << 8) + 15u));

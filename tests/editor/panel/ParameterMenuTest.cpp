@@ -1,6 +1,7 @@
 #include "ExpectedParameterTexts.h"
 #include "GuardedMenu.h"
 #include "MessagePump.h"
+#include "ParDes.h"
 #include "ParameterMenu.h"
 #include "PuxCont.h"
 #include "XErrorGuard.h"
@@ -190,7 +191,7 @@ protected:
     int chooseValue (int displayCode, int maxValue)
     {
         int chosen = -1;
-        GuardedMenu::showValueMenu (valueBox (displayCode, maxValue), [&chosen] (int value) { chosen = value; });
+        ParDes::showValueMenu (valueBox (displayCode, maxValue), [&chosen] (int value) { chosen = value; });
         settle();
         return chosen;
     }
@@ -199,7 +200,7 @@ protected:
     int chooseCategory()
     {
         int chosen = -1;
-        GuardedMenu::showCategoryMenu (target, [&chosen] (int category) { chosen = category; });
+        ParDes::showCategoryMenu (target, [&chosen] (int category) { chosen = category; });
         settle();
         return chosen;
     }

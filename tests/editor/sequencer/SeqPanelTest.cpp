@@ -573,7 +573,7 @@ TEST_F (SeqPanelTest, OtherParametersOnlyUpdateTheGivenControl)
 
 TEST_F (SeqPanelTest, RefreshFromProgramReloadsControlsAndSteps)
 {
-    auto& bank = *controller->banks.workingBank;
+    auto& bank = *controller->bankSet.workingBank;
     const std::pair<int, int> bytes[] = { { 101, 120 }, { 102, 3 }, { 105, 2 }, { 106, 1 }, { 107, 1 },
                                           { 108, 0 }, { 109, 3 }, { 110, 47 }, { 120, 10 }, { 140, 126 },
                                           { 183, 200 } };
@@ -698,7 +698,7 @@ TEST (SeqPanelRoad, DrawnStepLandsInTheEditBufferThroughTheHostParameter)
     SyntheticMouse::release (fourth, 170, 88);
     fourth.timerCallback();
 
-    EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.banks.workingBank->getEditBufferByte (173) == 60; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.bankSet.workingBank->getEditBufferByte (173) == 60; }));
     EXPECT_TRUE (pumpMessagesUntil ([&processor] { return processor.state.relays.gestureEndRelay->gestureEnd.isEmpty()
                                                           && processor.state.relays.parameterRelay->indices.isEmpty(); }));
 }

@@ -222,8 +222,8 @@ TEST_F (MidiScanTest, FindsTheSynthesizerOnItsPairAndStoresThatPair)
     EXPECT_TRUE (scan->warningLines.isEmpty());
     EXPECT_EQ (scan->getWidth() * scan->getHeight(), 0);
 
-    EXPECT_EQ (state->settings.entries[1], "2");
-    EXPECT_EQ (state->settings.entries[2], "3");
+    EXPECT_EQ (state->controllerSettings.settings[1], "2");
+    EXPECT_EQ (state->controllerSettings.settings[2], "3");
     const auto saved = settingsFileEntries();
     EXPECT_EQ (saved[1], "2");
     EXPECT_EQ (saved[2], "3");
@@ -265,7 +265,7 @@ TEST_F (MidiScanTest, ALateAnswerCreditedToTheNextPairIsTracedBackToItsOwn)
     EXPECT_EQ (synth.releaseHeldAnswers(), 1);
     synth.setAnswering (SimulatedMophoX4::Answering::immediately);
     drain();
-    EXPECT_EQ (state->settings.entries[2], "3");
+    EXPECT_EQ (state->controllerSettings.settings[2], "3");
 
     tickUntilDone();
 

@@ -419,7 +419,7 @@ TEST_F (MidiSetupCommandsTest, SwitchCommandsSetTheFlagWriteTheEntryProbeAndSave
             ASSERT_TRUE (MidiSetupCommands::apply (state(), page, row.command, value));
 
             EXPECT_EQ (row.flag (state()).load(), value == 1);
-            EXPECT_EQ (state().settings.entries[row.entry], juce::String (value));
+            EXPECT_EQ (state().controllerSettings.settings[row.entry], juce::String (value));
             EXPECT_EQ (settingsFileEntries()[row.entry], juce::String (value));
             EXPECT_EQ (probesReceived (rig.synth), 1);
             EXPECT_FALSE (state().link.online);
@@ -434,12 +434,12 @@ TEST_F (MidiSetupCommandsTest, ChoosingTheKeyboardDeviceAsTheSynthInputClosesThe
 {
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 300, 2));
 
-    EXPECT_EQ (state().settings.entries[3], "0");
+    EXPECT_EQ (state().controllerSettings.settings[3], "0");
     EXPECT_EQ (page.controllerChoice, 0);
     EXPECT_FALSE (page.controllerOpen);
     EXPECT_FALSE (state().ports.kbcIn->isOpen);
 
-    EXPECT_EQ (state().settings.entries[1], "2");
+    EXPECT_EQ (state().controllerSettings.settings[1], "2");
     EXPECT_EQ (page.inChoice, 2);
     EXPECT_TRUE (page.inOpen);
     EXPECT_EQ (rig.devices->openInputCount (SynthRig::keyboardInput), 1);
@@ -455,14 +455,14 @@ TEST_F (MidiSetupCommandsTest, TheSynthInputDeviceCannotBecomeTheKeyboardPort)
 {
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 301, 1));
 
-    EXPECT_EQ (state().settings.entries[3], "0");
+    EXPECT_EQ (state().controllerSettings.settings[3], "0");
     EXPECT_EQ (page.controllerChoice, 0);
     EXPECT_FALSE (page.controllerOpen);
     EXPECT_EQ (rig.devices->openInputCount (SynthRig::synthInput), 1);
     EXPECT_EQ (settingsFileEntries()[3], "0");
 
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 301, 3));
-    EXPECT_EQ (state().settings.entries[3], "3");
+    EXPECT_EQ (state().controllerSettings.settings[3], "3");
     EXPECT_TRUE (page.controllerOpen);
     EXPECT_EQ (rig.devices->openInputCount (spareInput), 1);
 }
@@ -471,7 +471,7 @@ TEST_F (MidiSetupCommandsTest, ChoosingNoneClosesTheOutputAndTheSynthesizerGoesS
 {
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 302, 0));
 
-    EXPECT_EQ (state().settings.entries[2], "0");
+    EXPECT_EQ (state().controllerSettings.settings[2], "0");
     EXPECT_EQ (settingsFileEntries()[2], "0");
     EXPECT_EQ (page.outChoice, 0);
     EXPECT_FALSE (page.outOpen);
@@ -499,7 +499,7 @@ TEST_F (MidiSetupCommandsTest, APortThatCannotOpenLeavesItsLampDarkButKeepsTheCh
 TEST_F (MidiSetupCommandsTest, TheClockModeGoesToTheSynthesizerAtOnceAndIsNotStored)
 {
     const auto fileBefore = SettingsFileStore::readText (ControllerSettings::file());
-    const auto settingsBefore = state().settings.entries;
+    const auto settingsBefore = state().controllerSettings.settings;
 
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 303, 5));
     ASSERT_TRUE (rig.settle());
@@ -507,7 +507,7 @@ TEST_F (MidiSetupCommandsTest, TheClockModeGoesToTheSynthesizerAtOnceAndIsNotSto
     EXPECT_EQ (rig.synth.receivedControllers(), (Controllers { { 99, 3 }, { 98, 4 }, { 6, 0 }, { 38, 5 } }));
     EXPECT_EQ (rig.synth.global (3), 5);
     EXPECT_EQ (probesReceived (rig.synth), 0);
-    EXPECT_EQ (state().settings.entries, settingsBefore);
+    EXPECT_EQ (state().controllerSettings.settings, settingsBefore);
     EXPECT_EQ (SettingsFileStore::readText (ControllerSettings::file()), fileBefore);
 }
 
@@ -520,7 +520,7 @@ TEST_F (MidiSetupCommandsTest, OkScanAndUnknownCodesAreLeftToTheOwner)
 
     MidiSetupCommands::probeAndSave (state());
     EXPECT_EQ (probesReceived (rig.synth), 1);
-    EXPECT_EQ (settingsFileEntries().size(), state().settings.entries.size());
+    EXPECT_EQ (settingsFileEntries().size(), state().controllerSettings.settings.size());
 }
 
 TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
@@ -540,7 +540,7 @@ TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
     EXPECT_EQ (page.clockModeBox.text, "MIDI CLK IN - no Start/Stop");
 
     // During a scan the ports the scan found are shown.
-    state().settings.entries.set (2, "2");
+    state().controllerSettings.settings.set (2, "2");
     MidiSetupCommands::showOnline (page, state());
     EXPECT_EQ (page.outChoice, 1);
     state().editorPrefs.scanMode = true;
@@ -552,7 +552,7 @@ TEST_F (MidiSetupCommandsTest, TheStatusLineAndClockModeFollowTheSynthesizer)
 TEST_F (MidiSetupCommandsTest, TheLatencyPanelEditsTheDelayOfTheCurrentRateOnly)
 {
     state().ports.setSampleRateIndex (96000);
-    state().ports.setLatency (7, { 10, 20, 30, 1500, 50, 60, 70 });
+    state().setLatency (7, { 10, 20, 30, 1500, 50, 60, 70 });
     MidiSetupCommands::showLatency (page, state());
 
     auto& panel = *page.latencyPanel;
@@ -574,7 +574,7 @@ TEST_F (MidiSetupCommandsTest, TheLatencyPanelEditsTheDelayOfTheCurrentRateOnly)
     const juce::StringArray expected { "333", "10", "20", "30", "250", "50", "60", "7", "70" };
 
     for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (state().settings.entries[10 + i], expected[i]) << 10 + i;
+        EXPECT_EQ (state().controllerSettings.settings[10 + i], expected[i]) << 10 + i;
 
     // The file takes them at the next save.
     ASSERT_TRUE (MidiSetupCommands::apply (state(), page, 206, 0));

@@ -3,6 +3,7 @@
 // on the desktop, with the framework's real menus and dialogs.
 
 #include "DSI_Program.h"
+#include "FileMan.h"
 #include "GuardedFileDialog.h"
 #include "GuardedMenu.h"
 #include "MainComp.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -41,9 +43,9 @@ struct Snapshot
     static Snapshot of (MidiCntrState& state)
     {
         Snapshot s;
-        s.editBuffer = state.banks.workingBank->getEditBuffer();
+        s.editBuffer = state.bankSet.workingBank->getEditBuffer();
 
-        for (auto* bank : state.banks.bankList)
+        for (auto* bank : state.bankSet.bankList)
             s.banks.push_back (bank->getBankData());
 
         s.midiBank = state.link.midiBank;
@@ -70,7 +72,7 @@ protected:
         XErrorGuard::install();
         home = useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.settings.firstOpenDone = true;
+        processor->state.controllerSettings.firstOpenDone = true;
         processor->editorWidth = 1191;
         processor->editorHeight = 700;
         editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
@@ -140,8 +142,8 @@ TEST_P (EditorMenusLeftOpen, AChoiceAfterTheEditorClosedChangesNothing)
 {
     const auto& row = GetParam();
     // A filled clipboard, so that Paste would change a program.
-    main().clipboard.copyProgram();
-    processor->state.banks.workingBank->setEditBuffer (RecordFixtures::patterned (9, 3, 0x7F));
+    main().copyProgram();
+    processor->state.bankSet.workingBank->setEditBuffer (RecordFixtures::patterned (9, 3, 0x7F));
     pumpMessagesFor (50);
 
     row.open (main());
@@ -159,19 +161,19 @@ TEST_P (EditorMenusLeftOpen, AChoiceAfterTheEditorClosedChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
-    MenuRow { "file", [] (MainComp& m) { m.commands.runCommand (AppBar::fileCommand); }, { down, enter } },
-    MenuRow { "edit", [] (MainComp& m) { m.commands.runCommand (AppBar::editCommand); }, { down, down, enter } },
-    MenuRow { "send", [] (MainComp& m) { m.commands.runCommand (AppBar::sendCommand); }, { down, down, enter } },
-    MenuRow { "channel", [] (MainComp& m) { m.menus.showChannelMenu(); }, { down, down, down, enter } },
-    MenuRow { "program", [] (MainComp& m) { m.menus.lcdClicked (1); }, { down, down, enter } },
-    MenuRow { "category", [] (MainComp& m) { m.menus.lcdClicked (3); }, { down, down, down, enter } },
-    MenuRow { "slot", [] (MainComp& m) { m.menus.showSlotMenu (0, 5); }, { down, down, enter } },
-    MenuRow { "bank file", [] (MainComp& m) { m.pages.setBankPageVisible (true); m.menus.showBankFileMenu(); }, { down, enter } },
-    MenuRow { "bank transfer", [] (MainComp& m) { m.pages.setBankPageVisible (true); m.menus.showBankTransferMenu(); }, { down, right, enter } },
-    MenuRow { "presets", [] (MainComp& m) { m.pages.setBankPageVisible (true); m.menus.showPresetsMenu(); }, { down, right, enter } },
+    MenuRow { "file", [] (MainComp& m) { m.runCommand (AppBar::fileCommand); }, { down, enter } },
+    MenuRow { "edit", [] (MainComp& m) { m.runCommand (AppBar::editCommand); }, { down, down, enter } },
+    MenuRow { "send", [] (MainComp& m) { m.runCommand (AppBar::sendCommand); }, { down, down, enter } },
+    MenuRow { "channel", [] (MainComp& m) { m.showChannelMenu(); }, { down, down, down, enter } },
+    MenuRow { "program", [] (MainComp& m) { m.lcdClicked (1); }, { down, down, enter } },
+    MenuRow { "category", [] (MainComp& m) { m.lcdClicked (3); }, { down, down, down, enter } },
+    MenuRow { "slot", [] (MainComp& m) { m.showSlotMenu (0, 5); }, { down, down, enter } },
+    MenuRow { "bank file", [] (MainComp& m) { m.setBankPageVisible (true); m.showBankFileMenu(); }, { down, enter } },
+    MenuRow { "bank transfer", [] (MainComp& m) { m.setBankPageVisible (true); m.showBankTransferMenu(); }, { down, right, enter } },
+    MenuRow { "presets", [] (MainComp& m) { m.setBankPageVisible (true); m.showPresetsMenu(); }, { down, right, enter } },
     MenuRow { "bank page category", [] (MainComp& m)
     {
-        m.pages.setBankPageVisible (true);
+        m.setBankPageVisible (true);
         auto& grid = m.pages.bankPage->grid;
         grid.bank = 0;
         grid.program = 5;
@@ -180,13 +182,13 @@ INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
     }, { down, down, down, enter } },
     MenuRow { "write page category", [] (MainComp& m)
     {
-        m.commands.runCommand (AppBar::writeCommand);
+        m.runCommand (AppBar::writeCommand);
         m.dialogs.writePage->display.clickedRegion = LCD_Comp::categoryRegion;
         m.dialogs.writePage->changeListenerCallback (&m.dialogs.writePage->display);
     }, { down, down, down, enter } },
     MenuRow { "sequencer draw mode", [] (MainComp& m)
     {
-        m.commands.runCommand (EditorPages::sequencerView);
+        m.runCommand (EditorPages::sequencerView);
         m.pages.seqPage->changeListenerCallback (m.pages.seqPage->drawModeButton.get());
     }, { down, down, enter } },
     MenuRow { "knob's value menu", [] (MainComp& m)
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
     }, { down, down, down, enter } },
     MenuRow { "clock mode on the MIDI page", [] (MainComp& m)
     {
-        m.commands.runCommand (AppBar::midiCommand);
+        m.runCommand (AppBar::midiCommand);
         auto& box = m.dialogs.setupPage->clockModeBox;
         box.changeKind = PuxCont::valueMenuWanted;
         m.dialogs.setupPage->changeListenerCallback (&box);
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusLeftOpen, ::testing::Values (
 TEST_F (EditorCloseGuardTest, WithTheEditorOpenTheSameKeysDoChooseFromTheMenu)
 {
     // The control case for the table: the channel menu, opened and answered the same way.
-    main().menus.showChannelMenu();
+    main().showChannelMenu();
     juce::Component::SafePointer<juce::Component> menuWindow (waitForModal());
     ASSERT_NE (menuWindow, nullptr);
 
@@ -287,7 +289,7 @@ TEST_F (EditorFileDialogs, AProgramChosenWhileTheEditorIsOpenIsLoaded)
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
 
     chooseInDialog (file);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor->state.banks.workingBank->getEditBuffer() == loadedRecord; }));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return processor->state.bankSet.workingBank->getEditBuffer() == loadedRecord; }));
 }
 
 TEST_F (EditorFileDialogs, AProgramChosenAfterTheEditorClosedIsDropped)
@@ -355,4 +357,49 @@ TEST (GuardsTest, AChoiceReachesItsOwnerOnlyWhileTheOwnerExistsAndOnlyWhenOneWas
     EXPECT_EQ (menuChoices, std::vector<int> { 4 });
     EXPECT_EQ (files, std::vector<juce::File> { someFile });
 }
+}
+
+//==================================================================================================
+// The reader's own open dialog
+
+TEST (FileManDialogTest, AConfirmedFileBecomesTheChosenFileAndACancelledDialogLeavesIt)
+{
+    XErrorGuard::install();
+    FileMan reader;
+    const juce::TemporaryFile chosen (".syx");
+    const auto first = chosen.getFile();
+    ASSERT_TRUE (first.create().wasOk());
+    std::vector<bool> answers;
+
+    reader.browseForFileToOpen (FileMan::programBankKind, [&answers] (bool confirmed) { answers.push_back (confirmed); });
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
+    EXPECT_EQ (reader.fileType, FileMan::programBankKind);
+    chooseInDialog (first);
+    ASSERT_TRUE (pumpMessagesUntil ([&answers] { return answers.size() == 1; }));
+    EXPECT_EQ (reader.chosenFile, first);
+
+    reader.browseForFileToOpen (FileMan::singleProgramKind, [&answers] (bool confirmed) { answers.push_back (confirmed); });
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
+    juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+    ASSERT_TRUE (pumpMessagesUntil ([&answers] { return answers.size() == 2; }));
+
+    EXPECT_EQ (answers, (std::vector<bool> { true, false }));
+    EXPECT_EQ (reader.chosenFile, first);
+}
+
+TEST (FileManDialogTest, AFileChosenAfterTheReaderIsGoneReachesNobody)
+{
+    XErrorGuard::install();
+    auto reader = std::make_unique<FileMan>();
+    bool called = false;
+
+    reader->browseForFileToOpen (FileMan::singleProgramKind, [&called] (bool) { called = true; });
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
+    reader.reset();
+    const juce::TemporaryFile late (".syx");
+    ASSERT_TRUE (late.getFile().create().wasOk());
+    chooseInDialog (late.getFile());
+    pumpMessagesFor (300);
+
+    EXPECT_FALSE (called);
 }

@@ -30,7 +30,7 @@ struct Scene
 
 void openScanWarnings (MainComp& main)
 {
-    main.dialogs.setScanVisible (true);
+    main.setScanVisible (true);
     main.state.link.globals.clear();
     main.state.link.globals.insertMultiple (0, 1, 110);
     main.dialogs.scanPage->checkGlobalSettings();
@@ -38,7 +38,7 @@ void openScanWarnings (MainComp& main)
 
 void openScanNotConnected (MainComp& main)
 {
-    main.dialogs.setScanVisible (true);
+    main.setScanVisible (true);
 
     // No MIDI devices here: the scan has nothing to try and ends within its first ticks.
     for (int tick = 0; tick < 20 && ! main.dialogs.scanPage->notConnected; ++tick)
@@ -49,24 +49,24 @@ std::vector<Scene> scenes()
 {
     std::vector<Scene> list {
         { "panel", [] (MainComp&) {} },
-        { "bank page", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); } },
-        { "write page with rename box", [] (MainComp& m) { m.commands.runCommand (AppBar::writeCommand);
+        { "bank page", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); } },
+        { "write page with rename box", [] (MainComp& m) { m.runCommand (AppBar::writeCommand);
                                                            m.dialogs.writePage->openRename ("Name"); } },
-        { "MIDI setup page", [] (MainComp& m) { m.commands.runCommand (AppBar::midiCommand); } },
+        { "MIDI setup page", [] (MainComp& m) { m.runCommand (AppBar::midiCommand); } },
         { "port scan, not connected", openScanNotConnected },
         { "port scan, warnings", openScanWarnings },
-        { "sequencer page", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView); } },
-        { "sequencer page, drawer open", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView);
+        { "sequencer page", [] (MainComp& m) { m.runCommand (EditorPages::sequencerView); } },
+        { "sequencer page, drawer open", [] (MainComp& m) { m.runCommand (EditorPages::sequencerView);
                                                             m.pages.keyboard->setTopLeftPosition (0, m.pages.keyboard->openTop()); }, true },
-        { "track view", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView);
-                                           m.pages.handleSeqPageCode (SeqPanel::openTrackRequest, 3); } },
-        { "about page", [] (MainComp& m) { m.dialogs.setAboutVisible (true, 0); } },
-        { "host-program dialog", [] (MainComp& m) { m.commands.runCommand (AppBar::hostCommand); } },
-        { "transfer progress", [] (MainComp& m) { m.transfers.startBankTransfer (SynthTransfers::receiveBank, 0); } },
+        { "track view", [] (MainComp& m) { m.runCommand (EditorPages::sequencerView);
+                                           m.handleSeqPageCode (SeqPanel::openTrackRequest, 3); } },
+        { "about page", [] (MainComp& m) { m.setAboutVisible (true, 0); } },
+        { "host-program dialog", [] (MainComp& m) { m.runCommand (AppBar::hostCommand); } },
+        { "transfer progress", [] (MainComp& m) { m.startBankTransfer (SynthTransfers::receiveBank, 0); } },
     };
 
     for (int section = 0; section < 10; ++section)
-        list.push_back ({ "zoomed section", [section] (MainComp& m) { m.pages.showZoomSection (100 + section); } });
+        list.push_back ({ "zoomed section", [section] (MainComp& m) { m.showZoomSection (100 + section); } });
 
     return list;
 }
@@ -173,7 +173,7 @@ protected:
     {
         useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.settings.firstOpenDone = true;
+        processor->state.controllerSettings.firstOpenDone = true;
     }
 
     ~EditorFit() override
@@ -274,12 +274,12 @@ TEST (EditorFitZoom, AZoomedSectionFollowsALaterResize)
 {
     useTemporaryHome();
     QuorixAudioProcessor processor;
-    processor.state.settings.firstOpenDone = true;
+    processor.state.controllerSettings.firstOpenDone = true;
     processor.editorWidth = 1191;
     processor.editorHeight = 700;
     std::unique_ptr<QuorixAudioProcessorEditor> window (dynamic_cast<QuorixAudioProcessorEditor*> (processor.createEditor()));
     auto& main = *window->mainComp;
-    main.pages.showZoomSection (103);
+    main.showZoomSection (103);
 
     window->setSize (700, 411);
 

@@ -116,7 +116,7 @@ TEST_F (EditorKeys, AfterClicksOnKnobsSwitchesAndThePageTheKeysStayWithTheHost)
 TEST_F (EditorKeys, TheRenameFieldTakesTheKeysWhenItOpens)
 {
     auto& main = *editor->mainComp;
-    main.commands.runCommand (AppBar::writeCommand);
+    main.runCommand (AppBar::writeCommand);
     ASSERT_NE (main.dialogs.writePage, nullptr);
     pumpMessagesFor (100);
 

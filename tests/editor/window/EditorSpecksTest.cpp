@@ -53,7 +53,7 @@ protected:
     {
         useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.settings.firstOpenDone = true;
+        processor->state.controllerSettings.firstOpenDone = true;
         processor->editorWidth = GetParam().width;
         processor->editorHeight = GetParam().height;
         editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));
@@ -86,7 +86,7 @@ TEST_P (EditorSpecks, TheClosedDrawerShowsOnlyItsTitleBarAlongTheBottomEdge)
 TEST_P (EditorSpecks, TheWritePagesDisplayHasNoLightEdges)
 {
     auto& main = *editor->mainComp;
-    main.commands.runCommand (AppBar::writeCommand);
+    main.runCommand (AppBar::writeCommand);
     ASSERT_NE (main.dialogs.writePage, nullptr);
 
     const auto picture = PictureProbe::render (*editor);
@@ -106,13 +106,13 @@ TEST_P (EditorSpecks, TheWritePagesDisplayHasNoLightEdges)
 TEST_P (EditorSpecks, TheSequencersValueTagsKeepApart)
 {
     auto& main = *editor->mainComp;
-    main.commands.runCommand (EditorPages::sequencerView);
+    main.runCommand (EditorPages::sequencerView);
     const int editedTrack = 1;
 
     for (const bool trackView : { false, true })
     {
         if (trackView)
-            main.pages.handleSeqPageCode (SeqPanel::openTrackRequest, editedTrack);
+            main.handleSeqPageCode (SeqPanel::openTrackRequest, editedTrack);
 
         for (int t = 0; t < (int) main.pages.seqPage->tracks.size(); ++t)
         {

@@ -11,7 +11,7 @@ void EditorWindowRig::open()
 {
     useTemporaryHome();
     processor = std::make_unique<QuorixAudioProcessor>();
-    processor->state.settings.firstOpenDone = true;
+    processor->state.controllerSettings.firstOpenDone = true;
     processor->editorWidth = 1191;
     processor->editorHeight = 700;
     editor.reset (dynamic_cast<QuorixAudioProcessorEditor*> (processor->createEditor()));

@@ -174,25 +174,25 @@ TEST_F (EditorWindowTest, TheHostsTextsForThePanelsParametersAreThePanelsTexts)
 TEST_F (EditorWindowTest, TheHostsProgramChangesShowInTheOpenHostDialogAndOkStoresThere)
 {
     auto& main = *openEditor().mainComp;
-    main.commands.runCommand (729);
+    main.runCommand (729);
     ASSERT_NE (main.dialogs.hostProgramDialog, nullptr);
 
-    processor->state.banks.workingBank->setProgramName (5, "Chosen By Host");
-    const auto editBefore = processor->state.banks.workingBank->getEditBuffer();
+    processor->state.bankSet.workingBank->setProgramName (5, "Chosen By Host");
+    const auto editBefore = processor->state.bankSet.workingBank->getEditBuffer();
     processor->setCurrentProgram (5);
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return main.dialogs.hostProgramDialog->hostProgram == 5; }));
     EXPECT_EQ (main.dialogs.hostProgramDialog->label.getText(), "5: Chosen By Host  ");
-    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), editBefore) << "not loaded while the dialog is open";
+    EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), editBefore) << "not loaded while the dialog is open";
     EXPECT_TRUE (processor->state.relays.pendingHostNotices.isEmpty());
 
     main.dialogs.hostProgramDialog->okButton.sendSynchronousChangeMessage();
-    EXPECT_EQ (processor->state.banks.workingBank->getProgramData (5), editBefore);
+    EXPECT_EQ (processor->state.bankSet.workingBank->getProgramData (5), editBefore);
     EXPECT_EQ (main.dialogs.hostProgramDialog, nullptr);
 
     // With the dialog closed the host's choice is loaded, and no dialog shows it.
     processor->setCurrentProgram (7);
-    EXPECT_EQ (processor->state.banks.workingBank->getEditBuffer(), processor->state.banks.workingBank->getProgramData (7));
+    EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), processor->state.bankSet.workingBank->getProgramData (7));
 }
 
 TEST_F (EditorWindowTest, ANoticeWithTheDialogClosedChangesNothing)

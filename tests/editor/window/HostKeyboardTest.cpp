@@ -1,11 +1,13 @@
 // The editor's native windows leave the keyboard to the host: the editor's own window, its menus'
-// windows, and the rename box's loan, which takes the keyboard and gives it back.
+// windows, and the loans of the rename box and of an open menu, which take the keyboard and give
+// it back.
 
 #include "EditorWindowRig.h"
 #include "GuardedMenu.h"
 #include "HostKeyboard.h"
 #include "MainComp.h"
 #include "MessagePump.h"
+#include "WriteSnd.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,28 @@ protected:
 
         return nullptr;
     }
+
+    /** The write page with its rename box open; null when the page did not open. */
+    WriteSnd* openRenameBox()
+    {
+        auto& main = *editor->mainComp;
+        main.runCommand (AppBar::writeCommand);
+
+        if (main.dialogs.writePage != nullptr)
+            main.dialogs.writePage->openRename ("Name");
+
+        return main.dialogs.writePage.get();
+    }
+
+    /** A menu of one item shown by the editor below `target` (at the mouse when null); whether
+        its window came up. */
+    bool showMenu (juce::Component* target)
+    {
+        juce::PopupMenu menu;
+        menu.addItem (1, "One");
+        GuardedMenu::show (menu, *editor->mainComp, target, [] (int) {});
+        return pumpMessagesUntil ([&] { return shownMenuWindow() != nullptr; });
+    }
 };
 
 TEST_F (HostKeyboardTest, TheEditorsWindowCatchesNoKeysAndTakesNoFocusAtAClick)
@@ -51,14 +75,8 @@ TEST_F (HostKeyboardTest, TheEditorsWindowCatchesNoKeysAndTakesNoFocusAtAClick)
 
 TEST_F (HostKeyboardTest, AMenusWindowCatchesNoKeysEither)
 {
-    juce::PopupMenu menu;
-    menu.addItem (1, "One");
-    menu.addItem (2, "Two");
-    GuardedMenu::show (menu, *editor->mainComp, editor->mainComp->pages.appBar->buttonFor (AppBar::fileCommand), [] (int) {});
-
-    juce::Component* window = nullptr;
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return (window = shownMenuWindow()) != nullptr; }));
-    EXPECT_FALSE (HostKeyboard::catchesKeys (*window));
+    ASSERT_TRUE (showMenu (editor->mainComp->pages.appBar->buttonFor (AppBar::fileCommand)));
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*shownMenuWindow()));
 }
 
 TEST_F (HostKeyboardTest, ALoanGivesTheFieldTheKeysAndTheEndOfItTakesThemBack)
@@ -93,15 +111,39 @@ TEST_F (HostKeyboardTest, ALoanForAFieldOffScreenTakesNothing)
 
 TEST_F (HostKeyboardTest, TheRenameBoxBorrowsTheKeysWhileItIsOpen)
 {
-    auto& main = *editor->mainComp;
-    main.commands.runCommand (AppBar::writeCommand);
-    ASSERT_NE (main.dialogs.writePage, nullptr);
-
-    main.dialogs.writePage->openRename ("Name");
+    auto* page = openRenameBox();
+    ASSERT_NE (page, nullptr);
     EXPECT_TRUE (HostKeyboard::catchesKeys (*editor));
 
-    main.dialogs.writePage->renameBox->cancelButton.sendSynchronousChangeMessage();
-    EXPECT_FALSE (main.dialogs.writePage->renameOpen);
+    page->renameBox->cancelButton.sendSynchronousChangeMessage();
+    EXPECT_FALSE (page->renameOpen);
+    EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
+}
+
+TEST_F (HostKeyboardTest, AShownMenuBorrowsTheKeysUntilItCloses)
+{
+    ASSERT_TRUE (showMenu (editor->mainComp->pages.appBar->buttonFor (AppBar::editCommand)));
+    EXPECT_TRUE (HostKeyboard::catchesKeys (*editor)) << "the editor's window does not take the menu's keys";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! HostKeyboard::catchesKeys (*editor); })) << "the closed menu kept the keys";
+}
+
+TEST_F (HostKeyboardTest, AMenuShownWhileTheRenameBoxHasTheKeysLeavesThemToIt)
+{
+    auto* page = openRenameBox();
+    ASSERT_NE (page, nullptr);
+    ASSERT_TRUE (HostKeyboard::catchesKeys (*editor));
+
+    ASSERT_TRUE (showMenu (nullptr));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shownMenuWindow() == nullptr; }));
+    pumpMessagesFor (50);
+
+    EXPECT_TRUE (HostKeyboard::catchesKeys (*editor)) << "the menu took the rename box's keys with it";
+    EXPECT_TRUE (page->renameBox->editor.hasKeyboardFocus (false));
+
+    page->renameBox->cancelButton.sendSynchronousChangeMessage();
     EXPECT_FALSE (HostKeyboard::catchesKeys (*editor));
 }
 }

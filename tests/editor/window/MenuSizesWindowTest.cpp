@@ -50,32 +50,32 @@ void openValueMenu (EditorPanel& panel, PuxCont& box)
 void openZoomedValueMenu (MainComp& main)
 {
     auto& box = firstValueBox (*main.pages.synthPanel);
-    main.pages.showZoomSection (100 + box.section);
+    main.showZoomSection (100 + box.section);
     openValueMenu (*main.pages.zoomPanel, *main.pages.zoomPanel->controls[main.pages.synthPanel->controls.indexOf (&box)]);
 }
 
 void openWritePageCategoryMenu (MainComp& main)
 {
-    main.commands.runCommand (AppBar::writeCommand);
+    main.runCommand (AppBar::writeCommand);
     main.dialogs.writePage->display.clickedRegion = 3;
     main.dialogs.writePage->changeListenerCallback (&main.dialogs.writePage->display);
 }
 
 const MenuCase menuCases[] = {
-    { "command bar FILE", [] (MainComp& m) { m.menus.showFileMenu(); } },
-    { "command bar EDIT", [] (MainComp& m) { m.menus.showEditMenu(); } },
-    { "command bar Send", [] (MainComp& m) { m.menus.showSendMenu(); } },
-    { "channel", [] (MainComp& m) { m.menus.showChannelMenu(); } },
-    { "display's program menu", [] (MainComp& m) { m.menus.showProgramMenu(); } },
-    { "display's category menu", [] (MainComp& m) { m.menus.lcdClicked (3); } },
-    { "bank page FILE", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showBankFileMenu(); } },
-    { "bank page MIDI", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showBankTransferMenu(); } },
-    { "bank page PRESETS", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showPresetsMenu(); } },
-    { "bank page slot", [] (MainComp& m) { m.commands.runCommand (AppBar::bankCommand); m.menus.showSlotMenu (0, 4); } },
+    { "command bar FILE", [] (MainComp& m) { m.showFileMenu(); } },
+    { "command bar EDIT", [] (MainComp& m) { m.showEditMenu(); } },
+    { "command bar Send", [] (MainComp& m) { m.showSendMenu(); } },
+    { "channel", [] (MainComp& m) { m.showChannelMenu(); } },
+    { "display's program menu", [] (MainComp& m) { m.showProgramMenu(); } },
+    { "display's category menu", [] (MainComp& m) { m.lcdClicked (3); } },
+    { "bank page FILE", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showBankFileMenu(); } },
+    { "bank page MIDI", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showBankTransferMenu(); } },
+    { "bank page PRESETS", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showPresetsMenu(); } },
+    { "bank page slot", [] (MainComp& m) { m.runCommand (AppBar::bankCommand); m.showSlotMenu (0, 4); } },
     { "knob's value menu", [] (MainComp& m) { openValueMenu (*m.pages.synthPanel, firstValueBox (*m.pages.synthPanel)); } },
     { "zoomed knob's value menu", openZoomedValueMenu },
-    { "MIDI page's clock menu", [] (MainComp& m) { m.commands.runCommand (AppBar::midiCommand); m.dialogs.setupPage->showPortMenu (MIDI_Setup::clockModeCommand); } },
-    { "sequencer's draw-mode menu", [] (MainComp& m) { m.commands.runCommand (EditorPages::sequencerView); m.pages.seqPage->drawModeButton->sendSynchronousChangeMessage(); } },
+    { "MIDI page's clock menu", [] (MainComp& m) { m.runCommand (AppBar::midiCommand); m.dialogs.setupPage->showPortMenu (MIDI_Setup::clockModeCommand); } },
+    { "sequencer's draw-mode menu", [] (MainComp& m) { m.runCommand (EditorPages::sequencerView); m.pages.seqPage->drawModeButton->sendSynchronousChangeMessage(); } },
     { "write page's category menu", openWritePageCategoryMenu },
 };
 
@@ -92,7 +92,7 @@ protected:
         XErrorGuard::install();
         useTemporaryHome();
         processor = std::make_unique<QuorixAudioProcessor>();
-        processor->state.settings.firstOpenDone = true;
+        processor->state.controllerSettings.firstOpenDone = true;
     }
 
     void TearDown() override
