@@ -23,9 +23,13 @@ protected:
 
     MidiCntrState& state() { return rig.controller(); }
 
+    /** The main component, once what it sent when it was made (its connection probe) has left:
+        what a test then clears from the synthesizer stays cleared. */
     std::unique_ptr<MainComp> makeMain()
     {
-        return std::make_unique<MainComp> (state());
+        auto main = std::make_unique<MainComp> (state());
+        EXPECT_TRUE (rig.settle());
+        return main;
     }
 
     bool isModal (juce::Component* component)
