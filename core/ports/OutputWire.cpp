@@ -681,7 +681,7 @@ void OutputWire::noteWritten (const juce::uint8* bytes, int size)
     if (WireMessage::isNoteOn (bytes, size))
         ++sounding[(size_t) WireMessage::noteKeyOf (bytes)];
     else if (WireMessage::isNoteOff (bytes, size))
-        sounding[(size_t) WireMessage::noteKeyOf (bytes)] = std::max (0, sounding[(size_t) WireMessage::noteKeyOf (bytes)] - 1);
+        sounding[(size_t) WireMessage::noteKeyOf (bytes)] = 0;   // a note off ends its key, as synthesizers take it
 }
 
 double OutputWire::earliestWaitingMs() const
