@@ -40,6 +40,7 @@ OutputWire::OutputWire (Settings wireSettings)
     valuesInUse = 0;
     waitingSlots.reserve ((size_t) ParameterTable::slotCount);
     command.bytes.reserve ((size_t) largestRecordBytes);
+    passing.bytes.reserve ((size_t) largestRecordBytes);
 }
 
 //==================================================================================================
@@ -255,7 +256,7 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
 
         // Only system real-time messages may come between the messages of a form or a program
         // selection: a tick that falls due before the next controller has left goes first.
-        if (form.slot >= 0 || (command.held && command.written > 0))
+        if (isUnderWay())
         {
             if (const int tick = queue.firstRealTimeDue (nowMs); tick >= 0)
                 return writeItem (tick, bytes, size);
@@ -263,7 +264,10 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
             if (const double tickDue = queue.earliestRealTimeDue(); tickDue < nowMs + backlog + port.msFor (3))
                 return wait (tickDue);
 
-            return form.slot >= 0 ? writeForm (bytes, size) : writeCommand (bytes, size);
+            if (form.slot >= 0)
+                return writeForm (bytes, size);
+
+            return passing.held ? writePassing (bytes, size) : writeCommand (bytes, size);
         }
 
         if (const int clock = queue.firstDue (Urgency::clock, nowMs); clock >= 0)
@@ -283,7 +287,7 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
         if (item >= 0 && ! (commandReady && command.header.dueMs < queue[item].dueMs))
         {
             if (! isTooLate (item, nowMs))
-                return writeItem (item, bytes, size);
+                return startPassing (item) ? writePassing (bytes, size) : writeItem (item, bytes, size);
 
             leaveOutNoteOn (item);
             continue;
@@ -342,16 +346,44 @@ bool OutputWire::writeCommand (const juce::uint8*& bytes, int& size)
 {
     inFlight = Source::command;
     bytes = command.bytes.data() + command.written;
-    size = messageSizeAt (command.bytes, command.written);
+    size = pieceOf (bytes, messageSizeAt (command.bytes, command.written));
+    inFlightSize = size;
+    return true;
+}
 
+bool OutputWire::writePassing (const juce::uint8*& bytes, int& size)
+{
+    inFlight = Source::passing;
+    bytes = passing.bytes.data() + passing.written;
+    size = pieceOf (bytes, (int) passing.bytes.size() - passing.written);
+    inFlightSize = size;
+    return true;
+}
+
+bool OutputWire::startPassing (int index)
+{
+    const auto* bytes = queue.bytesOf (index);
+    const int size = queue.sizeOf (index);
+
+    if (pieceOf (bytes, size) == size)
+        return false;
+
+    passing.bytes.assign (bytes, bytes + size);
+    passing.written = 0;
+    passing.held = true;
+    queue.remove (index);
+    return true;
+}
+
+int OutputWire::pieceOf (const juce::uint8* bytes, int size) const
+{
     // Real-time bytes may stand between the bytes of a SysEx: in pieces, the clock need not wait
     // for a whole dump. No piece is shorter than four bytes, which some systems would take for a
     // short message.
     if (sysExInPieces && size > settings.sysExPieceBytes + 3 && (bytes[0] == 0xF0 || bytes[0] < 0x80))
-        size = std::max (4, settings.sysExPieceBytes);
+        return std::max (4, settings.sysExPieceBytes);
 
-    inFlightSize = size;
-    return true;
+    return size;
 }
 
 int OutputWire::messageSizeAt (const std::vector<juce::uint8>& bytes, int offset) const
@@ -671,6 +703,21 @@ void OutputWire::written (bool accepted, double atMs)
 
             break;
 
+        case Source::passing:
+            if (accepted)
+            {
+                passing.written += inFlightSize;
+                passing.held = passing.written < (int) passing.bytes.size();
+            }
+            else
+            {
+                // The rest would be read as data of whatever follows: the next form goes whole.
+                trimmer.forgetAll();
+                passing.held = false;
+            }
+
+            break;
+
         case Source::none:
             break;
     }
@@ -686,7 +733,7 @@ void OutputWire::noteWritten (const juce::uint8* bytes, int size)
 
 double OutputWire::earliestWaitingMs() const
 {
-    if (form.slot >= 0 || (command.held && command.written > 0))
+    if (isUnderWay())
         return -WireQueue::never;
 
     double earliest = queue.earliestDue (Urgency::performance);

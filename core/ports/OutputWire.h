@@ -140,7 +140,7 @@ public:
     }
 
     /** Whether anything at all still waits to be written. */
-    bool isIdle() const { return earliestWaitingMs() == WireQueue::never && form.slot < 0 && ! command.held; }
+    bool isIdle() const { return earliestWaitingMs() == WireQueue::never && form.slot < 0 && ! command.held && ! passing.held; }
 
     struct Figures
     {
@@ -191,12 +191,27 @@ private:
         int written = 0;   // bytes of it written so far
     };
 
-    enum class Source { none, item, form, command };
+    /** A SysEx passed through, going in pieces like a command's. */
+    struct Passing
+    {
+        bool held = false;
+        std::vector<juce::uint8> bytes;
+        int written = 0;
+    };
+
+    enum class Source { none, item, form, command, passing };
 
     bool queueMessage (const juce::uint8* bytes, int size, double dueMs, bool owed);
     bool writeItem (int index, const juce::uint8*& bytes, int& size);
     bool writeForm (const juce::uint8*& bytes, int& size);
     bool writeCommand (const juce::uint8*& bytes, int& size);
+    bool writePassing (const juce::uint8*& bytes, int& size);
+    /** Takes the SysEx at `index` out of the queue to go in pieces; false when it goes whole. */
+    bool startPassing (int index);
+    /** How much of a message to write at once: all of it, or a piece of a SysEx. */
+    int pieceOf (const juce::uint8* bytes, int size) const;
+    /** Whether a form, command or SysEx is part written: only real-time bytes may go between. */
+    bool isUnderWay() const { return form.slot >= 0 || (command.held && command.written > 0) || passing.held; }
     /** A note off, or the note on of the same key that must go before it; false to look again. */
     bool serveNoteOff (int index, double nowMs, const juce::uint8*& bytes, int& size);
     bool isTooLate (int index, double nowMs) const;
@@ -233,6 +248,7 @@ private:
     std::vector<int> waitingSlots;
     FormOnTheWire form;
     Command command;
+    Passing passing;
     /** The epoch of the last command taken from the ring: a value offered after a command it
         has not taken yet waits for it. */
     juce::uint32 lastEpochTaken = 0;

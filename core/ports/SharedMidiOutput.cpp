@@ -247,11 +247,7 @@ void SharedMidiOutput::writePass()
     const auto requestsSeen = requests.load();
 
     wire.pass (table, ordered,
-               [this] (auto&& take)
-               {
-                   for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
-                       take (node->lane);
-               },
+               eachLane(),
                [this] (const juce::uint8* bytes, int size) { return device->writeNow (bytes, size); },
                [] { return nowMs(); });
 
@@ -261,12 +257,7 @@ void SharedMidiOutput::writePass()
 void SharedMidiOutput::closeWire()
 {
     wire.close (table, ordered,
-                [this] (auto&& take)
-                {
-                    for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
-                        take (node->lane);
-                },
-                nowMs());
+                eachLane(), nowMs());
 }
 
 void SharedMidiOutput::publishPass (juce::uint64 requestsSeen)

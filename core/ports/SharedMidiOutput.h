@@ -89,6 +89,15 @@ private:
     void publishPass (juce::uint64 requestsSeen);
     void wake();
     void closeWire();
+    /** Hands the wire every instance's lane. */
+    auto eachLane()
+    {
+        return [this] (auto&& take)
+        {
+            for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
+                take (node->lane);
+        };
+    }
     bool pushOrdered (MidiRecord header, const juce::uint8* bytes);
 
     const std::shared_ptr<MidiDeviceSeam> seam;   // keeps the registry's key alive

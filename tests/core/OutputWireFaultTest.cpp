@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -185,18 +186,24 @@ INSTANTIATE_TEST_SUITE_P (Delays, ClosingWire, ::testing::Values (150.0, 200.0, 
                           [] (const auto& test) { return std::to_string ((int) test.param) + "ms"; });
 
 //==================================================================================================
-class ClockBehindADump : public ::testing::TestWithParam<bool> {};
+/** (the device's write returns when the message has gone, the dumps are passed through from the host) */
+class ClockBehindADump : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P (ClockBehindADump, TicksAreAtMost15MsLate)
 {
+    const auto [waits, passedThrough] = GetParam();
     int dumpsWhole = 0;
-    const double worst = WireScenarios::tickLatenessBehindDumps (GetParam(), true, &dumpsWhole);
+    const double worst = WireScenarios::tickLatenessBehindDumps (waits, true, &dumpsWhole, passedThrough);
     EXPECT_LT (worst, 15.0);
     EXPECT_EQ (dumpsWhole, 6) << "a dump arrived cut";
 }
 
-INSTANTIATE_TEST_SUITE_P (Devices, ClockBehindADump, ::testing::Bool(),
-                          [] (const auto& test) { return test.param ? "WriteReturnsWhenGone" : "WriteReturnsAtOnce"; });
+INSTANTIATE_TEST_SUITE_P (Devices, ClockBehindADump, ::testing::Combine (::testing::Bool(), ::testing::Bool()),
+                          [] (const auto& test)
+                          {
+                              return std::string (std::get<0> (test.param) ? "WriteReturnsWhenGone" : "WriteReturnsAtOnce")
+                                   + (std::get<1> (test.param) ? "PassedThrough" : "");
+                          });
 
 TEST (ClockBehindADumpTest, ADeviceThatTakesNoPiecesGetsTheDumpWholeAndItsTimeCountedOnce)
 {

@@ -1,8 +1,8 @@
 // The built plug-in in the VST host, its output behind a simulated port and cable, in real time:
 // what a user hears of the wire as a whole. Delayed automation arrives whole and never early, a
-// value beside a pass-through stream is not starved, and closing under a delay leaves no note
-// sounding. Timing figures belong to the boundary benchmark; these tests judge only what is
-// wrong at any speed.
+// value beside a pass-through stream is not starved, closing under a delay leaves no note
+// sounding, and the clock does not wait behind a dump. Timing figures belong to the boundary
+// benchmark; these tests judge only what is wrong at any speed.
 
 #include <gtest/gtest.h>
 
@@ -250,4 +250,40 @@ TEST (PluginWireFaultTest, UnloadingWithNoteOffsOwedUnderADelayLeavesNoNoteSound
         EXPECT_EQ (ons, 2) << delayMs << " ms: the note ons went out before closing";
         EXPECT_EQ (WireScenarios::hangingNotes (arrivals), 0) << delayMs << " ms: a note left sounding";
     }
+}
+
+// A 297-byte SysEx passed through from the host (95 ms of cable) while the clock runs at
+// 120 BPM: the ticks go between its pieces instead of waiting behind it, and it arrives whole.
+TEST (PluginWireFaultTest, ClockTicksDoNotWaitBehindADump)
+{
+    constexpr int blockSize = 256, blocks = 375, dumpBlock = 100;   // 2 s, the dump at 0.53 s
+    WireRig wire (0, true);
+    ASSERT_TRUE (wire.start (blockSize)) << wire.host.lastError();
+    auto dump = WireScenarios::dump (297);
+    dump[1] = 0x7D;   // a maker nobody is: the synthesizer passes it over
+
+    for (int b = 0; b < blocks; ++b)
+        wire.play (b, b == dumpBlock ? std::vector<HostMidiEvent> { { 0, dump } } : std::vector<HostMidiEvent>());
+
+    EXPECT_TRUE (wire.rig.synth.waitUntilQuiet (300, 60000));
+    wire.host.unload();
+
+    const auto sysEx = wire.rig.synth.receivedSysEx();
+    EXPECT_EQ (std::count (sysEx.begin(), sysEx.end(), dump), 1) << "the dump did not arrive whole";
+
+    std::vector<double> ticks;
+
+    for (const auto& arrival : wire.cable->arrivals())
+        for (const auto byte : arrival.bytes)
+            if (byte == 0xF8)
+                ticks.push_back (arrival.writtenMs);
+
+    ASSERT_GT (ticks.size(), 40u);
+    double longestGap = 0.0;
+
+    for (size_t i = 1; i < ticks.size(); ++i)
+        longestGap = std::max (longestGap, ticks[i] - ticks[i - 1]);
+
+    // A tick every 20.8 ms; behind the whole dump the gap was its 95 ms of cable and more.
+    EXPECT_LT (longestGap, 60.0) << "a tick waited behind the dump";
 }

@@ -115,7 +115,7 @@ double WireScenarios::formBesideAStream (double delayMs, int blockSamples)
     return -1.0;
 }
 
-double WireScenarios::tickLatenessBehindDumps (bool writesReturnWhenGone, bool inPieces, int* dumpsWhole)
+double WireScenarios::tickLatenessBehindDumps (bool writesReturnWhenGone, bool inPieces, int* dumpsWhole, bool passedThrough)
 {
     OutputWire::Settings settings;
     settings.sysExInPieces = inPieces;
@@ -136,7 +136,12 @@ double WireScenarios::tickLatenessBehindDumps (bool writesReturnWhenGone, bool i
         for (; nextTick < dueTicks.size() && dueTicks[nextTick] < blockStart + 10.0; ++nextTick)
             sim.send ({ 0xF8 }, dueTicks[nextTick]);
 
-        if (block == 20)
+        if (block == 20 && passedThrough)
+        {
+            for (int d = 0; d < 6; ++d)
+                sim.send (dump (d == 0 ? 297 : 298), blockStart);
+        }
+        else if (block == 20)
         {
             sim.command (MidiRecord::Kind::soundReplaced, 1, dump (297));
 

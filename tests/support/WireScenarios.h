@@ -18,9 +18,11 @@ std::vector<double> delayedRamp (double delayMs);
 double formBesideAStream (double delayMs, int blockSamples);
 
 /** 120 BPM clock for two seconds, handed over ahead, with an edit-buffer dump and five program
-    dumps in the middle; `writesReturnWhenGone` for a driver that waits. The worst lateness of a
-    tick, in ms; `dumpsWhole` says how many dumps arrived whole. */
-double tickLatenessBehindDumps (bool writesReturnWhenGone, bool inPieces, int* dumpsWhole = nullptr);
+    dumps in the middle, sent by the plug-in or (`passedThrough`) as SysEx passed through from
+    the host; `writesReturnWhenGone` for a driver that waits. The worst lateness of a tick, in
+    ms; `dumpsWhole` says how many dumps arrived whole. */
+double tickLatenessBehindDumps (bool writesReturnWhenGone, bool inPieces, int* dumpsWhole = nullptr,
+                                bool passedThrough = false);
 
 struct BurstPass
 {
