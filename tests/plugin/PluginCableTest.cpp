@@ -137,12 +137,7 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
 
     for (int b = 0; b < blocks; ++b)
     {
-        HostTransport transport;
-        transport.playing = true;
-        transport.tempo = 120.0;
-        transport.ppqPosition = b * blockSize * 2.0 / sampleRate;
-        transport.samplePosition = (double) b * blockSize;
-        host.setTransport (transport);
+        host.setTransport (HostTransport::playingAtBlock (b, blockSize, sampleRate));
 
         for (const int index : row.automated)
         {

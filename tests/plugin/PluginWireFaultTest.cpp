@@ -61,12 +61,7 @@ struct WireRig
     void play (int number, const std::vector<HostMidiEvent>& events)
     {
         std::this_thread::sleep_until (started + std::chrono::microseconds ((long long) (number * blockSize * 1.0e6 / sampleRate)));
-        HostTransport transport;
-        transport.playing = true;
-        transport.tempo = 120.0;
-        transport.ppqPosition = number * blockSize * 2.0 / sampleRate;
-        transport.samplePosition = (double) number * blockSize;
-        host.setTransport (transport);
+        host.setTransport (HostTransport::playingAtBlock (number, blockSize, sampleRate));
         host.processBlock (events, channels);
     }
 
