@@ -220,7 +220,9 @@ TEST (PluginWireFaultTest, AFormBesideAPassThroughStreamIsNotStarved)
     EXPECT_EQ (forms[0].value, 77);
     // The stream runs 1.6 s past the offer: a form that waits for it to stop was starved.
     EXPECT_LT (forms[0].writtenMs, lastOfStreamMs - 500.0) << "the form waited for the stream to stop";
-    EXPECT_LT (forms[0].writtenMs - offeredMs, 500.0);
+    // Given its share it leaves within about two blocks (20 ms); kept waiting for a gap in the
+    // stream it took 100 ms and more.
+    EXPECT_LT (forms[0].writtenMs - offeredMs, 60.0) << "the form waited for a gap in the stream";
 }
 
 // Under a delay longer than closing waits for, a note off owed when the plug-in unloads must
