@@ -14,6 +14,12 @@ std::uint64_t pack (const juce::uint8* bytes, int size, juce::uint32 stampMs)
 }
 
 juce::uint32 stampOf (std::uint64_t item) { return (juce::uint32) (item >> 32); }
+
+bool isNoteOff (const juce::uint8* bytes, int size)
+{
+    const int kind = bytes[0] & 0xF0;
+    return size == 3 && (kind == 0x80 || (kind == 0x90 && bytes[2] == 0));
+}
 int sizeOf (std::uint64_t item) { return (int) ((item >> 24) & 0xFF); }
 
 void unpack (std::uint64_t item, juce::uint8 (&bytes)[3])
@@ -39,7 +45,52 @@ bool HostMidiQueue::add (const juce::uint8* bytes, int size, juce::uint32 stampM
     if (bytes == nullptr || size < 1 || size > 3)
         return false;
 
-    return ring.pushKeepingNewest (pack (bytes, size, stampMs), capacity);
+    const auto item = pack (bytes, size, stampMs);
+    std::uint64_t dropped = 0;
+
+    // The oldest gives way, but a note off only to the owed bits.
+    for (int tries = 0; tries <= capacity; ++tries)
+    {
+        while (ring.size() >= capacity && ring.tryPop (dropped))
+            oweIfNoteOff (dropped);
+
+        if (ring.tryPush (item))
+            return true;
+
+        if (ring.tryPop (dropped))
+            oweIfNoteOff (dropped);
+    }
+
+    oweIfNoteOff (item);
+    return false;
+}
+
+void HostMidiQueue::oweIfNoteOff (std::uint64_t item) noexcept
+{
+    juce::uint8 bytes[3];
+    unpack (item, bytes);
+
+    if (! isNoteOff (bytes, sizeOf (item)))
+        return;
+
+    const int key = (bytes[0] & 0x0F) * 128 + (bytes[1] & 0x7F);
+    owedNoteOffs[(size_t) (key / 64)].fetch_or (std::uint64_t { 1 } << (key % 64), std::memory_order_acq_rel);
+}
+
+void HostMidiQueue::takeOwedInto (juce::MidiBuffer& destination, size_t reservedBytes, int position) noexcept
+{
+    for (size_t word = 0; word < owedNoteOffs.size(); ++word)
+    {
+        for (auto bits = owedNoteOffs[word].exchange (0, std::memory_order_acq_rel); bits != 0; bits &= bits - 1)
+        {
+            const int key = (int) word * 64 + __builtin_ctzll (bits);
+            const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + key / 128), (juce::uint8) (key % 128), 0 };
+
+            // No room in this block: the next one takes it.
+            if (! addWithoutGrowing (destination, reservedBytes, noteOff, 3, position))
+                owedNoteOffs[word].fetch_or (bits & (~bits + 1), std::memory_order_acq_rel);
+        }
+    }
 }
 
 bool HostMidiQueue::add (const juce::MidiMessage& message, juce::uint32 stampMs) noexcept
@@ -55,6 +106,9 @@ void HostMidiQueue::takeInto (juce::MidiBuffer& destination, size_t reservedByte
     while ((int) taken.size() < capacity && ring.tryPop (item))
         taken.push_back (item);
 
+    // What gave way was older than anything that waits: it goes first.
+    takeOwedInto (destination, reservedBytes, taken.empty() ? 0 : msBetween (originMs, stampOf (taken.front())));
+
     if (taken.empty())
         return;
 
@@ -68,11 +122,12 @@ void HostMidiQueue::takeInto (juce::MidiBuffer& destination, size_t reservedByte
     {
         const auto stamp = stampOf (waiting);
 
-        if (msBetween (stamp, newest) > maxAgeMs)
-            continue;
-
         juce::uint8 bytes[3];
         unpack (waiting, bytes);
+
+        if (msBetween (stamp, newest) > maxAgeMs && ! isNoteOff (bytes, sizeOf (waiting)))
+            continue;
+
         addWithoutGrowing (destination, reservedBytes, bytes, sizeOf (waiting), msBetween (originMs, stamp));
     }
 }

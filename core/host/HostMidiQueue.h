@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,18 +15,20 @@
     keyboard controller's messages passed on to the host) and taken by the audio thread at the
     start of each block. Neither side waits for the other or allocates: the messages travel
     through a ring of fixed size, each stamped with the millisecond it was queued, and when the
-    ring is full the oldest gives way.
+    ring is full the oldest gives way; a note off that gives way is owed instead (a bit per
+    channel and note) and goes to the host with the next block, ahead of what waited, so that
+    no note the host was given is left sounding.
 
-    Whatever waited more than `maxAgeMs` behind the newest message when the block takes them is
-    left out: the host had stopped processing blocks, and notes played late in a burst would only
-    do harm. */
+    Whatever else waited more than `maxAgeMs` behind the newest message when the block takes
+    them is left out: the host had stopped processing blocks, and notes played late in a burst
+    would only do harm. A note off is never too old. */
 class HostMidiQueue
 {
 public:
     static constexpr int capacity = 1024;
     static constexpr int maxAgeMs = 500;
-    /** What `takeInto` can add at most, in a MidiBuffer's own bytes. */
-    static constexpr int largestTakeBytes = capacity * (3 + 6);
+    /** What `takeInto` can add at most (what waits and every note off owed), in a MidiBuffer's own bytes. */
+    static constexpr int largestTakeBytes = (capacity + 16 * 128) * (3 + 6);
 
     HostMidiQueue();
 
@@ -52,7 +56,11 @@ public:
                                    const juce::uint8* bytes, int size, int position) noexcept;
 
 private:
+    void oweIfNoteOff (std::uint64_t item) noexcept;
+    void takeOwedInto (juce::MidiBuffer& destination, size_t reservedBytes, int position) noexcept;
+
     LockFreeRing<std::uint64_t> ring { capacity };
+    std::array<std::atomic<std::uint64_t>, 16 * 128 / 64> owedNoteOffs {};
     /** The taker's scratch, as large as the ring: taking never grows it. */
     std::vector<std::uint64_t> taken;
 

@@ -53,6 +53,12 @@ std::unique_ptr<MidiInputDevice> JuceMidiDeviceSeam::openInput (int index, juce:
     return std::make_unique<JuceMidiInputDevice> (std::move (input));
 }
 
+juce::String JuceMidiDeviceSeam::outputIdentifier (int index)
+{
+    const auto devices = juce::MidiOutput::getAvailableDevices();
+    return juce::isPositiveAndBelow (index, devices.size()) ? devices[index].identifier : juce::String();
+}
+
 std::unique_ptr<MidiOutputDevice> JuceMidiDeviceSeam::openOutput (int index)
 {
     const auto devices = juce::MidiOutput::getAvailableDevices();

@@ -10,6 +10,7 @@ public:
     juce::StringArray outputNames() override;
     std::unique_ptr<MidiInputDevice> openInput (int index, juce::MidiInputCallback* callback) override;
     std::unique_ptr<MidiOutputDevice> openOutput (int index) override;
+    juce::String outputIdentifier (int index) override;
 
 private:
     static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);

@@ -24,6 +24,10 @@ public:
     /** Opened; null when the device cannot be opened. */
     virtual std::unique_ptr<MidiOutputDevice> openOutput (int index) = 0;
 
+    /** What stays the same for an output device while devices come and go around it (its
+        index moves); by default its name. Empty when there is no such device. */
+    virtual juce::String outputIdentifier (int index) { return outputNames()[index]; }
+
     /** The devices in use; ports keep what they opened even when another seam is installed. */
     static std::shared_ptr<MidiDeviceSeam> current();
     /** A null pointer goes back to the system's devices. */

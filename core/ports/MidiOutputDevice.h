@@ -15,4 +15,8 @@ public:
     /** Whether a MIDI cable (31,250 baud) drains the port, so that what is written must be paced
         to it; a port with nothing slower behind it takes everything at once. */
     virtual bool drainsIntoCable() const { return true; }
+
+    /** Whether a SysEx may be handed over in pieces (the first beginning with F0, the last ending
+        with F7, none shorter than four bytes) with real-time bytes written between them. */
+    virtual bool takesSysExInPieces() const { return true; }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -25,20 +26,48 @@ OutputWire::OutputWire (Settings wireSettings)
       port (wireSettings.portBytesPerMs),
       queue (wireSettings.queueCapacity),
       forms ((size_t) ParameterTable::slotCount),
+      values ((size_t) (ParameterTable::slotCount + std::max (0, wireSettings.delayedValues))),
+      // Pieces help only where a cable paces the port; one without takes a dump at once.
+      sysExInPieces (wireSettings.sysExInPieces && std::isfinite (wireSettings.portBytesPerMs)),
       noteOffsToLeaveOut ((size_t) WireMessage::noteKeys, 0),
+      sounding ((size_t) WireMessage::noteKeys, 0),
+      firstNoteOn ((size_t) WireMessage::noteKeys, 0),
       scratch ((size_t) largestRecordBytes)
 {
+    for (int i = (int) values.size(); --i >= 0;)
+        freeValue (i);
+
+    valuesInUse = 0;
     waitingSlots.reserve ((size_t) ParameterTable::slotCount);
     command.bytes.reserve ((size_t) largestRecordBytes);
+    passing.bytes.reserve ((size_t) largestRecordBytes);
 }
 
 //==================================================================================================
 void OutputWire::takeOffers (ParameterTable& table)
 {
+    if (closed)
+        return;
+
     table.takeOffered ([this] (const ParameterTable::Offer& offer)
     {
         keepWaiting (offer.slot, offer.value, offer.dueMs, offer.epoch, offer.order);
     });
+}
+
+int OutputWire::newValue()
+{
+    const int index = freeValues;
+    freeValues = values[(size_t) index].next;
+    values[(size_t) index].next = -1;
+    return index;
+}
+
+void OutputWire::freeValue (int index)
+{
+    values[(size_t) index].next = freeValues;
+    freeValues = index;
+    --valuesInUse;
 }
 
 void OutputWire::keepWaiting (int slot, int value, double dueMs, juce::uint32 epoch, std::uint64_t order)
@@ -46,28 +75,80 @@ void OutputWire::keepWaiting (int slot, int value, double dueMs, juce::uint32 ep
     auto& waiting = forms[(size_t) slot];
     const double due = std::isfinite (dueMs) ? dueMs : 0.0;
 
-    // The latest value wins, and goes no later than the value it replaces was due: a steady
-    // stream of delayed values would otherwise be held back for ever.
-    if (! waiting.waiting)
+    // A value due no later than older ones replaces them: sent after it, they would undo it.
+    while (waiting.waiting() && values[(size_t) waiting.tail].dueMs >= due)
     {
-        waiting.waiting = true;
-        waiting.dueMs = due;
-        waiting.order = order;
+        if (waiting.head == waiting.tail)
+        {
+            forgetForm (slot);
+            break;
+        }
+
+        int before = waiting.head;
+
+        while (values[(size_t) before].next != waiting.tail)
+            before = values[(size_t) before].next;
+
+        freeValue (waiting.tail);
+        values[(size_t) before].next = -1;
+        waiting.tail = before;
+    }
+
+    if (! waiting.waiting())
+    {
+        // Every parameter has room for one value: the store never refuses a first one.
+        waiting.head = waiting.tail = newValue();
+        ++valuesInUse;
         waitingSlots.push_back (slot);
+    }
+    else if (valuesInUse < settings.delayedValues && freeValues >= 0)
+    {
+        const int index = newValue();
+        ++valuesInUse;
+        values[(size_t) waiting.tail].next = index;
+        waiting.tail = index;
     }
     else
     {
-        waiting.dueMs = std::min (waiting.dueMs, due);
-        waiting.order = std::min (waiting.order, order);
+        // The store is full: the value merges into the newest one waiting, and takes its time,
+        // which is later.
+        order = values[(size_t) waiting.tail].order;
     }
 
-    waiting.value = value;
-    waiting.epoch = epoch;
+    auto& kept = values[(size_t) waiting.tail];
+    kept.value = value;
+    kept.dueMs = due;
+    kept.epoch = epoch;
+    kept.order = order;
+}
+
+void OutputWire::dropHead (int slot)
+{
+    auto& waiting = forms[(size_t) slot];
+
+    if (waiting.head == waiting.tail)
+    {
+        forgetForm (slot);
+        return;
+    }
+
+    const int head = waiting.head;
+    waiting.head = values[(size_t) head].next;
+    freeValue (head);
 }
 
 void OutputWire::forgetForm (int slot)
 {
-    forms[(size_t) slot].waiting = false;
+    auto& waiting = forms[(size_t) slot];
+
+    for (int index = waiting.head; index >= 0;)
+    {
+        const int next = values[(size_t) index].next;
+        freeValue (index);
+        index = next;
+    }
+
+    waiting.head = waiting.tail = -1;
     const auto at = std::find (waitingSlots.begin(), waitingSlots.end(), slot);
 
     if (at != waitingSlots.end())
@@ -80,6 +161,9 @@ void OutputWire::forgetForm (int slot)
 void OutputWire::takeCommands (MidiRecordRing& commands)
 {
     MidiRecord header;
+
+    if (closed)
+        return;
 
     // A command waits on the wire side until it is written; the ones behind it wait in the ring.
     while (! command.held && commands.peek (header))
@@ -96,6 +180,7 @@ void OutputWire::takeCommands (MidiRecordRing& commands)
         }
 
         command.header = header;
+        lastEpochTaken = header.epoch;
         command.bytes.resize (header.size);
         commands.readBytes (command.bytes.data());
         command.written = 0;
@@ -107,6 +192,9 @@ void OutputWire::takeCommands (MidiRecordRing& commands)
 void OutputWire::takeLane (TimedMessageLane& lane, double nowMs)
 {
     MidiRecord header;
+
+    if (closed)
+        return;
 
     while (lane.ring.peek (header))
     {
@@ -138,6 +226,7 @@ bool OutputWire::queueMessage (const juce::uint8* bytes, int size, double dueMs,
         if (WireMessage::isNoteOn (bytes, size))
         {
             ++noteOffsToLeaveOut[(size_t) WireMessage::noteKeyOf (bytes)];
+            ++noteOffsOwedOut;
             ++counts.noteOnsLeftOut;
         }
         else
@@ -156,6 +245,7 @@ bool OutputWire::queueMessage (const juce::uint8* bytes, int size, double dueMs,
 bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
 {
     inFlight = Source::none;
+    leaveOutLateNotes (nowMs);
 
     for (;;)
     {
@@ -166,7 +256,7 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
 
         // Only system real-time messages may come between the messages of a form or a program
         // selection: a tick that falls due before the next controller has left goes first.
-        if (form.slot >= 0 || (command.held && command.written > 0))
+        if (isUnderWay())
         {
             if (const int tick = queue.firstRealTimeDue (nowMs); tick >= 0)
                 return writeItem (tick, bytes, size);
@@ -174,7 +264,10 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
             if (const double tickDue = queue.earliestRealTimeDue(); tickDue < nowMs + backlog + port.msFor (3))
                 return wait (tickDue);
 
-            return form.slot >= 0 ? writeForm (bytes, size) : writeCommand (bytes, size);
+            if (form.slot >= 0)
+                return writeForm (bytes, size);
+
+            return passing.held ? writePassing (bytes, size) : writeCommand (bytes, size);
         }
 
         if (const int clock = queue.firstDue (Urgency::clock, nowMs); clock >= 0)
@@ -194,7 +287,7 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
         if (item >= 0 && ! (commandReady && command.header.dueMs < queue[item].dueMs))
         {
             if (! isTooLate (item, nowMs))
-                return writeItem (item, bytes, size);
+                return startPassing (item) ? writePassing (bytes, size) : writeItem (item, bytes, size);
 
             leaveOutNoteOn (item);
             continue;
@@ -211,13 +304,15 @@ bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
         if (slot < 0)
             return wait (earliestWaitingMs());
 
-        // A form cannot be cut: it waits for what is known to fall due while it would be on the cable.
+        // A form cannot be cut: it waits for what is known to fall due while it would be on the
+        // cable, but only for its patience, or a dense stream handed over ahead shuts it out.
         const double timedDue = queue.earliestDue (Urgency::performance);
+        const double patientUntil = headOf (slot).dueMs + settings.formPatienceMs;
 
-        if (timedDue < nowMs + backlog + port.msFor (NrpnTrimmer::largestFormBytes))
-            return wait (timedDue);
+        if (timedDue < nowMs + backlog + port.msFor (NrpnTrimmer::largestFormBytes) && nowMs < patientUntil)
+            return wait (std::min (timedDue, patientUntil));
 
-        if (startForm (slot))
+        if (startForm (slot, nowMs))
             return writeForm (bytes, size);
     }
 }
@@ -251,16 +346,52 @@ bool OutputWire::writeCommand (const juce::uint8*& bytes, int& size)
 {
     inFlight = Source::command;
     bytes = command.bytes.data() + command.written;
-    size = messageSizeAt (command.bytes, command.written);
+    size = pieceOf (bytes, messageSizeAt (command.bytes, command.written));
     inFlightSize = size;
     return true;
+}
+
+bool OutputWire::writePassing (const juce::uint8*& bytes, int& size)
+{
+    inFlight = Source::passing;
+    bytes = passing.bytes.data() + passing.written;
+    size = pieceOf (bytes, (int) passing.bytes.size() - passing.written);
+    inFlightSize = size;
+    return true;
+}
+
+bool OutputWire::startPassing (int index)
+{
+    const auto* bytes = queue.bytesOf (index);
+    const int size = queue.sizeOf (index);
+
+    if (pieceOf (bytes, size) == size)
+        return false;
+
+    passing.bytes.assign (bytes, bytes + size);
+    passing.written = 0;
+    passing.held = true;
+    queue.remove (index);
+    return true;
+}
+
+int OutputWire::pieceOf (const juce::uint8* bytes, int size) const
+{
+    // Real-time bytes may stand between the bytes of a SysEx: in pieces, the clock need not wait
+    // for a whole dump. No piece is shorter than four bytes, which some systems would take for a
+    // short message.
+    if (sysExInPieces && size > settings.sysExPieceBytes + 3 && (bytes[0] == 0xF0 || bytes[0] < 0x80))
+        return std::max (4, settings.sysExPieceBytes);
+
+    return size;
 }
 
 int OutputWire::messageSizeAt (const std::vector<juce::uint8>& bytes, int offset) const
 {
     const int left = (int) bytes.size() - offset;
 
-    if (bytes[(size_t) offset] != 0xF0)
+    // Within a SysEx sent in pieces, the rest of it up to its F7.
+    if (bytes[(size_t) offset] != 0xF0 && bytes[(size_t) offset] >= 0x80)
         return juce::jlimit (1, left, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[(size_t) offset]));
 
     const auto end = std::find (bytes.begin() + offset, bytes.end(), (juce::uint8) 0xF7);
@@ -281,9 +412,11 @@ bool OutputWire::serveNoteOff (int index, double nowMs, const juce::uint8*& byte
         return false;
     }
 
-    if (noteOffsToLeaveOut[(size_t) key] > 0)
+    // Left out only while nothing of its key sounds: it may not be the note off it was owed for.
+    if (noteOffsToLeaveOut[(size_t) key] > 0 && sounding[(size_t) key] == 0)
     {
         --noteOffsToLeaveOut[(size_t) key];
+        --noteOffsOwedOut;
         queue.remove (index);
         return false;
     }
@@ -300,12 +433,90 @@ bool OutputWire::isTooLate (int index, double nowMs) const
 void OutputWire::leaveOutNoteOn (int index)
 {
     ++noteOffsToLeaveOut[(size_t) WireMessage::noteKeyOf (queue.bytesOf (index))];
+    ++noteOffsOwedOut;
     ++counts.noteOnsLeftOut;
     queue.remove (index);
 }
 
+void OutputWire::leaveOutLateNotes (double nowMs)
+{
+    // One look over the queue for all of them: one look per note left out would make a burst
+    // cost the square of its size. From the back, so that a removal moves a message looked at.
+    queue.countLooks (queue.size());
+
+    for (int i = queue.size(); --i >= 0;)
+        if (isTooLate (i, nowMs))
+            leaveOutNoteOn (i);
+
+    if (noteOffsOwedOut == 0)
+        return;
+
+    queue.countLooks (2 * queue.size());
+
+    std::fill (firstNoteOn.begin(), firstNoteOn.end(), std::numeric_limits<std::uint64_t>::max());
+
+    for (int i = 0; i < queue.size(); ++i)
+        if (WireMessage::isNoteOn (queue.bytesOf (i), queue.sizeOf (i)))
+        {
+            auto& first = firstNoteOn[(size_t) WireMessage::noteKeyOf (queue.bytesOf (i))];
+            first = std::min (first, queue[i].order);
+        }
+
+    for (int i = queue.size(); --i >= 0;)
+    {
+        if (! WireMessage::isNoteOff (queue.bytesOf (i), queue.sizeOf (i)))
+            continue;
+
+        const auto key = (size_t) WireMessage::noteKeyOf (queue.bytesOf (i));
+
+        if (noteOffsToLeaveOut[key] > 0 && sounding[key] == 0 && firstNoteOn[key] > queue[i].order)
+        {
+            --noteOffsToLeaveOut[key];
+            --noteOffsOwedOut;
+            queue.remove (i);
+        }
+    }
+}
+
+void OutputWire::endEveryNote (double nowMs)
+{
+    for (int i = queue.size(); --i >= 0;)
+    {
+        const bool noteOff = WireMessage::isNoteOff (queue.bytesOf (i), queue.sizeOf (i));
+
+        if (noteOff && sounding[(size_t) WireMessage::noteKeyOf (queue.bytesOf (i))] > 0)
+            queue.postpone (i, nowMs);
+        else
+            queue.remove (i);
+    }
+
+    std::vector<int> ended (sounding.size(), 0);
+
+    for (int i = 0; i < queue.size(); ++i)
+        ++ended[(size_t) WireMessage::noteKeyOf (queue.bytesOf (i))];
+
+    for (int key = 0; key < WireMessage::noteKeys; ++key)
+    {
+        if (sounding[(size_t) key] > ended[(size_t) key])
+        {
+            const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + key / 128), (juce::uint8) (key % 128), 0 };
+            queue.add (noteOff, 3, nowMs);
+        }
+    }
+
+    for (const int slot : std::vector<int> (waitingSlots))
+        forgetForm (slot);
+
+    std::fill (noteOffsToLeaveOut.begin(), noteOffsToLeaveOut.end(), 0);
+    noteOffsOwedOut = 0;
+
+    // A SysEx under way is finished, so that the note offs are not taken for its bytes.
+    if (command.held && command.written == 0)
+        command.held = false;
+}
+
 //==================================================================================================
-bool OutputWire::commandDrops (int slot, const WaitingForm& waiting) const
+bool OutputWire::commandDrops (int slot, const WaitingValue& waiting) const
 {
     return command.header.kind == MidiRecord::Kind::soundReplaced
         && ParameterTable::isProgramParameter (slot)
@@ -318,7 +529,7 @@ bool OutputWire::commandMayGo (double nowMs) const
     // The forms offered before it go first, unless it makes them pointless.
     for (const int slot : waitingSlots)
     {
-        const auto& waiting = forms[(size_t) slot];
+        const auto& waiting = headOf (slot);
 
         if (waiting.dueMs <= nowMs && isBefore (waiting.epoch, command.header.epoch) && ! commandDrops (slot, waiting))
             return false;
@@ -334,12 +545,13 @@ void OutputWire::startCommand()
 
     if (kind == MidiRecord::Kind::soundReplaced)
     {
+        // The values offered before it, oldest first; those offered after it stay.
         for (int i = (int) waitingSlots.size(); --i >= 0;)
         {
             const int slot = waitingSlots[(size_t) i];
 
-            if (commandDrops (slot, forms[(size_t) slot]))
-                forgetForm (slot);
+            while (forms[(size_t) slot].waiting() && commandDrops (slot, headOf (slot)))
+                dropHead (slot);
         }
     }
 
@@ -351,10 +563,14 @@ void OutputWire::startCommand()
         trimmer.forget (command.header.channel);
 }
 
-bool OutputWire::formMayGo (const WaitingForm& waiting) const
+bool OutputWire::formMayGo (const WaitingValue& waiting) const
 {
-    // A value offered after the command waiting now goes after it.
-    return ! command.held || isBefore (waiting.epoch, command.header.epoch);
+    // A value offered after the command waiting now goes after it, and one offered after a
+    // command still in the ring waits until the command is taken.
+    if (command.held)
+        return isBefore (waiting.epoch, command.header.epoch);
+
+    return ! isBefore (lastEpochTaken, waiting.epoch);
 }
 
 int OutputWire::chooseForm (double nowMs) const
@@ -363,7 +579,7 @@ int OutputWire::chooseForm (double nowMs) const
 
     for (const int slot : waitingSlots)
     {
-        const auto& waiting = forms[(size_t) slot];
+        const auto& waiting = headOf (slot);
 
         if (waiting.dueMs > nowMs || ! formMayGo (waiting))
             continue;
@@ -375,7 +591,7 @@ int OutputWire::chooseForm (double nowMs) const
             continue;
         }
 
-        const auto& best = forms[(size_t) chosen];
+        const auto& best = headOf (chosen);
 
         if (waiting.dueMs < best.dueMs || (waiting.dueMs == best.dueMs && waiting.order < best.order))
             chosen = slot;
@@ -384,10 +600,22 @@ int OutputWire::chooseForm (double nowMs) const
     return chosen;
 }
 
-bool OutputWire::startForm (int slot)
+bool OutputWire::startForm (int slot, double nowMs)
 {
-    const auto waiting = forms[(size_t) slot];
-    forgetForm (slot);
+    // The newest value already due: the ones before it merge into it (the cable had no room for
+    // them at their time).
+    for (;;)
+    {
+        const int next = values[(size_t) forms[(size_t) slot].head].next;
+
+        if (next < 0 || values[(size_t) next].dueMs > nowMs || ! formMayGo (values[(size_t) next]))
+            break;
+
+        dropHead (slot);
+    }
+
+    const auto waiting = headOf (slot);
+    dropHead (slot);
 
     form.slot = slot;
     form.value = waiting.value;
@@ -422,7 +650,10 @@ void OutputWire::written (bool accepted, double atMs)
             const auto urgency = queue[inFlightIndex].urgency;
 
             if (accepted)
+            {
+                noteWritten (queue.bytesOf (inFlightIndex), queue.sizeOf (inFlightIndex));
                 queue.remove (inFlightIndex);
+            }
             else if (urgency != Urgency::performance)
                 queue.postpone (inFlightIndex, atMs + retryMs);
             else if (WireMessage::isNoteOn (queue.bytesOf (inFlightIndex), queue.sizeOf (inFlightIndex)))
@@ -446,7 +677,7 @@ void OutputWire::written (bool accepted, double atMs)
                 // The synthesizer may have a cut form: the next one is whole, and this value goes again.
                 trimmer.forget (ParameterTable::channelOf (form.slot));
 
-                if (! forms[(size_t) form.slot].waiting)
+                if (! forms[(size_t) form.slot].waiting())
                     keepWaiting (form.slot, form.value, atMs + retryMs, form.epoch, form.order);
 
                 form.slot = -1;
@@ -472,20 +703,43 @@ void OutputWire::written (bool accepted, double atMs)
 
             break;
 
+        case Source::passing:
+            if (accepted)
+            {
+                passing.written += inFlightSize;
+                passing.held = passing.written < (int) passing.bytes.size();
+            }
+            else
+            {
+                // The rest would be read as data of whatever follows: the next form goes whole.
+                trimmer.forgetAll();
+                passing.held = false;
+            }
+
+            break;
+
         case Source::none:
             break;
     }
 }
 
+void OutputWire::noteWritten (const juce::uint8* bytes, int size)
+{
+    if (WireMessage::isNoteOn (bytes, size))
+        ++sounding[(size_t) WireMessage::noteKeyOf (bytes)];
+    else if (WireMessage::isNoteOff (bytes, size))
+        sounding[(size_t) WireMessage::noteKeyOf (bytes)] = 0;   // a note off ends its key, as synthesizers take it
+}
+
 double OutputWire::earliestWaitingMs() const
 {
-    if (form.slot >= 0 || (command.held && command.written > 0))
+    if (isUnderWay())
         return -WireQueue::never;
 
     double earliest = queue.earliestDue (Urgency::performance);
 
     for (const int slot : waitingSlots)
-        earliest = std::min (earliest, forms[(size_t) slot].dueMs);
+        earliest = std::min (earliest, headOf (slot).dueMs);
 
     if (command.held)
         earliest = std::min (earliest, command.header.dueMs);

@@ -18,12 +18,21 @@
     the port model saying when the port has room:
     - clock first, then note offs, then notes and the rest in due order, then parameter forms in
       what is left; a form is not started while a message already known is due within the
-      form's time on the cable, and only clock may come between the controllers of a form;
+      form's time on the cable, unless the form has waited its patience already (a dense
+      stream handed over ahead would otherwise shut forms out), and only clock may come between
+      the controllers of a form;
+    - each value of a parameter leaves at its own due time while the cable has room (delayed
+      automation keeps its shape); values due together, or more than the store holds, merge
+      into the latest, which never leaves before its own time;
     - program selections and SysEx in the order they were sent, after the due forms offered
       before them; a selection, or a dump that replaces the sound, drops the forms of its
       channel offered before it, and the next form on that channel is whole;
+    - a SysEx goes in pieces where the device takes them, with due clock between the pieces;
     - when the cable cannot carry it all: forms merge and wait, a note on that would leave too
-      late is left out with its note off, and no other note off and no clock message is lost.
+      late is left out with its note off, and no other note off and no clock message is lost;
+      a note off is left out only while nothing of its key sounds at the far end, so it can
+      never end another note's life early or leave one hanging;
+    - closing, every note that sounds at the far end is ended.
     The NRPN trimming sees each form as the port is given it and forgets a channel when a write
     is refused.
 
@@ -40,9 +49,20 @@ public:
         /** A note on that cannot leave within this time after it was due is left out. */
         double lateNoteOnMs = 100.0;
         int queueCapacity = 8192;
+        /** Whether the device takes a SysEx in pieces with real-time bytes between them. */
+        bool sysExInPieces = true;
+        /** The longest piece of a SysEx: about 5 ms of cable. */
+        int sysExPieceBytes = 16;
+        /** A form waits for messages known to fall due at most this long after its own time. */
+        double formPatienceMs = 8.0;
+        /** Parameter values waiting beyond one per parameter before values merge. */
+        int delayedValues = 32768;
     };
 
     explicit OutputWire (Settings settings);
+
+    /** A write that takes longer than this ends the pass. */
+    static constexpr double slowWriteMs = 1.0;
 
     //==============================================================================================
     // Taking over, in this order each time: a value offered after a command then finds the
@@ -70,9 +90,20 @@ public:
 
             while (next (now, bytes, size))
             {
+                // A device may return only once the message has gone: the port took it when
+                // the write began.
+                const double startedAt = now;
                 const bool accepted = write (bytes, size);
                 now = clock();
-                written (accepted, now);
+                written (accepted, startedAt);
+
+                // A write that waited for the device: what the producers handed over meanwhile
+                // (the clock above all) is taken over before anything else is written.
+                if (now - startedAt > slowWriteMs)
+                {
+                    wakeAt = now;
+                    return;
+                }
             }
 
             if (commands.isEmpty() || holdsCommand())
@@ -84,7 +115,8 @@ public:
     // Writing
     /** The next message to write at `nowMs`; false when nothing should be written yet. */
     bool next (double nowMs, const juce::uint8*& bytes, int& size);
-    /** The message `next` gave was written at `atMs`; `accepted` false when the port refused it. */
+    /** The message `next` gave was handed to the port at `atMs` (when the write began);
+        `accepted` false when the port refused it. */
     void written (bool accepted, double atMs);
 
     /** After `next` returned false: when it may have something. */
@@ -94,6 +126,22 @@ public:
     /** Whether an ordered message taken from the command ring is still to be written. */
     bool holdsCommand() const { return command.held; }
 
+    /** The output closes: after taking over what waits, everything but what ends a note is
+        dropped (a SysEx under way is finished), and a note off is added for each note that
+        sounds at the far end without one; all of it is due at once. Passes then write it. */
+    template <typename ForEachLane>
+    void close (ParameterTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, double nowMs)
+    {
+        takeOffers (table);
+        takeCommands (commands);
+        forEachLane ([&] (TimedMessageLane& lane) { takeLane (lane, nowMs); });
+        endEveryNote (nowMs);
+        closed = true;
+    }
+
+    /** Whether anything at all still waits to be written. */
+    bool isIdle() const { return earliestWaitingMs() == WireQueue::never && form.slot < 0 && ! command.held && ! passing.held; }
+
     struct Figures
     {
         int noteOnsLeftOut = 0;     // with their note offs
@@ -102,15 +150,26 @@ public:
     };
 
     const Figures& figures() const { return counts; }
+    /** How many times the wire looked at a queued message so far: its work. */
+    std::uint64_t messagesLookedAt() const { return queue.looks(); }
 
 private:
-    struct WaitingForm
+    /** One value of a parameter waiting for its time. */
+    struct WaitingValue
     {
-        bool waiting = false;
         int value = 0;
         double dueMs = 0.0;
         juce::uint32 epoch = 0;
-        std::uint64_t order = 0;   // of its first offer while waiting
+        std::uint64_t order = 0;
+        int next = -1;
+    };
+
+    /** A parameter's waiting values, oldest first (and so earliest due): indexes into `values`. */
+    struct WaitingForm
+    {
+        int head = -1;
+        int tail = -1;
+        bool waiting() const { return head >= 0; }
     };
 
     struct FormOnTheWire
@@ -132,24 +191,47 @@ private:
         int written = 0;   // bytes of it written so far
     };
 
-    enum class Source { none, item, form, command };
+    /** A SysEx passed through, going in pieces like a command's. */
+    struct Passing
+    {
+        bool held = false;
+        std::vector<juce::uint8> bytes;
+        int written = 0;
+    };
+
+    enum class Source { none, item, form, command, passing };
 
     bool queueMessage (const juce::uint8* bytes, int size, double dueMs, bool owed);
     bool writeItem (int index, const juce::uint8*& bytes, int& size);
     bool writeForm (const juce::uint8*& bytes, int& size);
     bool writeCommand (const juce::uint8*& bytes, int& size);
+    bool writePassing (const juce::uint8*& bytes, int& size);
+    /** Takes the SysEx at `index` out of the queue to go in pieces; false when it goes whole. */
+    bool startPassing (int index);
+    /** How much of a message to write at once: all of it, or a piece of a SysEx. */
+    int pieceOf (const juce::uint8* bytes, int size) const;
+    /** Whether a form, command or SysEx is part written: only real-time bytes may go between. */
+    bool isUnderWay() const { return form.slot >= 0 || (command.held && command.written > 0) || passing.held; }
     /** A note off, or the note on of the same key that must go before it; false to look again. */
     bool serveNoteOff (int index, double nowMs, const juce::uint8*& bytes, int& size);
     bool isTooLate (int index, double nowMs) const;
     void leaveOutNoteOn (int index);
 
+    void leaveOutLateNotes (double nowMs);
+    void noteWritten (const juce::uint8* bytes, int size);
+    void endEveryNote (double nowMs);
+
     bool commandMayGo (double nowMs) const;
-    bool commandDrops (int slot, const WaitingForm& waiting) const;
+    bool commandDrops (int slot, const WaitingValue& waiting) const;
     void startCommand();
-    bool formMayGo (const WaitingForm& waiting) const;
+    bool formMayGo (const WaitingValue& waiting) const;
     int chooseForm (double nowMs) const;
-    bool startForm (int slot);
+    bool startForm (int slot, double nowMs);
     void keepWaiting (int slot, int value, double dueMs, juce::uint32 epoch, std::uint64_t order);
+    const WaitingValue& headOf (int slot) const { return values[(size_t) forms[(size_t) slot].head]; }
+    int newValue();
+    void freeValue (int index);
+    void dropHead (int slot);
     void forgetForm (int slot);
     int messageSizeAt (const std::vector<juce::uint8>& bytes, int offset) const;
 
@@ -160,12 +242,26 @@ private:
     NrpnTrimmer trimmer;
     WireQueue queue;
     std::vector<WaitingForm> forms;
+    std::vector<WaitingValue> values;
+    int freeValues = -1;
+    int valuesInUse = 0;
     std::vector<int> waitingSlots;
     FormOnTheWire form;
     Command command;
+    Passing passing;
+    /** The epoch of the last command taken from the ring: a value offered after a command it
+        has not taken yet waits for it. */
+    juce::uint32 lastEpochTaken = 0;
+    bool sysExInPieces;
     /** Per channel and note: note offs to leave out, their note ons having been left out. */
     std::vector<int> noteOffsToLeaveOut;
+    int noteOffsOwedOut = 0;
+    /** Per channel and note: note ons written and not yet ended. */
+    std::vector<int> sounding;
+    /** Per channel and note, scratch of leaveOutLateNotes: the oldest note on still queued. */
+    std::vector<std::uint64_t> firstNoteOn;
     std::vector<juce::uint8> scratch;
+    bool closed = false;   // nothing more is taken over
     Source inFlight = Source::none;
     int inFlightIndex = -1;
     int inFlightSize = 0;

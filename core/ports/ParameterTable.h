@@ -9,14 +9,21 @@
 
 /** Parameter values waiting for the wire, one slot per channel and NRPN number.
 
-    Any thread may offer a value, the audio thread included: an offer is two atomic stores and
-    an atomic OR, so it never waits, never spins and never allocates. A value offered for a slot
-    that still waits replaces the one waiting (the latest value wins); 16 channels times every
-    slot wait at once without anything pushed out. The wire thread takes the slots offered since
-    it last looked with one exchange per 64 slots.
+    Any thread may offer a value, the audio thread included: an offer never waits on another
+    thread and never allocates. A value offered for a slot that still waits replaces the one
+    waiting (the latest value wins); 16 channels times every slot wait at once without anything
+    pushed out. The wire thread takes the slots offered since it last looked with one exchange
+    per 64 slots.
 
     Each offer carries its due time and the epoch of the ordered messages (program selections,
-    SysEx) sent before it, so the wire can put each value in its place among them. */
+    SysEx) sent before it, so the wire can put each value in its place among them. Value, due
+    time and order belong together: two threads offering to one slot at once must not leave one
+    thread's value with the other's due time (an editor value taking automation's delay). So each
+    of the slot's three words carries the number of the offer that wrote it, numbered per slot,
+    and a word only ever takes a newer offer's contents (a compare-exchange that an older offer
+    gives up at once, and that retries only when an older offer slipped in between: at most once
+    per other thread). The wire takes a slot only when its three words carry one number; while
+    they do not, an offer is still writing, and it flags the slot again when it is done. */
 class ParameterTable
 {
 public:
@@ -58,7 +65,10 @@ public:
             for (auto bits = offered[(size_t) w].exchange (0, std::memory_order_acq_rel); bits != 0; bits &= bits - 1)
             {
                 const int slot = w * 64 + __builtin_ctzll (bits);
-                take (read (slot));
+                Offer offer;
+
+                if (read (slot, offer))
+                    take (offer);
             }
         }
     }
@@ -67,16 +77,19 @@ public:
     bool hasOffers() const noexcept;
 
 private:
+    /** Each word: the offer's number in its slot in the top 18 bits, its contents below. */
     struct Slot
     {
-        std::atomic<std::uint64_t> word { 0 };    // value in the low 16 bits, epoch above
-        std::atomic<double> dueMs { 0.0 };
-        std::atomic<std::uint64_t> order { 0 };
+        std::atomic<std::uint64_t> word { 0 };    // value in the low 14 bits, epoch in the next 32
+        std::atomic<std::uint64_t> due { 0 };     // due time in 1/256 ms, 46 bits, two's complement
+        std::atomic<std::uint64_t> order { 0 };   // the table's count of offers, 46 bits
+        std::atomic<std::uint32_t> offersMade { 0 };
     };
 
     static constexpr int offeredWords = (slotCount + 63) / 64;
 
-    Offer read (int slot) const noexcept;
+    /** False while an offer is still writing the slot. */
+    bool read (int slot, Offer& offer) const noexcept;
 
     std::unique_ptr<Slot[]> slots;
     std::array<std::atomic<std::uint64_t>, offeredWords> offered {};

@@ -34,7 +34,9 @@ typedef struct QuorixMidiDeviceTable
 
     void* (*openOutput) (void* context, int index);
     /* A time at or before now means at once. The plug-in calls it from one thread per output,
-       with one whole message at the moment it is to leave (the time given is then now). */
+       with one whole message at the moment it is to leave (the time given is then now), or one
+       piece of a SysEx (the first begins with F0, the last ends with F7), between which it may
+       write real-time bytes, as MIDI allows. */
     void (*sendOutput) (void* context, void* output, const unsigned char* bytes, int count, double timeMs);
     void (*closeOutput) (void* context, void* output);
 } QuorixMidiDeviceTable;

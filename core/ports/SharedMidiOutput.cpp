@@ -17,11 +17,13 @@ constexpr int longestWaitForRoomMs = 1000;
 /** Closing, the output writes what falls due this soon, waiting at most the longer time. */
 constexpr double closingGraceMs = 100.0;
 constexpr int longestClosingWaitMs = 250;
+/** Then every note still sounding is ended, at cable speed: 2,048 note offs take two seconds. */
+constexpr int longestNoteEndingMs = 3000;
 
 struct OpenOutput
 {
     const MidiDeviceSeam* seam;
-    int index;
+    juce::String identifier;
     std::weak_ptr<SharedMidiOutput> output;
 };
 
@@ -53,8 +55,11 @@ std::shared_ptr<SharedMidiOutput> SharedMidiOutput::open (int index)
                                         [] (const OpenOutput& o) { return o.output.expired(); }),
                         devices.open.end());
 
+    // By identifier: a device plugged in meanwhile moves the indexes of the others.
+    const auto identifier = seam->outputIdentifier (index);
+
     for (const auto& o : devices.open)
-        if (o.seam == seam.get() && o.index == index)
+        if (o.seam == seam.get() && o.identifier == identifier && identifier.isNotEmpty())
             if (auto shared = o.output.lock())
                 return shared;
 
@@ -65,7 +70,7 @@ std::shared_ptr<SharedMidiOutput> SharedMidiOutput::open (int index)
 
     const auto* key = seam.get();
     auto shared = std::make_shared<SharedMidiOutput> (std::move (seam), std::move (device));
-    devices.open.push_back ({ key, index, shared });
+    devices.open.push_back ({ key, identifier, shared });
     return shared;
 }
 
@@ -73,6 +78,7 @@ OutputWire::Settings SharedMidiOutput::wireSettingsFor (const MidiOutputDevice& 
 {
     OutputWire::Settings settings;
     settings.portBytesPerMs = device.drainsIntoCable() ? PortModel::modelBytesPerMs : PortModel::unlimited;
+    settings.sysExInPieces = device.takesSysExInPieces();
     return settings;
 }
 
@@ -92,8 +98,12 @@ SharedMidiOutput::SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> devices, std
 
 SharedMidiOutput::~SharedMidiOutput()
 {
-    // The last port is closing: what is about to fall due (note offs above all) still goes.
+    // The last port is closing: what is about to fall due still goes, then the wire ends every
+    // note it started, however long their note offs were delayed.
     waitUntilWritten (nowMs() + closingGraceMs, longestClosingWaitMs);
+    closing = true;
+    wake();
+    waitForThreadToExit (longestNoteEndingMs);
 
     signalThreadShouldExit();
     wake();
@@ -173,16 +183,19 @@ bool SharedMidiOutput::pushOrdered (MidiRecord header, const juce::uint8* bytes)
             const std::lock_guard<std::mutex> guard (senders);
             const bool isCommand = header.kind != MidiRecord::Kind::timed;
 
-            // A command's epoch is published once it is in the ring: a value offered after
-            // that finds it there.
-            if (isCommand)
-                header.epoch = epoch.load (std::memory_order_relaxed) + 1;
-
-            if (ordered.push (header, bytes))
+            // A command's epoch is published before it is in the ring, so that no value offered
+            // after the push carries the epoch before it; a value that carries the new epoch
+            // before the command is in the ring waits on the wire until it is (OutputWire).
+            // Only this writer adds to the ring: room seen here stays room.
+            if (ordered.bytesUsed() + MidiRecordRing::spaceFor (header.size) <= ordered.capacity())
             {
                 if (isCommand)
-                    epoch.store (header.epoch, std::memory_order_release);
+                {
+                    header.epoch = epoch.load (std::memory_order_relaxed) + 1;
+                    epoch.store (header.epoch, std::memory_order_seq_cst);
+                }
 
+                ordered.push (header, bytes);
                 break;
             }
         }
@@ -201,9 +214,20 @@ bool SharedMidiOutput::pushOrdered (MidiRecord header, const juce::uint8* bytes)
 //==================================================================================================
 void SharedMidiOutput::run()
 {
+    bool closed = false;
+
     while (! threadShouldExit())
     {
+        if (closing && ! closed)
+        {
+            closeWire();
+            closed = true;
+        }
+
         writePass();
+
+        if (closed && wire.isIdle())
+            return;
 
         const double now = nowMs();
         const double until = std::min (wire.wakeAtMs(), now + pollMs);
@@ -223,15 +247,17 @@ void SharedMidiOutput::writePass()
     const auto requestsSeen = requests.load();
 
     wire.pass (table, ordered,
-               [this] (auto&& take)
-               {
-                   for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
-                       take (node->lane);
-               },
+               eachLane(),
                [this] (const juce::uint8* bytes, int size) { return device->writeNow (bytes, size); },
                [] { return nowMs(); });
 
     publishPass (requestsSeen);
+}
+
+void SharedMidiOutput::closeWire()
+{
+    wire.close (table, ordered,
+                eachLane(), nowMs());
 }
 
 void SharedMidiOutput::publishPass (juce::uint64 requestsSeen)

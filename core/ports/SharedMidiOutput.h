@@ -34,14 +34,17 @@ struct ParameterChange
     - the rest (program selection, SysEx, the on-screen keyboard, the keyboard controller's
       messages) from threads that may wait, one at a time, through one ring of ordered messages.
     The wire thread runs at real-time priority where the system permits and wakes when the next
-    message is due, and at least every millisecond: the audio thread may not wake it.
+    message is due, and at least every millisecond: the audio thread may not wake it. When the
+    last port lets go, it writes what falls due soon, then ends every note still sounding at
+    the far end before it stops.
 
     Every time is on the clock of juce::Time::getMillisecondCounterHiRes. */
 class SharedMidiOutput : private juce::Thread
 {
 public:
     /** Device `index` (0-based) of the devices in use, opened once and shared while any port
-        holds it; null when it cannot be opened. */
+        holds it, whatever its index when each port opened it (the devices' identifiers tell);
+        null when it cannot be opened. */
     static std::shared_ptr<SharedMidiOutput> open (int index);
 
     SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> seam, std::unique_ptr<MidiOutputDevice> device);
@@ -85,6 +88,16 @@ private:
     void writePass();
     void publishPass (juce::uint64 requestsSeen);
     void wake();
+    void closeWire();
+    /** Hands the wire every instance's lane. */
+    auto eachLane()
+    {
+        return [this] (auto&& take)
+        {
+            for (auto* node = lanes.load (std::memory_order_acquire); node != nullptr; node = node->next)
+                take (node->lane);
+        };
+    }
     bool pushOrdered (MidiRecord header, const juce::uint8* bytes);
 
     const std::shared_ptr<MidiDeviceSeam> seam;   // keeps the registry's key alive
@@ -102,6 +115,7 @@ private:
     std::mutex wakeLock;
     std::condition_variable wakeCondition;
     bool wakeRequested = false;
+    std::atomic<bool> closing { false };
 
     /** Counts the waits for the wire (waitUntilWritten): a pass that saw a request's number
         began after everything handed over before the request. */

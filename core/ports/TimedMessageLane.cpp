@@ -32,7 +32,13 @@ void TimedMessageLane::send (const juce::uint8* bytes, int size, double dueMs) n
     header.size = (juce::uint16) size;
 
     if (mayQueue (bytes, size, urgency) && ring.push (header, bytes))
+    {
+        // The key's next note off ends this note now, not the one refused before it.
+        if (WireMessage::isNoteOn (bytes, size))
+            refusedNoteOns[(size_t) (WireMessage::noteKeyOf (bytes) / 64)] &= ~bitOf (WireMessage::noteKeyOf (bytes));
+
         return;
+    }
 
     owe (bytes, size, urgency);
 }

@@ -122,6 +122,7 @@ private:
     std::atomic<std::int32_t> owedSongPosition { -1 };
     std::atomic<int> refused { 0 };
 
-    /** Note ons refused whose note off is left out with them (producer only). */
+    /** Note ons refused whose note off is left out with them, until a note on of the key is
+        queued (producer only). */
     std::array<std::uint64_t, keyWords> refusedNoteOns {};
 };

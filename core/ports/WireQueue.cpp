@@ -61,6 +61,7 @@ int WireQueue::sizeOf (int index) const
 
 int WireQueue::firstDue (WireMessage::Urgency urgency, double nowMs) const
 {
+    countLooks (size());
     int best = -1;
 
     for (int i = 0; i < size(); ++i)
@@ -80,6 +81,7 @@ int WireQueue::firstDue (WireMessage::Urgency urgency, double nowMs) const
 
 double WireQueue::earliestDue (WireMessage::Urgency urgency) const
 {
+    countLooks (size());
     double earliest = never;
 
     for (const auto& item : items)
@@ -91,6 +93,7 @@ double WireQueue::earliestDue (WireMessage::Urgency urgency) const
 
 int WireQueue::firstRealTimeDue (double nowMs) const
 {
+    countLooks (size());
     int best = -1;
 
     for (int i = 0; i < size(); ++i)
@@ -108,6 +111,7 @@ int WireQueue::firstRealTimeDue (double nowMs) const
 
 double WireQueue::earliestRealTimeDue() const
 {
+    countLooks (size());
     double earliest = never;
 
     for (const auto& item : items)
@@ -119,6 +123,7 @@ double WireQueue::earliestRealTimeDue() const
 
 int WireQueue::mustPrecede (int index) const
 {
+    countLooks (size());
     const auto& off = items[(size_t) index];
     const int key = WireMessage::noteKeyOf (off.bytes);
     const int channel = off.bytes[0] & 0x0F;

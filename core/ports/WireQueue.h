@@ -57,10 +57,15 @@ public:
         may overtake. */
     int mustPrecede (int index) const;
 
+    /** How many items the looks over the queue have passed so far, for measuring its work. */
+    std::uint64_t looks() const { return looked; }
+    void countLooks (int count) const { looked += (std::uint64_t) count; }
+
 private:
     int limit;
     std::vector<Item> items;
     std::vector<std::vector<juce::uint8>> pool;
     std::vector<int> freePoolEntries;
     std::uint64_t added = 0;
+    mutable std::uint64_t looked = 0;
 };

@@ -50,14 +50,17 @@ std::vector<int> everyParameter()
 }
 
 /** A note on every quarter of a second, its note off an eighth later. */
-std::vector<HostMidiEvent> notesOfBlock (int number, int& noteOffs)
+std::vector<HostMidiEvent> notesOfBlock (int number, int& noteOns, int& noteOffs)
 {
     constexpr int blocksPerQuarterSecond = 12000 / blockSize;   // 187.5, so every 187 blocks
     std::vector<HostMidiEvent> events;
     const int phase = number % blocksPerQuarterSecond;
 
     if (phase == 0)
+    {
         events.push_back ({ 5, { 0x90, 60, 100 } });
+        ++noteOns;
+    }
     else if (phase == blocksPerQuarterSecond / 2)
     {
         events.push_back ({ 9, { 0x80, 60, 0 } });
@@ -122,7 +125,7 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
     host.open();
     host.startProcessing (sampleRate, blockSize);
     auto channels = host.makeChannels (blockSize);
-    int noteOffs = 0;
+    int noteOns = 0, noteOffs = 0;
 
     // Every byte the host gave each NRPN number, and the last one that changed a parameter
     // (only a change is sent), number by number.
@@ -134,12 +137,7 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
 
     for (int b = 0; b < blocks; ++b)
     {
-        HostTransport transport;
-        transport.playing = true;
-        transport.tempo = 120.0;
-        transport.ppqPosition = b * blockSize * 2.0 / sampleRate;
-        transport.samplePosition = (double) b * blockSize;
-        host.setTransport (transport);
+        host.setTransport (HostTransport::playingAtBlock (b, blockSize, sampleRate));
 
         for (const int index : row.automated)
         {
@@ -154,7 +152,7 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
             host.setParameter (index, automationValue (b, index));
         }
 
-        host.processBlock (notesOfBlock (b, noteOffs), channels);
+        host.processBlock (notesOfBlock (b, noteOns, noteOffs), channels);
 
         // Blocks at the pace of real time, as an audio device asks for them.
         if (b % 8 == 7)
@@ -172,18 +170,29 @@ TEST_P (PluginCableTest, AutomationWithClockAndNotesFitsTheCableLosesNothingAndE
     const auto wire = synth.received();
     EXPECT_EQ (NrpnWire::firstCutForm (wire), -1);
 
-    int ticks = 0, offs = 0;
+    int ticks = 0, ons = 0, offs = 0;
+    Bytes lastOfKey;
 
     for (const auto& message : wire)
     {
         ticks += message == Bytes { 0xF8 } ? 1 : 0;
+        ons += message == Bytes { 0x90, 60, 100 } ? 1 : 0;
         offs += message == Bytes { 0x80, 60, 0 } ? 1 : 0;
+
+        if (message.size() == 3 && (message[0] & 0xE0) == 0x80 && message[1] == 60)
+            lastOfKey = message;
     }
 
     // 120 bpm at 48 kHz: a tick every 1000 samples (the first block counts from where the host's
     // transport was before it).
     EXPECT_NEAR (ticks, blocks * blockSize / 1000, 1);
-    EXPECT_EQ (offs, noteOffs);
+    // Every row ends just after a note on whose note off the host never plays (the last block
+    // falls between the two). Unloading ends that note, so the synthesizer hears one note off
+    // more than the host played, and nothing of the key is left sounding.
+    ASSERT_EQ (noteOns, noteOffs + 1) << "the rows no longer end inside a note";
+    EXPECT_EQ (ons, noteOns);
+    EXPECT_EQ (offs, noteOns);
+    EXPECT_EQ (lastOfKey, (Bytes { 0x80, 60, 0 })) << "the last note is left sounding";
 
     // Every value the wire set is one the host gave that number, and the last is the last.
     std::map<int, int> lastArrived;

@@ -147,12 +147,7 @@ public:
         allocations made on this thread inside the plug-in's calls. */
     long block (int number, bool automate)
     {
-        HostTransport transport;
-        transport.playing = true;
-        transport.tempo = 120.0;
-        transport.ppqPosition = number * blockSize * 2.0 / sampleRate;
-        transport.samplePosition = (double) number * blockSize;
-        host.setTransport (transport);
+        host.setTransport (HostTransport::playingAtBlock (number, blockSize, sampleRate));
 
         const AllocationCounter counter;
 

@@ -72,6 +72,12 @@ int SimulatedMidiPort::mostBytesInASecond() const
     return most;
 }
 
+double SimulatedMidiPort::drainedAtMs() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return freeAtMs;
+}
+
 void SimulatedMidiPort::clear()
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -46,6 +46,8 @@ public:
     /** The most bytes that arrived within any one second. */
     int mostBytesInASecond() const;
     void clear();
+    /** When the cable will have carried everything written so far. */
+    double drainedAtMs() const;
 
 private:
     const Settings settings;

@@ -146,16 +146,36 @@ int SimulatedMophoX4::nrpnForSlot (int slot)
 void SimulatedMophoX4::receive (const std::vector<juce::uint8>& bytes)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
-    log.push_back (bytes);
 
     if (bytes.empty())
         return;
 
-    if (bytes[0] == 0xF0)
+    // As MIDI 1.0 says: a SysEx may come in pieces with real-time bytes between them, which
+    // leave it whole; any other status byte ends it unfinished.
+    const bool realTime = bytes[0] >= 0xF8;
+
+    if (! realTime && (bytes[0] == 0xF0 || (! collecting.empty() && bytes[0] < 0x80)))
     {
-        handleSysEx (bytes);
+        if (bytes[0] == 0xF0)
+            collecting.clear();
+
+        collecting.insert (collecting.end(), bytes.begin(), bytes.end());
+
+        if (collecting.back() == 0xF7)
+        {
+            const auto whole = std::move (collecting);
+            collecting.clear();
+            log.push_back (whole);
+            handleSysEx (whole);
+        }
+
         return;
     }
+
+    if (! realTime)
+        collecting.clear();
+
+    log.push_back (bytes);
 
     const int kind = bytes[0] & 0xF0;
     const bool ours = (bytes[0] & 0x0F) == channel - 1;

@@ -107,6 +107,8 @@ private:
     std::deque<std::vector<juce::uint8>> held;
     Answering answering = Answering::immediately;
     int pieces = 1;
+    /** A SysEx arriving in pieces, until its F7. */
+    std::vector<juce::uint8> collecting;
     int bankSelected = 0;
     int programSelected = 0;
     int nrpnMsb = 127, nrpnLsb = 127, valueMsb = 0;

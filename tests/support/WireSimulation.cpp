@@ -34,8 +34,15 @@ void WireSimulation::command (MidiRecord::Kind kind, int channel, const std::vec
     header.kind = kind;
     header.channel = (juce::uint8) channel;
     header.size = (juce::uint16) bytes.size();
-    header.epoch = ++epoch;
+    header.epoch = announced ? epoch : ++epoch;
+    announced = false;
     commands.push (header, bytes.data());
+}
+
+void WireSimulation::announceCommand()
+{
+    ++epoch;
+    announced = true;
 }
 
 void WireSimulation::sendNow (const std::vector<juce::uint8>& bytes)
@@ -50,6 +57,7 @@ void WireSimulation::runUntil (double untilMs)
 {
     while (nowMs < untilMs)
     {
+        const auto looksBefore = wire.messagesLookedAt();
         wire.pass (table, commands,
                    [this] (auto&& take)
                    {
@@ -61,9 +69,16 @@ void WireSimulation::runUntil (double untilMs)
                        if (refuses && refuses (bytes, size))
                            return false;
 
-                       return port->write (bytes, size, nowMs);
+                       const bool told = port->write (bytes, size, nowMs);
+
+                       if (writesReturnWhenGone)
+                           nowMs = std::max (nowMs, port->drainedAtMs());
+
+                       return told;
                    },
                    [this] { return nowMs; });
+
+        longestPassLooks = std::max (longestPassLooks, wire.messagesLookedAt() - looksBefore);
 
         const double wake = std::min (wire.wakeAtMs(), nowMs + pollMs);
         nowMs = std::min (untilMs, std::max (wake, nowMs + shortestSleepMs) + (lateness ? lateness() : 0.0));
@@ -88,12 +103,38 @@ void WireSimulation::runUntilWritten (double longestMs)
     }
 }
 
+void WireSimulation::close()
+{
+    wire.close (table, commands, [this] (auto&& take) { for (auto& lane : lanes) take (*lane); }, nowMs);
+
+    while (! wire.isIdle())
+        runUntil (nowMs + 1.0);
+}
+
 NrpnWire::Messages WireSimulation::farEnd() const
 {
     NrpnWire::Messages messages;
+    std::vector<juce::uint8> sysEx;
 
     for (const auto& arrival : port->arrivals())
-        messages.push_back (arrival.bytes);
+    {
+        const auto& bytes = arrival.bytes;
+
+        if (bytes[0] == 0xF0 || (! sysEx.empty() && bytes[0] < 0x80))
+        {
+            sysEx.insert (sysEx.end(), bytes.begin(), bytes.end());
+
+            if (sysEx.back() == 0xF7)
+            {
+                messages.push_back (sysEx);
+                sysEx.clear();
+            }
+
+            continue;
+        }
+
+        messages.push_back (bytes);
+    }
 
     return messages;
 }

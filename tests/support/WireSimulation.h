@@ -29,6 +29,9 @@ public:
     void offer (int channel, int nrpn, int value, double dueMs);
     /** A program selection or SysEx, sent now. */
     void command (MidiRecord::Kind kind, int channel, const std::vector<juce::uint8>& bytes);
+    /** The next command's epoch is published before the command is sent: values offered now
+        carry it. */
+    void announceCommand();
     /** A message from a thread that may wait (the on-screen keyboard), due now. */
     void sendNow (const std::vector<juce::uint8>& bytes);
 
@@ -37,6 +40,8 @@ public:
     void runUntil (double untilMs);
     /** Runs until nothing waits any more (at most `longestMs` more). */
     void runUntilWritten (double longestMs = 600000.0);
+    /** The output closes: the wire ends every note and writes what it owes, then stops. */
+    void close();
     /** Plays the music into the wire block by block for `seconds` (on channel 1, on the first
         lane), lets the wire finish and judges what arrived. */
     AutomatedMusic::Figures play (AutomatedMusic& music, double seconds);
@@ -49,10 +54,14 @@ public:
     std::function<double()> lateness;
     /** The port refuses the writes this says (its bytes, size); none by default. */
     std::function<bool (const juce::uint8*, int)> refuses;
+    /** The most messages the wire looked at in one pass. */
+    std::uint64_t longestPassLooks = 0;
+    /** A write returns only once the cable has carried it (a driver that waits), not at once. */
+    bool writesReturnWhenGone = false;
 
     //==============================================================================================
     std::vector<SimulatedMidiPort::Arrival> arrivals() const { return port->arrivals(); }
-    /** What reached the far end, in order. */
+    /** What reached the far end, in order, a SysEx sent in pieces whole where its F7 arrived. */
     NrpnWire::Messages farEnd() const;
     const OutputWire::Figures& figures() const { return wire.figures(); }
 
@@ -64,4 +73,5 @@ private:
     std::vector<std::unique_ptr<TimedMessageLane>> lanes;
     OutputWire wire;
     juce::uint32 epoch = 0;
+    bool announced = false;
 };

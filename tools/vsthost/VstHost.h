@@ -27,6 +27,16 @@ struct HostTransport
     int timeSigDenominator = 4;
     /** Added to the flags the fields above imply (for example kVstTransportChanged). */
     int extraFlags = 0;
+
+    /** Playing at 120 BPM, at the start of block `number` of `blockSize` samples. */
+    static HostTransport playingAtBlock (int number, int blockSize, double sampleRate)
+    {
+        HostTransport transport;
+        transport.playing = true;
+        transport.ppqPosition = number * blockSize * 2.0 / sampleRate;
+        transport.samplePosition = (double) number * blockSize;
+        return transport;
+    }
 };
 
 /** One MIDI event handed to the plug-in; bytes starting with F0 travel as a SysEx event. */

@@ -27,6 +27,7 @@
 #include "TestHome.h"
 #include "VirtualMidiDeviceTable.h"
 #include "VirtualMidiDevices.h"
+#include "WireFaultFigures.h"
 #include "WireFigures.h"
 
 #include <algorithm>
@@ -303,6 +304,7 @@ int main (int argc, char** argv)
 
     WireFigures::printSimulated (options.wire);
     WireFigures::printDirectActions();
+    WireFaultFigures::print();
 
     return status;
 }

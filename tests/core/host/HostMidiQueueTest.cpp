@@ -207,3 +207,31 @@ TEST (HostMidiQueue, AWriterAndATakerAtOnceLoseNothingAndKeepTheOrder)
     for (int i = 0; i < messages; ++i)
         ASSERT_EQ (received[(size_t) i], i % 16384) << i;
 }
+
+TEST (HostMidiQueue, ANoteOffNeverGivesWayWhenTheQueueIsFullNorForItsAge)
+{
+    struct Row { const char* what; int controllersAfter; juce::uint32 takenAtMs; };
+    const std::vector<Row> rows = {
+        { "1,100 controllers behind it", 1100, 5000 },
+        { "three times the queue behind it", 3 * HostMidiQueue::capacity, 5000 },
+        { "a second old", 10, 6000 },
+    };
+
+    for (const auto& row : rows)
+    {
+        HostMidiQueue queue;
+        const juce::uint8 noteOff[] = { 0x81, 64, 0 };
+        ASSERT_TRUE (queue.add (noteOff, 3, 5000));
+
+        for (int i = 0; i < row.controllersAfter; ++i)
+        {
+            const juce::uint8 controller[] = { 0xB1, 1, (juce::uint8) (i % 128) };
+            queue.add (controller, 3, row.takenAtMs);
+        }
+
+        const auto taken = take (queue, row.takenAtMs);
+        ASSERT_FALSE (taken.empty()) << row.what;
+        EXPECT_EQ (taken.front().bytes, (Bytes { 0x81, 64, 0 })) << row.what << ": the note off is lost or not first";
+        EXPECT_TRUE (take (queue, row.takenAtMs).empty()) << row.what << ": it came twice";
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "ParameterTable.h"
 
+#include <atomic>
 #include <map>
 #include <thread>
 #include <vector>
@@ -114,4 +115,68 @@ TEST (ParameterTableTest, OffersFromManyThreadsWhileTheWireTakesEndAtEachSlotsLa
             const int lastRound = nrpn + 64 * ((rounds - 1 - nrpn) / 64);
             EXPECT_EQ (lastSeen[ParameterTable::slotFor (t + 1, nrpn)], lastRound % 16384) << t << "/" << nrpn;
         }
+}
+
+TEST (ParameterTableTest, TwoThreadsOfferingToOneSlotNeverMixOneValueWithTheOthersDueTime)
+{
+    // An editor value (no delay) and automation (a delay) on one parameter at once: every value
+    // the wire takes must keep the due time and epoch it was offered with.
+    ParameterTable table;
+    constexpr int rounds = 60000;   // fewer offers to the slot than its numbers count
+    std::atomic<int> running { 2 };
+    int taken = 0, mixed = 0, lastValue = -1;
+
+    const auto offering = [&] (int first)
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            const int value = (2 * r + first) % 16384;
+            table.offer (1, 20, value, value * 4.0 + first * 0.5, (juce::uint32) (value * 3 + first));
+        }
+
+        --running;
+    };
+
+    std::thread editor (offering, 0), automation (offering, 1);
+
+    std::thread wire ([&]
+    {
+        while (running > 0 || table.hasOffers())
+            table.takeOffered ([&] (const ParameterTable::Offer& o)
+            {
+                ++taken;
+                lastValue = o.value;
+                const int first = o.value % 2;
+                mixed += o.dueMs != o.value * 4.0 + first * 0.5 || o.epoch != (juce::uint32) (o.value * 3 + first) ? 1 : 0;
+            });
+
+    });
+
+    editor.join();
+    automation.join();
+    wire.join();
+
+    EXPECT_GT (taken, 0);
+    EXPECT_EQ (mixed, 0) << "of " << taken << " values taken";
+    const int lastOfEither = (2 * (rounds - 1)) % 16384;
+    EXPECT_TRUE (lastValue == lastOfEither || lastValue == lastOfEither + 1) << lastValue << ": the last offer must be taken";
+}
+
+TEST (ParameterTableTest, DueTimesKeepTheirPlaceAndNeverComeEarlier)
+{
+    ParameterTable table;
+    struct Row { double offered, taken; };
+    const std::vector<Row> rows = {
+        { 0.0, 0.0 }, { 102.0, 102.0 }, { 10.5, 10.5 }, { -3.25, -3.25 }, { 1.0e9 + 0.125, 1.0e9 + 0.125 },
+        { 1.0 / 3.0, 86.0 / 256.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        ASSERT_TRUE (table.offer (3, 7, 1, row.offered, 0));
+        const auto taken = takeAll (table);
+        ASSERT_EQ (taken.size(), 1u);
+        EXPECT_EQ (taken.begin()->second.dueMs, row.taken) << row.offered;
+        EXPECT_GE (taken.begin()->second.dueMs, row.offered);
+    }
 }

@@ -270,3 +270,94 @@ TEST_F (SharedMidiOutputTest, OnlyWholeSysExMessagesAreSent)
     first.sendSysEx ({ 0xF0, 0x01, 0x29, 0x0E, 0xF7 });
     EXPECT_EQ (synth.received(), (std::vector<Bytes> { { 0xF0, 0x01, 0x29, 0x0E, 0xF7 } }));
 }
+
+TEST_F (SharedMidiOutputTest, ClosingTheLastPortWritesEveryNoteOffHeldBackByADelay)
+{
+    for (const double delayMs : { 150.0, 200.0, 1000.0 })
+    {
+        synth.clearReceived();
+        first.openPort (1);
+        second.openPort (1);
+
+        // Notes played now with their note offs at the end of the latency page's delay, and a
+        // note whose note off never came.
+        juce::MidiBuffer notes, ends;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        notes.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
+        ends.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        const double now = SharedMidiOutput::nowMs();
+        first.sendBlockAt (notes, now, 48000.0);
+        first.sendBlockAt (ends, now + delayMs, 48000.0);
+
+        const auto closing = std::chrono::steady_clock::now();
+        first.openPort (0);
+        second.openPort (0);
+        EXPECT_LT (std::chrono::steady_clock::now() - closing, std::chrono::seconds (5));
+
+        std::map<int, int> sounding;
+
+        for (const auto& m : synth.received())
+            if (m.size() == 3 && (m[0] & 0xE0) == 0x80)
+                sounding[m[1]] = WireMessage::isNoteOn (m.data(), 3) ? 1 : 0;
+
+        EXPECT_EQ (sounding[60], 0) << delayMs << " ms: its note off was never written";
+        EXPECT_EQ (sounding[62], 0) << delayMs << " ms: a note was left sounding";
+        EXPECT_EQ (sounding.size(), 2u);
+    }
+}
+
+namespace
+{
+/** The virtual devices, with a device plugged in at the head of the list once `plugIn` is set. */
+class PluggingSeam : public MidiDeviceSeam
+{
+public:
+    explicit PluggingSeam (std::shared_ptr<VirtualMidiDevices> virtualDevices) : devices (std::move (virtualDevices)) {}
+
+    juce::StringArray inputNames() override { return devices->inputNames(); }
+    juce::StringArray outputNames() override
+    {
+        auto names = devices->outputNames();
+
+        if (plugIn)
+            names.insert (0, "Plugged In");
+
+        return names;
+    }
+
+    std::unique_ptr<MidiInputDevice> openInput (int index, juce::MidiInputCallback* callback) override
+    {
+        return devices->openInput (index, callback);
+    }
+
+    std::unique_ptr<MidiOutputDevice> openOutput (int index) override
+    {
+        return devices->openOutput (plugIn ? index - 1 : index);
+    }
+
+    bool plugIn = false;
+
+private:
+    std::shared_ptr<VirtualMidiDevices> devices;
+};
+}
+
+TEST_F (SharedMidiOutputTest, ADevicePluggedInMeanwhileStillLeavesOneWirePerPhysicalPort)
+{
+    first.openPort (0);
+    second.openPort (0);
+    auto seam = std::make_shared<PluggingSeam> (devices);
+    MidiDeviceSeam::install (seam);
+
+    auto before = SharedMidiOutput::open (0);
+    ASSERT_NE (before, nullptr);
+    seam->plugIn = true;
+    auto after = SharedMidiOutput::open (1);
+
+    EXPECT_EQ (after, before) << "two wires to one port";
+    EXPECT_EQ (devices->openOutputCount (0), 1);
+
+    before.reset();
+    after.reset();
+    MidiDeviceSeam::install (devices);
+}

@@ -155,3 +155,18 @@ TEST (TimedMessageLaneTest, ANoteOnWhoseNoteOffIsStillOwedWaitsOutWithItsOwnNote
     send (lane, { 0x90, 60, 100 });
     EXPECT_EQ (takeAll (lane), (std::vector<Bytes> { { 0x90, 60, 100 } }));
 }
+
+TEST (TimedMessageLaneTest, ANoteOnQueuedAfterARefusedOneOnItsKeyKeepsItsNoteOff)
+{
+    TimedMessageLane lane;
+    fillHalf (lane);
+    send (lane, { 0x90, 60, 100 });
+    ASSERT_EQ (lane.refusedCount(), 1) << "the note on was to be refused";
+    takeAll (lane);
+
+    // The refused note's note off never came (the host ended it with controller 123); the next
+    // note on the key is queued, and its note off must follow it.
+    send (lane, { 0x90, 60, 90 });
+    send (lane, { 0x80, 60, 0 });
+    EXPECT_EQ (takeAll (lane), (std::vector<Bytes> { { 0x90, 60, 90 }, { 0x80, 60, 0 } }));
+}
