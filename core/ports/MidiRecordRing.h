@@ -18,7 +18,7 @@ struct MidiRecord
 
     /** On the clock of juce::Time::getMillisecondCounterHiRes. */
     double dueMs = 0.0;
-    /** Commands: their place among the parameter forms (ParameterTable). */
+    /** Commands: their place among the parameter forms (WaitingValueTable). */
     juce::uint32 epoch = 0;
     juce::uint16 size = 0;
     Kind kind = Kind::timed;

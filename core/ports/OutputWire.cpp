@@ -25,8 +25,8 @@ OutputWire::OutputWire (Settings wireSettings)
     : settings (wireSettings),
       port (wireSettings.portBytesPerMs),
       queue (wireSettings.queueCapacity),
-      forms ((size_t) ParameterTable::slotCount),
-      values ((size_t) (ParameterTable::slotCount + std::max (0, wireSettings.delayedValues))),
+      forms ((size_t) WaitingValueTable::slotCount),
+      values ((size_t) (WaitingValueTable::slotCount + std::max (0, wireSettings.delayedValues))),
       // Pieces help only where a cable paces the port; one without takes a dump at once.
       sysExInPieces (wireSettings.sysExInPieces && std::isfinite (wireSettings.portBytesPerMs)),
       noteOffsToLeaveOut ((size_t) WireMessage::noteKeys, 0),
@@ -38,18 +38,18 @@ OutputWire::OutputWire (Settings wireSettings)
         freeValue (i);
 
     valuesInUse = 0;
-    waitingSlots.reserve ((size_t) ParameterTable::slotCount);
+    waitingSlots.reserve ((size_t) WaitingValueTable::slotCount);
     command.bytes.reserve ((size_t) largestRecordBytes);
     passing.bytes.reserve ((size_t) largestRecordBytes);
 }
 
 //==================================================================================================
-void OutputWire::takeOffers (ParameterTable& table)
+void OutputWire::takeOffers (WaitingValueTable& table)
 {
     if (closed)
         return;
 
-    table.takeOffered ([this] (const ParameterTable::Offer& offer)
+    table.takeOffered ([this] (const WaitingValueTable::Offer& offer)
     {
         keepWaiting (offer.slot, offer.value, offer.dueMs, offer.epoch, offer.order);
     });
@@ -519,8 +519,8 @@ void OutputWire::endEveryNote (double nowMs)
 bool OutputWire::commandDrops (int slot, const WaitingValue& waiting) const
 {
     return command.header.kind == MidiRecord::Kind::soundReplaced
-        && ParameterTable::isProgramParameter (slot)
-        && ParameterTable::channelOf (slot) == command.header.channel
+        && WaitingValueTable::isProgramParameter (slot)
+        && WaitingValueTable::channelOf (slot) == command.header.channel
         && isBefore (waiting.epoch, command.header.epoch);
 }
 
@@ -622,8 +622,8 @@ bool OutputWire::startForm (int slot, double nowMs)
     form.epoch = waiting.epoch;
     form.order = waiting.order;
     form.written = 0;
-    form.size = trimmer.form (ParameterTable::channelOf (slot), ParameterTable::nrpnOf (slot), waiting.value,
-                              ! ParameterTable::isProgramParameter (slot), form.bytes);
+    form.size = trimmer.form (WaitingValueTable::channelOf (slot), WaitingValueTable::nrpnOf (slot), waiting.value,
+                              ! WaitingValueTable::isProgramParameter (slot), form.bytes);
 
     // Nothing to send: the synthesizer has it.
     if (form.size == 0)
@@ -675,7 +675,7 @@ void OutputWire::written (bool accepted, double atMs)
             else
             {
                 // The synthesizer may have a cut form: the next one is whole, and this value goes again.
-                trimmer.forget (ParameterTable::channelOf (form.slot));
+                trimmer.forget (WaitingValueTable::channelOf (form.slot));
 
                 if (! forms[(size_t) form.slot].waiting())
                     keepWaiting (form.slot, form.value, atMs + retryMs, form.epoch, form.order);

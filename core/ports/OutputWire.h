@@ -6,7 +6,7 @@
 
 #include "MidiRecordRing.h"
 #include "NrpnTrimmer.h"
-#include "ParameterTable.h"
+#include "WaitingValueTable.h"
 #include "PortModel.h"
 #include "TimedMessageLane.h"
 #include "WireQueue.h"
@@ -67,7 +67,7 @@ public:
     //==============================================================================================
     // Taking over, in this order each time: a value offered after a command then finds the
     // command in its ring.
-    void takeOffers (ParameterTable& table);
+    void takeOffers (WaitingValueTable& table);
     void takeCommands (MidiRecordRing& commands);
     void takeLane (TimedMessageLane& lane, double nowMs);
 
@@ -75,7 +75,7 @@ public:
         calls its argument with each lane; `write` (bytes, size) hands a message to the port and
         says whether the port took it; `clock` () says what time it is. */
     template <typename ForEachLane, typename Write, typename Clock>
-    void pass (ParameterTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, Write&& write, Clock&& clock)
+    void pass (WaitingValueTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, Write&& write, Clock&& clock)
     {
         // A command written makes room for the ones behind it in the same pass.
         for (int round = 0; round < 64; ++round)
@@ -130,7 +130,7 @@ public:
         dropped (a SysEx under way is finished), and a note off is added for each note that
         sounds at the far end without one; all of it is due at once. Passes then write it. */
     template <typename ForEachLane>
-    void close (ParameterTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, double nowMs)
+    void close (WaitingValueTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, double nowMs)
     {
         takeOffers (table);
         takeCommands (commands);

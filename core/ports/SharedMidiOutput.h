@@ -10,14 +10,14 @@
 #include "MidiDeviceSeam.h"
 #include "MidiRecordRing.h"
 #include "OutputWire.h"
-#include "ParameterTable.h"
+#include "WaitingValueTable.h"
 #include "TimedMessageLane.h"
 
 /** One parameter change bound for the synthesizer as an NRPN form. */
 struct ParameterChange
 {
     int channel = 1;        // 1 .. 16
-    int nrpn = 0;           // 0 .. 255, or the clock mode (ParameterTable)
+    int nrpn = 0;           // 0 .. 255, or the clock mode (WaitingValueTable)
     int value = 0;          // 0 .. 16383
     double dueMs = 0.0;     // on the clock of juce::Time::getMillisecondCounterHiRes; no number: now
 };
@@ -30,7 +30,7 @@ struct ParameterChange
     port got, in that order (OutputWire decides what and when). Everybody else hands over
     without waiting for it:
     - each instance's audio thread through a lane of its own (TimedMessageLane), wait-free;
-    - parameter values from any thread through the table (ParameterTable), wait-free;
+    - parameter values from any thread through the table (WaitingValueTable), wait-free;
     - the rest (program selection, SysEx, the on-screen keyboard, the keyboard controller's
       messages) from threads that may wait, one at a time, through one ring of ordered messages.
     The wire thread runs at real-time priority where the system permits and wakes when the next
@@ -102,7 +102,7 @@ private:
 
     const std::shared_ptr<MidiDeviceSeam> seam;   // keeps the registry's key alive
     std::unique_ptr<MidiOutputDevice> device;
-    ParameterTable table;
+    WaitingValueTable table;
     std::atomic<juce::uint32> epoch { 0 };
 
     std::mutex senders;                            // the ordered ring's writers, one at a time

@@ -1,15 +1,15 @@
-#include "ParameterTable.h"
+#include "WaitingValueTable.h"
 
 #include "NrpnForm.h"
 
 #include <cmath>
 
-ParameterTable::ParameterTable()
+WaitingValueTable::WaitingValueTable()
     : slots (new Slot[(size_t) slotCount])
 {
 }
 
-int ParameterTable::slotFor (int channel, int nrpn) noexcept
+int WaitingValueTable::slotFor (int channel, int nrpn) noexcept
 {
     if (channel < 1 || channel > 16)
         return -1;
@@ -22,7 +22,7 @@ int ParameterTable::slotFor (int channel, int nrpn) noexcept
     return nrpn == NrpnForm::clockModeNrpn ? base + programSlots : -1;
 }
 
-int ParameterTable::nrpnOf (int slot) noexcept
+int WaitingValueTable::nrpnOf (int slot) noexcept
 {
     const int inChannel = slot % slotsPerChannel;
     return inChannel < programSlots ? inChannel : NrpnForm::clockModeNrpn;
@@ -81,7 +81,7 @@ double dueOf (std::uint64_t word) noexcept
 }
 }
 
-bool ParameterTable::offer (int channel, int nrpn, int value, double dueMs, juce::uint32 epoch) noexcept
+bool WaitingValueTable::offer (int channel, int nrpn, int value, double dueMs, juce::uint32 epoch) noexcept
 {
     const int slot = slotFor (channel, nrpn);
 
@@ -99,7 +99,7 @@ bool ParameterTable::offer (int channel, int nrpn, int value, double dueMs, juce
     return true;
 }
 
-bool ParameterTable::read (int slot, Offer& offer) const noexcept
+bool WaitingValueTable::read (int slot, Offer& offer) const noexcept
 {
     const auto& s = slots[(size_t) slot];
     const auto word = s.word.load (std::memory_order_acquire);
@@ -117,7 +117,7 @@ bool ParameterTable::read (int slot, Offer& offer) const noexcept
     return true;
 }
 
-bool ParameterTable::hasOffers() const noexcept
+bool WaitingValueTable::hasOffers() const noexcept
 {
     for (const auto& word : offered)
         if (word.load (std::memory_order_acquire) != 0)

@@ -24,7 +24,7 @@
     gives up at once, and that retries only when an older offer slipped in between: at most once
     per other thread). The wire takes a slot only when its three words carry one number; while
     they do not, an offer is still writing, and it flags the slot again when it is done. */
-class ParameterTable
+class WaitingValueTable
 {
 public:
     /** NRPN 0 .. 255: the program's parameters. */
@@ -34,7 +34,7 @@ public:
     static constexpr int slotsPerChannel = programSlots + 1;
     static constexpr int slotCount = 16 * slotsPerChannel;
 
-    ParameterTable();
+    WaitingValueTable();
 
     /** The slot of an NRPN number on a channel (1 .. 16); -1 for a number without a slot. */
     static int slotFor (int channel, int nrpn) noexcept;

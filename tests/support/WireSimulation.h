@@ -68,7 +68,7 @@ public:
     std::shared_ptr<SimulatedMidiPort> port;
 
 private:
-    ParameterTable table;
+    WaitingValueTable table;
     MidiRecordRing commands { 1 << 16 };
     std::vector<std::unique_ptr<TimedMessageLane>> lanes;
     OutputWire wire;

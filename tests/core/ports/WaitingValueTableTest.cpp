@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ParameterTable.h"
+#include "WaitingValueTable.h"
 
 #include <atomic>
 #include <map>
@@ -12,42 +12,42 @@
 
 namespace
 {
-std::map<int, ParameterTable::Offer> takeAll (ParameterTable& table)
+std::map<int, WaitingValueTable::Offer> takeAll (WaitingValueTable& table)
 {
-    std::map<int, ParameterTable::Offer> taken;
-    table.takeOffered ([&] (const ParameterTable::Offer& offer) { taken[offer.slot] = offer; });
+    std::map<int, WaitingValueTable::Offer> taken;
+    table.takeOffered ([&] (const WaitingValueTable::Offer& offer) { taken[offer.slot] = offer; });
     return taken;
 }
 }
 
-TEST (ParameterTableTest, EachChannelAndNumberHasASlotAndOnlyTheProgramParametersAndTheClockModeDo)
+TEST (WaitingValueTableTest, EachChannelAndNumberHasASlotAndOnlyTheProgramParametersAndTheClockModeDo)
 {
     struct Row { int channel, nrpn, slot; };
     const std::vector<Row> rows = {
-        { 1, 0, 0 }, { 1, 255, 255 }, { 1, 388, 256 }, { 2, 0, 257 }, { 16, 388, ParameterTable::slotCount - 1 },
+        { 1, 0, 0 }, { 1, 255, 255 }, { 1, 388, 256 }, { 2, 0, 257 }, { 16, 388, WaitingValueTable::slotCount - 1 },
         { 1, 256, -1 }, { 1, 387, -1 }, { 1, 16383, -1 }, { 1, -1, -1 }, { 0, 5, -1 }, { 17, 5, -1 },
     };
 
     for (const auto& row : rows)
     {
-        EXPECT_EQ (ParameterTable::slotFor (row.channel, row.nrpn), row.slot) << row.channel << "/" << row.nrpn;
+        EXPECT_EQ (WaitingValueTable::slotFor (row.channel, row.nrpn), row.slot) << row.channel << "/" << row.nrpn;
 
         if (row.slot >= 0)
         {
-            EXPECT_EQ (ParameterTable::channelOf (row.slot), row.channel);
-            EXPECT_EQ (ParameterTable::nrpnOf (row.slot), row.nrpn);
-            EXPECT_EQ (ParameterTable::isProgramParameter (row.slot), row.nrpn != 388);
+            EXPECT_EQ (WaitingValueTable::channelOf (row.slot), row.channel);
+            EXPECT_EQ (WaitingValueTable::nrpnOf (row.slot), row.nrpn);
+            EXPECT_EQ (WaitingValueTable::isProgramParameter (row.slot), row.nrpn != 388);
         }
     }
 
-    ParameterTable table;
+    WaitingValueTable table;
     EXPECT_FALSE (table.offer (1, 300, 5, 0.0, 0));
     EXPECT_FALSE (table.hasOffers());
 }
 
-TEST (ParameterTableTest, TheLatestValueOfASlotWinsAndEachOfferIsTakenOnce)
+TEST (WaitingValueTableTest, TheLatestValueOfASlotWinsAndEachOfferIsTakenOnce)
 {
-    ParameterTable table;
+    WaitingValueTable table;
     ASSERT_TRUE (table.offer (1, 20, 10, 100.0, 3));
     ASSERT_TRUE (table.offer (2, 20, 11, 101.0, 3));
     ASSERT_TRUE (table.offer (1, 20, 12, 102.0, 4));
@@ -55,20 +55,20 @@ TEST (ParameterTableTest, TheLatestValueOfASlotWinsAndEachOfferIsTakenOnce)
 
     const auto taken = takeAll (table);
     ASSERT_EQ (taken.size(), 2u);
-    const auto& first = taken.at (ParameterTable::slotFor (1, 20));
+    const auto& first = taken.at (WaitingValueTable::slotFor (1, 20));
     EXPECT_EQ (first.value, 12);
     EXPECT_EQ (first.dueMs, 102.0);
     EXPECT_EQ (first.epoch, 4u);
-    EXPECT_EQ (taken.at (ParameterTable::slotFor (2, 20)).value, 11);
-    EXPECT_GT (first.order, taken.at (ParameterTable::slotFor (2, 20)).order) << "offers are counted in turn";
+    EXPECT_EQ (taken.at (WaitingValueTable::slotFor (2, 20)).value, 11);
+    EXPECT_GT (first.order, taken.at (WaitingValueTable::slotFor (2, 20)).order) << "offers are counted in turn";
 
     EXPECT_FALSE (table.hasOffers());
     EXPECT_TRUE (takeAll (table).empty());
 }
 
-TEST (ParameterTableTest, SixteenChannelsTimesEverySlotWaitAtOnce)
+TEST (WaitingValueTableTest, SixteenChannelsTimesEverySlotWaitAtOnce)
 {
-    ParameterTable table;
+    WaitingValueTable table;
 
     for (int channel = 1; channel <= 16; ++channel)
         for (int nrpn = 0; nrpn < 256; ++nrpn)
@@ -78,12 +78,12 @@ TEST (ParameterTableTest, SixteenChannelsTimesEverySlotWaitAtOnce)
     ASSERT_EQ ((int) taken.size(), 16 * 256);
 
     for (const auto& [slot, offer] : taken)
-        EXPECT_EQ (offer.value, (ParameterTable::channelOf (slot) * 7 + ParameterTable::nrpnOf (slot)) % 128);
+        EXPECT_EQ (offer.value, (WaitingValueTable::channelOf (slot) * 7 + WaitingValueTable::nrpnOf (slot)) % 128);
 }
 
-TEST (ParameterTableTest, OffersFromManyThreadsWhileTheWireTakesEndAtEachSlotsLastValue)
+TEST (WaitingValueTableTest, OffersFromManyThreadsWhileTheWireTakesEndAtEachSlotsLastValue)
 {
-    ParameterTable table;
+    WaitingValueTable table;
     constexpr int threads = 4, rounds = 20000;
     std::vector<std::thread> offering;
     std::atomic<bool> done { false };
@@ -100,7 +100,7 @@ TEST (ParameterTableTest, OffersFromManyThreadsWhileTheWireTakesEndAtEachSlotsLa
     std::thread wire ([&]
     {
         while (! done || table.hasOffers())
-            table.takeOffered ([&] (const ParameterTable::Offer& o) { lastSeen[o.slot] = o.value; });
+            table.takeOffered ([&] (const WaitingValueTable::Offer& o) { lastSeen[o.slot] = o.value; });
     });
 
     for (auto& t : offering)
@@ -113,15 +113,15 @@ TEST (ParameterTableTest, OffersFromManyThreadsWhileTheWireTakesEndAtEachSlotsLa
         for (int nrpn = 0; nrpn < 64; ++nrpn)
         {
             const int lastRound = nrpn + 64 * ((rounds - 1 - nrpn) / 64);
-            EXPECT_EQ (lastSeen[ParameterTable::slotFor (t + 1, nrpn)], lastRound % 16384) << t << "/" << nrpn;
+            EXPECT_EQ (lastSeen[WaitingValueTable::slotFor (t + 1, nrpn)], lastRound % 16384) << t << "/" << nrpn;
         }
 }
 
-TEST (ParameterTableTest, TwoThreadsOfferingToOneSlotNeverMixOneValueWithTheOthersDueTime)
+TEST (WaitingValueTableTest, TwoThreadsOfferingToOneSlotNeverMixOneValueWithTheOthersDueTime)
 {
     // An editor value (no delay) and automation (a delay) on one parameter at once: every value
     // the wire takes must keep the due time and epoch it was offered with.
-    ParameterTable table;
+    WaitingValueTable table;
     constexpr int rounds = 60000;   // fewer offers to the slot than its numbers count
     std::atomic<int> running { 2 };
     int taken = 0, mixed = 0, lastValue = -1;
@@ -142,7 +142,7 @@ TEST (ParameterTableTest, TwoThreadsOfferingToOneSlotNeverMixOneValueWithTheOthe
     std::thread wire ([&]
     {
         while (running > 0 || table.hasOffers())
-            table.takeOffered ([&] (const ParameterTable::Offer& o)
+            table.takeOffered ([&] (const WaitingValueTable::Offer& o)
             {
                 ++taken;
                 lastValue = o.value;
@@ -162,9 +162,9 @@ TEST (ParameterTableTest, TwoThreadsOfferingToOneSlotNeverMixOneValueWithTheOthe
     EXPECT_TRUE (lastValue == lastOfEither || lastValue == lastOfEither + 1) << lastValue << ": the last offer must be taken";
 }
 
-TEST (ParameterTableTest, DueTimesKeepTheirPlaceAndNeverComeEarlier)
+TEST (WaitingValueTableTest, DueTimesKeepTheirPlaceAndNeverComeEarlier)
 {
-    ParameterTable table;
+    WaitingValueTable table;
     struct Row { double offered, taken; };
     const std::vector<Row> rows = {
         { 0.0, 0.0 }, { 102.0, 102.0 }, { 10.5, 10.5 }, { -3.25, -3.25 }, { 1.0e9 + 0.125, 1.0e9 + 0.125 },
