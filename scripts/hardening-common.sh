@@ -18,6 +18,7 @@ configure_clang_build() {
     local launcher=()
     if command -v ccache >/dev/null; then
         export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+        export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

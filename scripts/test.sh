@@ -9,6 +9,8 @@ scripts/install-deps.sh
 . scripts/jobs.sh
 
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+# Paths relative to the clone, so that another clone of the project (CI's) finds this one's objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # The scripts run below take the same count.
 jobs="$(quorix_jobs)"
 export QUORIX_JOBS="$jobs"
