@@ -26,12 +26,19 @@ bool isNrpnController (const std::vector<juce::uint8>& bytes)
         && (bytes[1] == 6 || bytes[1] == 38 || bytes[1] == 98 || bytes[1] == 99);
 }
 
-bool isKnownEvent (juce::uint32 code)
+bool isKnownEvent (juce::uint32 code, const MidiCntrState& state)
 {
     switch (code >> 24)
     {
         case 0x11: case 0x12: case 0x13: case 0x16: case 0x17: case 0x19: return true;
-        case 0x10: return false;   // parameter values reach the host through the relay only
+        case 0x10:
+        {
+            // Parameter values reach the host through the relay, except one above its slot's
+            // maximum, which the host cannot carry: that one the editor is told of directly.
+            const int index = (int) ((code >> 8) & 0xFFFF);
+            const int value = (int) (code & 0xFF);
+            return juce::isPositiveAndBelow (index, ParameterTables::slots) && value > state.tables.maximum[index];
+        }
         default: break;
     }
 
@@ -148,7 +155,7 @@ private:
         checkControllerShape (state);
 
         for (const auto code : state.takeEvents())
-            fuzzCheck (isKnownEvent (code), "every event has a known code");
+            fuzzCheck (isKnownEvent (code, state), "every event has a known code");
 
         for (const auto& sent : sentToSynth())
         {
