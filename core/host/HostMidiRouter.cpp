@@ -1,7 +1,7 @@
 #include "HostMidiRouter.h"
 
 #include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
+#include "MidiCode.h"
 #include "NrpnForm.h"
 #include "SynthPorts.h"
 
