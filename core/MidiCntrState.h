@@ -93,6 +93,7 @@ public:
         { link.playNoteOn (channelNumber, note, noteVelocity); }
     void playNoteOff (int channelNumber, int note) { link.playNoteOff (channelNumber, note); }
     void playPitchBend (int channelNumber, int value) { link.playPitchBend (channelNumber, value); }
+    void sendModulation (int channelNumber, int value) { link.sendModulation (channelNumber, value); }
     void handleSynthInput() { link.handleSynthInput(); }
     void handleKbcInput() { link.handleKbcInput(); }
     void sendRequest (int command, int bank, int program) { link.sendRequest (command, bank, program); }
@@ -100,6 +101,9 @@ public:
     void handleSysEx (const juce::Array<juce::uint8>& message) { link.handleSysEx (message); }
     void handleProgramDump (const juce::Array<juce::uint8>& message) { link.handleProgramDump (message); }
     void handleGlobalDump (const juce::Array<juce::uint8>& message) { link.handleGlobalDump (message); }
+    void sendProgramDump (int bank, int program, const juce::Array<juce::uint8>& record)
+        { link.sendProgramDump (bank, program, record); }
+    void sendEditBufferDump() { link.sendEditBufferDump(); }
     /** The NRPN form of `nrpn` with `value`, trimmed to what the synthesizer lacks. The output
         turns the delay into wire time itself, so the rate is not needed for it. */
     void sendNrpn (int nrpn, int value, int delayMs, double /*sampleRate*/) { link.sendNrpn (nrpn, value, delayMs); }
@@ -185,7 +189,8 @@ public:
     //==============================================================================================
     ParDes parDes;
     ParameterTables tables;
-    SynthLink link { *this };
+    SynthLink link { controllerSettings, ports, bankSet, hostRouting, relays, editorPrefs, tables,
+                     [this] (juce::uint32 code) { postEvent (code); } };
     ControllerEventQueue events;
     bool useLoadedData = false;
     juce::CriticalSection lock;

@@ -1,7 +1,7 @@
 #include "HostMidiRouter.h"
 
 #include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
+#include "MidiCode.h"
 #include "NrpnForm.h"
 #include "SynthPorts.h"
 
@@ -187,23 +187,16 @@ void HostMidiRouter::postHostMidiBytes (const juce::uint8* data, int size)
     if (size < 2 || data[0] < 0x80 || data[0] >= 0xF0)
         return;
 
+    // The editor shows the host's notes, bend, controllers and programs, not its pressures. A
+    // note, controller or program whose first data byte is a status byte is no message; bend
+    // keeps its low seven bits.
     const int kind = data[0] & 0xF0;
-    const int channelNumber = (data[0] & 0x0F) + 1;
-    const int data1 = data[1];
-    const int data2 = size > 2 ? (data[2] & 0x7F) : 0;
 
-    if (kind == 0xE0)
-        postEvent (MidiCode::packMidi (0xE0, channelNumber, data2 * 128 + (data1 & 0x7F)));
-    else if (data1 >= 128)
+    if (kind == 0xA0 || kind == 0xD0 || (kind != 0xE0 && data[1] >= 0x80))
         return;
-    else if (kind == 0x80 || (kind == 0x90 && data2 == 0))
-        postEvent (MidiCode::packMidi (0x80, channelNumber, data1));
-    else if (kind == 0x90)
-        postEvent (MidiCode::packMidi (0x90, channelNumber, data1 * 128 + data2));
-    else if (kind == 0xB0)
-        postEvent (MidiCode::packMidi (0xB0, channelNumber, data1 * 128 + data2));
-    else if (kind == 0xC0)
-        postEvent (MidiCode::packMidi (0xC0, channelNumber, data1));
+
+    if (const auto code = MidiCode::packMidiBytes (data, size); code != 0)
+        postEvent (code);
 }
 
 void HostMidiRouter::queueForHost (const juce::MidiMessage& message)

@@ -1,19 +1,9 @@
 #include "DSI_Program.h"
 
 #include "BankFolder.h"
+#include "PackedRecord.h"
 #include "QuorixBinary.h"
 #include "SysExFrame.h"
-
-namespace
-{
-constexpr int groupCount = 37;   // 36 groups of seven bytes and a last group of four
-constexpr int lastGroupStart = 252;
-
-int groupLength (int group)
-{
-    return group == groupCount - 1 ? DSI_Program::recordSize - lastGroupStart : 7;
-}
-}
 
 DSI_Program::DSI_Program()
 {
@@ -70,59 +60,12 @@ void DSI_Program::setData (const juce::Array<juce::uint8>& bytes)
 
 juce::Array<juce::uint8> DSI_Program::pack (const juce::Array<juce::uint8>& record)
 {
-    juce::Array<juce::uint8> packed;
-    packed.ensureStorageAllocated (packedSize);
-
-    for (int g = 0; g < groupCount; ++g)
-    {
-        const int headerAt = packed.size();
-        juce::uint8 header = 0;
-        packed.add (0);
-
-        for (int k = 0; k < groupLength (g); ++k)
-        {
-            const juce::uint8 byte = record[7 * g + k];
-
-            if ((byte & 0x80) != 0)
-                header = (juce::uint8) (header | (1 << k));
-
-            packed.add ((juce::uint8) (byte & 0x7F));
-        }
-
-        packed.set (headerAt, header);
-    }
-
-    return packed;
+    return PackedRecord::pack (record);
 }
 
 juce::Array<juce::uint8> DSI_Program::unpack (const juce::uint8* packed)
 {
-    juce::Array<juce::uint8> record;
-    record.resize (recordSize);
-
-    for (int g = 0; g < groupCount; ++g)
-    {
-        for (int k = 0; k < groupLength (g); ++k)
-            record.set (7 * g + k, packed[8 * g + 1 + k]);
-
-        // The header is read by successive subtraction, highest bit first. For well-formed data
-        // this is a plain bit test; for stray headers of 128 or more it still gives the same
-        // bytes as the synthesizer's own reading. The short last group has no bytes 4 to 6.
-        int header = packed[8 * g];
-
-        for (int k = 6; k >= 0; --k)
-        {
-            if (header >= (1 << k))
-            {
-                header -= (1 << k);
-
-                if (k < groupLength (g))
-                    record.set (7 * g + k, (juce::uint8) ((record[7 * g + k] + 128) & 0xFF));
-            }
-        }
-    }
-
-    return record;
+    return PackedRecord::unpack (packed);
 }
 
 bool DSI_Program::loadFromBytes (const juce::Array<juce::uint8>& bytes)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PackedRecord.h"
 #include "SysExFrame.h"
 
 /** One 256-byte program record of the synthesizer and its packed form (SysExFrame frames it).
@@ -12,8 +13,8 @@
 class DSI_Program : public juce::Component
 {
 public:
-    static constexpr int recordSize = 256;
-    static constexpr int packedSize = 293;
+    static constexpr int recordSize = PackedRecord::recordSize;
+    static constexpr int packedSize = PackedRecord::packedSize;
     static constexpr int editBufferDumpSize = SysExFrame::editBufferDumpSize;
     static constexpr int programDumpSize = SysExFrame::programDumpSize;
     static constexpr int nameOffset = 184;

@@ -2,9 +2,11 @@
 
 juce::uint32 MidiCode::packMidiMessage (const juce::MidiMessage& message)
 {
-    const auto* raw = message.getRawData();
-    const int size = message.getRawDataSize();
+    return packMidiBytes (message.getRawData(), message.getRawDataSize());
+}
 
+juce::uint32 MidiCode::packMidiBytes (const juce::uint8* raw, int size)
+{
     if (size < 2 || raw[0] < 0x80 || raw[0] >= 0xF0)
         return 0;
 

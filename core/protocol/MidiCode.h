@@ -37,6 +37,8 @@ constexpr juce::uint32 kindOf (juce::uint32 code) { return code & 0xFF000000u; }
 
 /** The packed form of a short message, or 0 for kinds that are never packed. */
 juce::uint32 packMidiMessage (const juce::MidiMessage& message);
+/** The same for a message's raw bytes, `size` of them; allocates nothing. */
+juce::uint32 packMidiBytes (const juce::uint8* raw, int size);
 
 constexpr int packedKind (juce::uint32 code) { return (int) ((code >> 20) & 0xF0); }   // 0x80 .. 0xE0
 

@@ -1,9 +1,9 @@
 #include "SysExFrame.h"
 
-#include "DSI_Program.h"
+#include "PackedRecord.h"
 
-static_assert (SysExFrame::editBufferDumpSize == 4 + DSI_Program::packedSize + 1);
-static_assert (SysExFrame::programDumpSize == 6 + DSI_Program::packedSize + 1);
+static_assert (SysExFrame::editBufferDumpSize == 4 + PackedRecord::packedSize + 1);
+static_assert (SysExFrame::programDumpSize == 6 + PackedRecord::packedSize + 1);
 
 namespace
 {
@@ -41,7 +41,7 @@ juce::Array<juce::uint8> SysExFrame::programDumpOf (int bank, int program, const
     auto message = commandMessage (programDump);
     message.add ((juce::uint8) (bank & 0x7F));
     message.add ((juce::uint8) (program & 0x7F));
-    message.addArray (DSI_Program::pack (record));
+    message.addArray (PackedRecord::pack (record));
     message.add (endOfSysEx);
     return message;
 }
@@ -49,7 +49,7 @@ juce::Array<juce::uint8> SysExFrame::programDumpOf (int bank, int program, const
 juce::Array<juce::uint8> SysExFrame::editBufferDumpOf (const juce::Array<juce::uint8>& record)
 {
     auto message = commandMessage (editBufferDump);
-    message.addArray (DSI_Program::pack (record));
+    message.addArray (PackedRecord::pack (record));
     message.add (endOfSysEx);
     return message;
 }
@@ -85,7 +85,7 @@ std::optional<SysExFrame::Dump> SysExFrame::readDump (const juce::Array<juce::ui
     dump.toSlot = message.size() == programDumpSize;
     dump.bank = dump.toSlot ? message[4] : 0;
     dump.program = dump.toSlot ? message[5] : 0;
-    dump.record = DSI_Program::unpack (message.getRawDataPointer() + start);
+    dump.record = PackedRecord::unpack (message.getRawDataPointer() + start);
     return dump;
 }
 

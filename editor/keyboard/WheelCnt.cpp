@@ -11,7 +11,6 @@ constexpr float frameFactor = 34.0f / 127.0f;
 
 // The pitch wheel's 7-bit position is the upper half of the 14-bit bend.
 constexpr int bendPerStep = 128;
-constexpr int modulationController = 1;
 }
 
 WheelCnt::WheelCnt (MidiCntrState& controller, int initialValue, bool isPitchWheel)
@@ -57,9 +56,7 @@ void WheelCnt::send (int n)
         return;
     }
 
-    // Controller 1 goes straight to the synthesizer; the host hears only notes and bend.
-    if (state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendController (state.ports.channel, modulationController, n);
+    state.sendModulation (state.ports.channel, n);
 }
 
 void WheelCnt::setPosition (int x)

@@ -2,7 +2,6 @@
 
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
-#include "SysExFrame.h"
 
 BankTransmitter::BankTransmitter (MidiCntrState& controller, int firstBank, int lastBankToSend)
     : state (controller), lastBank (lastBankToSend), bank (firstBank)
@@ -40,8 +39,8 @@ void BankTransmitter::sendNextProgram()
 {
     const auto* source = state.bankSet.bankList[bank];
 
-    if (source != nullptr && state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (SysExFrame::programDumpOf (bank, program, source->getProgramData (program)));
+    if (source != nullptr)
+        state.sendProgramDump (bank, program, source->getProgramData (program));
 
     state.postEvent (MidiCode::event (MidiCode::eventTransferProgress, bank, program));
 

@@ -68,8 +68,7 @@ void SynthTransfers::showTransferProgress (int bank, int program)
 
 void SynthTransfers::sendEditBuffer()
 {
-    if (state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (state.bankSet.workingBank->getEditBuffer()));
+    state.sendEditBufferDump();
 }
 
 bool SynthTransfers::handleMessage (juce::ChangeBroadcaster* source)

@@ -5,7 +5,6 @@
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "ProgramPagePanel.h"
-#include "SysExFrame.h"
 
 namespace
 {
@@ -193,8 +192,7 @@ bool WriteSnd::writeProgram()
     const auto record = recordToWrite();
     state.storeProgram (true, b, p, record);
 
-    if (state.ports.midiOut != nullptr)
-        state.ports.midiOut->sendSysEx (SysExFrame::programDumpOf (b, p, record));
+    state.sendProgramDump (b, p, record);
 
     state.selectProgram (b, p, true);
     grid.repaint();

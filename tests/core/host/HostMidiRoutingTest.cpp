@@ -223,6 +223,24 @@ TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
     }
 }
 
+TEST_F (HostMidiFixture, HostBytesWithAStatusWhereADataByteBelongsShowNothingButBendKeepsItsLowBits)
+{
+    struct Row { std::vector<juce::uint8> bytes; juce::Array<juce::uint32> codes; };
+    const std::vector<Row> rows = {
+        { { 0x90, 0x83, 100 }, {} },
+        { { 0xB0, 0xF0, 1 }, {} },
+        { { 0xC0, 0x85 }, {} },
+        { { 0xE0, 0x85, 0x40 }, { (0xE1u << 20) + 0x40 * 128 + 5 } },
+        { { 0x90, 60 }, { (0x81u << 20) + 60 } },   // no velocity: a note-off
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        state->hostRouting.postHostMidiBytes (rows[i].bytes.data(), (int) rows[i].bytes.size());
+        EXPECT_EQ (state->takeEvents(), rows[i].codes) << "row " << i;
+    }
+}
+
 TEST_F (HostMidiFixture, HostMessagesComeBackOnlyWithMonitoring)
 {
     juce::MidiBuffer fromHost;

@@ -20,7 +20,11 @@ TEST (MidiCode, ShortMessagesPackWithTheirKindChannelAndData)
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (MidiCode::packMidiMessage (c.message), c.code) << c.message.getDescription();
+        EXPECT_EQ (MidiCode::packMidiBytes (c.message.getRawData(), c.message.getRawDataSize()), c.code)
+            << c.message.getDescription();
+    }
 }
 
 TEST (MidiCode, PackedCodesReadBackAndShareTheirKindWithEveryChannel)

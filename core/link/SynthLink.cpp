@@ -3,12 +3,26 @@
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
+#include "MidiCode.h"
 #include "SettingsEntry.h"
 #include "SysExFrame.h"
 
-SynthLink::SynthLink (MidiCntrState& controller)
-    : owner (controller)
+namespace
+{
+constexpr int modulationController = 1;
+}
+
+SynthLink::SynthLink (ControllerSettings& settingsPart, SynthPorts& portsPart, BankSet& banks,
+                      HostMidiRouter& routing, HostRelays& hostRelays, const EditorPreferences& prefs,
+                      const ParameterTables& parameterTables, EventPoster poster)
+    : controllerSettings (settingsPart),
+      ports (portsPart),
+      bankSet (banks),
+      hostRouting (routing),
+      relays (hostRelays),
+      editorPrefs (prefs),
+      tables (parameterTables),
+      postEvent (std::move (poster))
 {
 }
 
@@ -16,15 +30,15 @@ SynthLink::SynthLink (MidiCntrState& controller)
 void SynthLink::changeParameter (int index, int value, bool send, bool relayToHost, bool post)
 {
     if (relayToHost)
-        owner.relays.relayParameter (index, value);
+        relays.relayParameter (index, value);
     else if (juce::isPositiveAndBelow (index, 256))
-        owner.bankSet.workingBank->setEditBufferByte (index, value);
+        bankSet.workingBank->setEditBufferByte (index, value);
 
     if (send && juce::isPositiveAndBelow (index, ParameterTables::slots))
     {
         // A relayed value is not in the edit buffer yet: nothing to read back.
         if (relayToHost)
-            sendNrpn (owner.tables.nrpnOfIndex[index], value, 0);
+            sendNrpn (tables.nrpnOfIndex[index], value, 0);
         else
             sendParameterByte (index, value, 0);
     }
@@ -36,22 +50,22 @@ void SynthLink::changeParameter (int index, int value, bool send, bool relayToHo
 void SynthLink::setParameterFromHost (int index, int value)
 {
     if (juce::isPositiveAndBelow (index, 256))
-        owner.bankSet.workingBank->setEditBufferByte (index, value);
+        bankSet.workingBank->setEditBufferByte (index, value);
 
     if (juce::isPositiveAndBelow (index, ParameterTables::slots))
-        sendParameterByte (index, value, owner.ports.currentDelayMs());
+        sendParameterByte (index, value, ports.currentDelayMs());
 
     postParameter (index, value);
 }
 
 void SynthLink::postParameter (int index, int value)
 {
-    owner.postEvent (MidiCode::event (MidiCode::eventParameter, index, value));
+    postEvent (MidiCode::event (MidiCode::eventParameter, index, value));
 }
 
 void SynthLink::sendNrpn (int nrpn, int value, int delayMs)
 {
-    auto* out = owner.ports.midiOut.get();
+    auto* out = ports.midiOut.get();
 
     if (out == nullptr || ! out->isOpen)
         return;
@@ -59,7 +73,7 @@ void SynthLink::sendNrpn (int nrpn, int value, int delayMs)
     // The output's wire trims the form against what went before it on the wire, and paces it
     // to what the cable carries.
     ParameterChange change;
-    change.channel = juce::jlimit (1, 16, owner.ports.channel.load());
+    change.channel = juce::jlimit (1, 16, ports.channel.load());
     change.nrpn = nrpn & 0x3FFF;
     change.value = value & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs() + juce::jmax (0, delayMs);
@@ -68,13 +82,13 @@ void SynthLink::sendNrpn (int nrpn, int value, int delayMs)
 
 void SynthLink::sendParameterByte (int index, int value, int delayMs)
 {
-    const int nrpn = owner.tables.nrpnOfIndex[index];
+    const int nrpn = tables.nrpnOfIndex[index];
     sendNrpn (nrpn, value, delayMs);
 
     // Written, offered, read back: of two threads setting this byte at once, the one whose
     // offer came last sees the other's byte if that one was written last (all of it in one
     // order), and offers it.
-    if (const int now = owner.bankSet.workingBank->getEditBufferByte (index); now != (value & 0xFF))
+    if (const int now = bankSet.workingBank->getEditBufferByte (index); now != (value & 0xFF))
         sendNrpn (nrpn, now, delayMs);
 }
 
@@ -82,28 +96,28 @@ void SynthLink::selectProgram (int bank, int program, bool send)
 {
     // A slot outside the banks selects nothing; a program number past the bank would otherwise
     // load an empty record and wipe the edit buffer.
-    if (! juce::isPositiveAndBelow (bank, MidiCntrState::numberedBanks) || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
+    if (! juce::isPositiveAndBelow (bank, BankSet::numberedBanks) || ! juce::isPositiveAndBelow (program, Bank_Program::programCount))
         return;
 
     midiBank = bank;
     midiProgram = program;
-    owner.bankSet.workingBank->setEditBuffer (owner.bankSet.bankList[bank]->getProgramData (program));
-    owner.postEvent (MidiCode::eventReloaded);
+    bankSet.workingBank->setEditBuffer (bankSet.bankList[bank]->getProgramData (program));
+    postEvent (MidiCode::eventReloaded);
 
     if (send)
-        owner.ports.midiOut->sendProgramSelection (owner.ports.channel, bank, program);
+        ports.midiOut->sendProgramSelection (ports.channel, bank, program);
 }
 
 void SynthLink::sendClockSelect (int mode)
 {
-    auto* out = owner.ports.midiOut.get();
+    auto* out = ports.midiOut.get();
 
     if (out == nullptr || ! out->isOpen)
         return;
 
     // A global parameter: its form is always whole (the output's table knows the number).
     ParameterChange change;
-    change.channel = juce::jlimit (1, 16, owner.ports.channel.load());
+    change.channel = juce::jlimit (1, 16, ports.channel.load());
     change.nrpn = NrpnForm::clockModeNrpn;
     change.value = mode & 0x3FFF;
     change.dueMs = SharedMidiOutput::nowMs();
@@ -115,10 +129,10 @@ void SynthLink::playNoteOn (int channelNumber, int note, int noteVelocity)
     if (! juce::isPositiveAndBelow (note, 128))
         return;
 
-    owner.hostRouting.addNoteOn (channelNumber, note, noteVelocity);
+    hostRouting.addNoteOn (channelNumber, note, noteVelocity);
 
-    if (owner.ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
-        owner.ports.midiOut->sendShortNow (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
+    if (ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        ports.midiOut->sendShortNow (juce::MidiMessage::noteOn (channelNumber, note, (juce::uint8) juce::jlimit (0, 127, noteVelocity)));
 }
 
 void SynthLink::playNoteOff (int channelNumber, int note)
@@ -126,30 +140,36 @@ void SynthLink::playNoteOff (int channelNumber, int note)
     if (! juce::isPositiveAndBelow (note, 128))
         return;
 
-    owner.hostRouting.addNoteOff (channelNumber, note);
+    hostRouting.addNoteOff (channelNumber, note);
 
-    if (owner.ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
-        owner.ports.midiOut->sendShortNow (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
+    if (ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        ports.midiOut->sendShortNow (juce::MidiMessage::noteOff (channelNumber, note, (juce::uint8) 0));
 }
 
 void SynthLink::playPitchBend (int channelNumber, int value)
 {
-    owner.hostRouting.addPitchBend (channelNumber, value);
+    hostRouting.addPitchBend (channelNumber, value);
 
-    if (owner.ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
-        owner.ports.midiOut->sendShortNow (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+    if (ports.midiOut->isOpen && channelNumber >= 1 && channelNumber <= 16)
+        ports.midiOut->sendShortNow (juce::MidiMessage::pitchWheel (channelNumber, juce::jlimit (0, 16383, value)));
+}
+
+void SynthLink::sendModulation (int channelNumber, int value)
+{
+    if (ports.midiOut != nullptr)
+        ports.midiOut->sendController (channelNumber, modulationController, value);
 }
 
 //==================================================================================================
 void SynthLink::handleSynthInput()
 {
-    auto& in = *owner.ports.midiIn;
+    auto& in = *ports.midiIn;
 
     for (auto message = in.takeSysEx(); ! message.isEmpty(); message = in.takeSysEx())
         handleSysEx (message);
 
     const auto codes = in.takeQueue();
-    const bool thru = owner.hostRouting.thruInToHost;
+    const bool thru = hostRouting.thruInToHost;
 
     for (const auto code : codes)
     {
@@ -169,7 +189,7 @@ void SynthLink::handleSynthCode (juce::uint32 code)
         case 0x80:
         case 0x90:
         case 0xE0:
-            owner.postEvent (code);
+            postEvent (code);
             break;
 
         case 0xC0:
@@ -198,12 +218,12 @@ void SynthLink::handleSynthController (int number, int value, juce::uint32 code)
             break;
 
         case 1:
-            owner.postEvent (code);
+            postEvent (code);
             break;
 
         case NrpnForm::bankLsbController:
             // A bank select counts only right after a controller 0, as the synthesizer sends it.
-            if (lastController == NrpnForm::bankMsbController && value < MidiCntrState::numberedBanks)
+            if (lastController == NrpnForm::bankMsbController && value < BankSet::numberedBanks)
             {
                 midiBank = value;
                 selectProgram (value, midiProgram, false);
@@ -228,15 +248,15 @@ void SynthLink::receiveNrpnValue()
     if (number > 255 || value > 255)
         return;
 
-    const int index = owner.tables.indexForNrpn (number);
-    owner.relays.beginSynthGesture (index);
+    const int index = tables.indexForNrpn (number);
+    relays.beginSynthGesture (index);
 
     // The host sees at most 1, so a value above the slot's maximum cannot make the round trip
     // through it: the byte keeps the value now, and the host's answer of 1 changes nothing and
     // sends nothing back.
-    if (juce::isPositiveAndBelow (index, ParameterTables::slots) && value > owner.tables.maximum[index])
+    if (juce::isPositiveAndBelow (index, ParameterTables::slots) && value > tables.maximum[index])
     {
-        owner.bankSet.workingBank->setEditBufferByte (index, value);
+        bankSet.workingBank->setEditBufferByte (index, value);
         postParameter (index, value);
     }
 
@@ -252,18 +272,18 @@ void SynthLink::handleSynthInputThru (juce::uint32 code)
 
     switch (MidiCode::packedKind (code))
     {
-        case 0x90: owner.hostRouting.addNoteOn (channelNumber, first, second); owner.postEvent (code); break;
-        case 0x80: owner.hostRouting.addNoteOff (channelNumber, data & 0x7F); owner.postEvent (code); break;
-        case 0xE0: owner.hostRouting.addPitchBend (channelNumber, data); owner.postEvent (code); break;
-        case 0xA0: owner.hostRouting.addAftertouch (channelNumber, first, second); break;
-        case 0xD0: owner.hostRouting.addChannelPressure (channelNumber, data & 0x7F); break;
+        case 0x90: hostRouting.addNoteOn (channelNumber, first, second); postEvent (code); break;
+        case 0x80: hostRouting.addNoteOff (channelNumber, data & 0x7F); postEvent (code); break;
+        case 0xE0: hostRouting.addPitchBend (channelNumber, data); postEvent (code); break;
+        case 0xA0: hostRouting.addAftertouch (channelNumber, first, second); break;
+        case 0xD0: hostRouting.addChannelPressure (channelNumber, data & 0x7F); break;
         case 0xC0: handleSynthCode (code); break;
 
         case 0xB0:
             if (first == 1)
             {
-                owner.hostRouting.addController (channelNumber, 1, second);
-                owner.postEvent (code);
+                hostRouting.addController (channelNumber, 1, second);
+                postEvent (code);
             }
             else if (NrpnForm::isHeldBack (first))
             {
@@ -272,7 +292,7 @@ void SynthLink::handleSynthInputThru (juce::uint32 code)
             else
             {
                 lastController = first;
-                owner.hostRouting.addController (channelNumber, first, second);
+                hostRouting.addController (channelNumber, first, second);
             }
             break;
 
@@ -283,7 +303,7 @@ void SynthLink::handleSynthInputThru (juce::uint32 code)
 
 void SynthLink::handleKbcInput()
 {
-    const auto codes = owner.ports.kbcIn->takeQueue();
+    const auto codes = ports.kbcIn->takeQueue();
 
     for (const auto code : codes)
         handleKbcCode (code);
@@ -291,7 +311,7 @@ void SynthLink::handleKbcInput()
 
 void SynthLink::handleKbcCode (juce::uint32 code)
 {
-    const bool thru = owner.hostRouting.thruKbcToHost;
+    const bool thru = hostRouting.thruKbcToHost;
     const int channelNumber = MidiCode::packedChannel (code);
     const int data = MidiCode::packedData (code);
     const int first = data >> 7;
@@ -301,23 +321,23 @@ void SynthLink::handleKbcCode (juce::uint32 code)
     {
         case 0x90:
             if (thru)
-                owner.hostRouting.addNoteOn (channelNumber, first, second);
+                hostRouting.addNoteOn (channelNumber, first, second);
 
-            owner.postEvent (code);
+            postEvent (code);
             break;
 
         case 0x80:
             if (thru)
-                owner.hostRouting.addNoteOff (channelNumber, data & 0x7F);
+                hostRouting.addNoteOff (channelNumber, data & 0x7F);
 
-            owner.postEvent (code);
+            postEvent (code);
             break;
 
         case 0xE0:
             if (thru)
-                owner.hostRouting.addPitchBend (channelNumber, data);
+                hostRouting.addPitchBend (channelNumber, data);
 
-            owner.postEvent (code);
+            postEvent (code);
             break;
 
         case 0xB0:
@@ -325,10 +345,10 @@ void SynthLink::handleKbcCode (juce::uint32 code)
                 break;
 
             if (thru)
-                owner.hostRouting.addController (channelNumber, first, second);
+                hostRouting.addController (channelNumber, first, second);
 
             if (first == 1)
-                owner.postEvent (code);
+                postEvent (code);
             break;
 
         default:
@@ -340,13 +360,25 @@ void SynthLink::handleKbcCode (juce::uint32 code)
 void SynthLink::sendRequest (int command, int bank, int program)
 {
     if (const auto message = SysExFrame::request (command, bank, program); ! message.isEmpty())
-        owner.ports.midiOut->sendSysEx (message);
+        ports.midiOut->sendSysEx (message);
+}
+
+void SynthLink::sendProgramDump (int bank, int program, const juce::Array<juce::uint8>& record)
+{
+    if (ports.midiOut != nullptr)
+        ports.midiOut->sendSysEx (SysExFrame::programDumpOf (bank, program, record));
+}
+
+void SynthLink::sendEditBufferDump()
+{
+    if (ports.midiOut != nullptr)
+        ports.midiOut->sendSysEx (SysExFrame::editBufferDumpOf (bankSet.workingBank->getEditBuffer()));
 }
 
 void SynthLink::probeConnection()
 {
     online = false;
-    owner.postEvent (MidiCode::eventOffline);
+    postEvent (MidiCode::eventOffline);
     sendRequest (SysExFrame::requestGlobals, 0, 0);
 }
 
@@ -370,14 +402,14 @@ void SynthLink::handleProgramDump (const juce::Array<juce::uint8>& message)
 
     if (! dump->toSlot)
     {
-        owner.bankSet.workingBank->setEditBuffer (dump->record);
-        owner.postEvent (MidiCode::eventReloaded);
+        bankSet.workingBank->setEditBuffer (dump->record);
+        postEvent (MidiCode::eventReloaded);
         return;
     }
 
     // A slot that does not exist is no dump of ours; taking its program number would leave a
     // selection that later reads an empty program into the edit buffer.
-    if (dump->bank >= MidiCntrState::numberedBanks || dump->program >= Bank_Program::programCount)
+    if (dump->bank >= BankSet::numberedBanks || dump->program >= Bank_Program::programCount)
         return;
 
     if (bulkReceive)
@@ -388,20 +420,20 @@ void SynthLink::handleProgramDump (const juce::Array<juce::uint8>& message)
 
     midiBank = dump->bank;
     midiProgram = dump->program;
-    owner.bankSet.bankList[midiBank]->setProgramData (midiProgram, dump->record);
-    owner.postEvent (MidiCode::eventBankChanged);
-    owner.bankSet.workingBank->setEditBuffer (dump->record);
-    owner.postEvent (MidiCode::eventReloaded);
+    bankSet.bankList[midiBank]->setProgramData (midiProgram, dump->record);
+    postEvent (MidiCode::eventBankChanged);
+    bankSet.workingBank->setEditBuffer (dump->record);
+    postEvent (MidiCode::eventReloaded);
 }
 
 void SynthLink::storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record)
 {
-    owner.bankSet.bankList[bank]->setProgramData (program, record);
+    bankSet.bankList[bank]->setProgramData (program, record);
 
     if (! transferShown)
         return;
 
-    owner.postEvent (MidiCode::event (MidiCode::eventTransferProgress, bank, program));
+    postEvent (MidiCode::event (MidiCode::eventTransferProgress, bank, program));
 
     if (program < Bank_Program::programCount - 1)
     {
@@ -413,8 +445,8 @@ void SynthLink::storeBulkProgram (int bank, int program, const juce::Array<juce:
     }
     else
     {
-        owner.postEvent (MidiCode::eventBankChanged);
-        owner.postEvent (MidiCode::eventTransferFinished);
+        postEvent (MidiCode::eventBankChanged);
+        postEvent (MidiCode::eventTransferFinished);
     }
 }
 
@@ -433,12 +465,12 @@ void SynthLink::handleGlobalDump (const juce::Array<juce::uint8>& message)
 
     online = true;
 
-    if (owner.editorPrefs.scanMode)
+    if (editorPrefs.scanMode)
     {
-        owner.controllerSettings.settings.set (SettingsEntry::synthInput, juce::String (owner.editorPrefs.scanInPort));
-        owner.controllerSettings.settings.set (SettingsEntry::synthOutput, juce::String (owner.editorPrefs.scanOutPort));
-        owner.controllerSettings.readWriteSettings (1);
+        controllerSettings.settings.set (SettingsEntry::synthInput, juce::String (editorPrefs.scanInPort));
+        controllerSettings.settings.set (SettingsEntry::synthOutput, juce::String (editorPrefs.scanOutPort));
+        controllerSettings.readWriteSettings (1);
     }
 
-    owner.postEvent (MidiCode::eventOnline);
+    postEvent (MidiCode::eventOnline);
 }

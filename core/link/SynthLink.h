@@ -2,9 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
-#include "NrpnForm.h"
+#include <functional>
 
-class MidiCntrState;
+#include "BankSet.h"
+#include "ControllerSettings.h"
+#include "EditorPreferences.h"
+#include "HostMidiRouter.h"
+#include "HostRelays.h"
+#include "NrpnForm.h"
+#include "ParameterTables.h"
+#include "SynthPorts.h"
 
 /** The conversation with the synthesizer: parameter values out as NRPN forms and in from its
     knobs, program selection both ways, the SysEx requests and the dumps that answer them (one
@@ -13,7 +20,8 @@ class MidiCntrState;
 
     Owns where the synthesizer stands (`midiBank`, `midiProgram`), what it has sent of an NRPN
     form, the state of a bulk receive, and the global parameters. Reaches the ports, the banks,
-    the host relays and the events through the controller that owns it.
+    the host relays, the settings and the editor's preferences through references the controller
+    hands it, and posts its events through the controller's poster.
 
     Threads: the message thread, except `setParameterFromHost` (and the sends it makes), which
     the host may call from any thread; its sends take no lock here and go through the output's
@@ -21,7 +29,12 @@ class MidiCntrState;
 class SynthLink
 {
 public:
-    explicit SynthLink (MidiCntrState& owner);
+    /** Posts an event code to the controller's queue; any thread, never waits. */
+    using EventPoster = std::function<void (juce::uint32)>;
+
+    SynthLink (ControllerSettings& controllerSettings, SynthPorts& ports, BankSet& bankSet,
+               HostMidiRouter& hostRouting, HostRelays& relays, const EditorPreferences& editorPrefs,
+               const ParameterTables& tables, EventPoster postEvent);
 
     //==============================================================================================
     // Parameter and performance messages
@@ -37,6 +50,8 @@ public:
     void playNoteOn (int channel, int note, int velocity);
     void playNoteOff (int channel, int note);
     void playPitchBend (int channel, int value);
+    /** Controller 1 straight to the synthesizer: the host hears only notes and bend. */
+    void sendModulation (int channel, int value);
 
     //==============================================================================================
     // Input from the synthesizer and the keyboard controller
@@ -60,6 +75,10 @@ public:
     void handleProgramDump (const juce::Array<juce::uint8>& message);
     /** The global parameters: the synthesizer is on line. */
     void handleGlobalDump (const juce::Array<juce::uint8>& message);
+    /** Writes `record` to program `program` of user bank `bank` in the synthesizer. */
+    void sendProgramDump (int bank, int program, const juce::Array<juce::uint8>& record);
+    /** Sends the working bank's edit buffer to the synthesizer's edit buffer. */
+    void sendEditBufferDump();
 
     /** Forgets the NRPN number the synthesizer selected: its next values count only after it
         sends a number again. */
@@ -94,7 +113,14 @@ private:
     void storeBulkProgram (int bank, int program, const juce::Array<juce::uint8>& record);
     void postParameter (int index, int value);
 
-    MidiCntrState& owner;
+    ControllerSettings& controllerSettings;
+    SynthPorts& ports;
+    BankSet& bankSet;
+    HostMidiRouter& hostRouting;
+    HostRelays& relays;
+    const EditorPreferences& editorPrefs;
+    const ParameterTables& tables;
+    EventPoster postEvent;
 
     JUCE_DECLARE_NON_COPYABLE (SynthLink)
 };

@@ -481,3 +481,23 @@ TEST (SynthLinkEndToEndTest, AKnobTurnedOnTheSynthesizerBecomesOneHostGestureAnd
 
     processor.removeListener (&edits);
 }
+
+TEST_F (SynthLinkTest, TheEditorsDumpsAndModulationLeaveThroughTheLinkAndTheHostHearsNone)
+{
+    rig->synth.setAnswering (SimulatedMophoX4::Answering::silently);
+    rig->takeEvents();
+    const auto record = SimulatedMophoX4::makeRecord (3, 9);
+    state().bankSet.workingBank->setEditBuffer (toArray (record));
+
+    state().sendProgramDump (2, 17, toArray (record));
+    state().sendEditBufferDump();
+    state().sendModulation (3, 64);
+
+    const std::vector<Bytes> dumps { SimulatedMophoX4::programDump (2, 17, record),
+                                     SimulatedMophoX4::editBufferDump (record) };
+    EXPECT_EQ (dumps, rig->synth.receivedSysEx());
+    auto everything = dumps;
+    everything.push_back ({ 0xB2, 1, 64 });
+    EXPECT_EQ (everything, rig->synth.received());
+    EXPECT_EQ (0, state().hostRouting.hostMidi.size());
+}
