@@ -42,6 +42,29 @@ public:
         their own. Message thread. */
     void endOpenGestures();
 
+    // The framework's parameter and channel questions under their old names. The host reaches
+    // the parameters through the parameter objects (the adapter uses them because there are as
+    // many as getNumParameters says); these answer the same from the same code, so whichever
+    // way a host or the framework asks, it hears one thing.
+    int getNumParameters() override { return numHostParameters; }
+    const juce::String getParameterName (int index) override { return parameterName (index); }
+    float getParameter (int index) override { return parameterValue (index); }
+    const juce::String getParameterText (int index) override { return currentParameterText (index); }
+    /** As the host's automation through the parameter object: stored, sent to the synthesizer,
+        posted; nothing goes back to the host. Any thread. */
+    void setParameter (int index, float value) override { setParameterValue (index, value); }
+    bool isParameterAutomatable (int) const override { return true; }
+    bool isMetaParameter (int) const override { return false; }
+    bool silenceInProducesSilenceOut() const override { return false; }
+    const juce::String getInputChannelName (int channelIndex) const override { return channelName (channelIndex); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return channelName (channelIndex); }
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+    // The overloads with a length limit stay as the framework answers them: from the parameter
+    // objects, which take the same names and texts.
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+
     int getNumPrograms() override { return numHostPrograms; }
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -100,6 +123,8 @@ private:
     void followHostProgram();
     static bool chunkHasTag (const void* data, int sizeInBytes, const juce::String& tag, int minimumSize);
     juce::AudioProcessorParameter* hostParameter (int index) const;
+    /** A channel's name as the host is told it: its number from 1. */
+    static juce::String channelName (int channelIndex) { return juce::String (channelIndex + 1); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorixAudioProcessor)
 };

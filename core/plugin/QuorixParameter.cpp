@@ -27,6 +27,16 @@ juce::String QuorixParameter::getName (int maximumStringLength) const
     return processor.parameterName (slot).substring (0, maximumStringLength);
 }
 
+bool QuorixParameter::isAutomatable() const
+{
+    return processor.isParameterAutomatable (slot);
+}
+
+bool QuorixParameter::isMetaParameter() const
+{
+    return processor.isMetaParameter (slot);
+}
+
 juce::String QuorixParameter::getLabel() const
 {
     return {};

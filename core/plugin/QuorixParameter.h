@@ -21,8 +21,8 @@ public:
     juce::String getText (float value, int maximumStringLength) const override;
     juce::String getCurrentValueAsText() const override;
     float getValueForText (const juce::String& text) const override;
-    bool isAutomatable() const override { return true; }
-    bool isMetaParameter() const override { return false; }
+    bool isAutomatable() const override;
+    bool isMetaParameter() const override;
 
 private:
     QuorixAudioProcessor& processor;

@@ -5,6 +5,7 @@
 
 #include "MessagePump.h"
 #include "HostedSynthRig.h"
+#include "InProcessProcessor.h"
 #include "TestHome.h"
 #include "VstHost.h"
 
@@ -48,6 +49,48 @@ TEST (PluginHostParameterTest, NamesAndValueTextsComeFromTheParameterTables)
         host.setParameter (t.index, t.value);
         EXPECT_EQ (host.parameterDisplay (t.index), t.text) << "parameter " << t.index;
     }
+
+    host.close();
+}
+
+TEST (PluginHostParameterTest, TheHostSeesEveryParameterAsTheProcessorAnswersItByItsOwnNames)
+{
+    useTemporaryHome();
+    VstHost host;
+    ASSERT_TRUE (host.load (QUORIX_PLUGIN_PATH)) << host.lastError();
+    host.open();
+    InProcessProcessor processor;
+
+    ASSERT_EQ (host.numParams(), 185);
+    ASSERT_EQ (processor.getNumParameters(), host.numParams());
+
+    // The same values on both.
+    for (int i = 0; i < 185; ++i)
+    {
+        const float value = (float) ((i * 37) % 101) / 100.0f;
+        host.setParameter (i, value);
+        processor.setParameter (i, value);
+    }
+
+    const auto seenAlike = [&] (const char* when)
+    {
+        for (int i = 0; i < 185; ++i)
+        {
+            EXPECT_EQ (host.parameterName (i), processor.getParameterName (i).substr (0, 32)) << when << " " << i;
+            EXPECT_EQ (host.parameterDisplay (i), processor.getParameterText (i).substr (0, 24)) << when << " " << i;
+            EXPECT_EQ (host.getParameter (i), processor.getParameter (i)) << when << " " << i;
+        }
+    };
+
+    seenAlike ("set");
+
+    // A byte above the slot's maximum, brought in by a program chunk: a 1 from the host keeps it.
+    processor.setEditBufferByte (136, 127);
+    host.setChunk (1, processor.programChunk());
+    host.setParameter (136, 1.0f);
+    processor.setParameter (136, 1.0f);
+    seenAlike ("a byte above the maximum");
+    EXPECT_EQ (processor.editBufferByte (136), 127);
 
     host.close();
 }
