@@ -12,7 +12,8 @@ MidiCntrState::MidiCntrState()
 
 MidiCntrState::~MidiCntrState()
 {
-    relays.stop();
+    // Before any part goes: the gesture timer's callback reaches into the relays.
+    stopTimer();
     autosave.stop();
 
     // Written here, on whatever thread destroys the instance: only what this instance changed,

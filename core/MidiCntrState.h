@@ -50,13 +50,18 @@
     - the output's wire (NrpnTrimmer::Received, one per MIDI channel, kept by the wire thread
       that writes the forms): `lastNrpn`, `lastValueMsb`, `lastValueLsb`.
 
+    Its own timer ends the gestures the synthesizer's knobs open (timerCallback); it is started
+    on the message thread and stopped first thing when the controller is destroyed, so no
+    callback reaches a part that is going, whichever thread the host destroys the instance on.
+
     Threads: the message thread runs the editor, the timer and the handling of MIDI input; the
     host may call the parameter, program and chunk paths from any thread; the audio thread runs
     the host MIDI routing. The event queue and the routing's queue cross threads without a lock,
     so the audio thread and the host's threads never wait for the message thread here; `lock`
     guards only the listener list, which is used on the message thread.
 */
-class MidiCntrState : public juce::ChangeListener
+class MidiCntrState : public juce::ChangeListener,
+                      public juce::Timer
 {
 public:
     static constexpr int parameterSlots = ParameterTables::slots;
@@ -173,9 +178,10 @@ public:
     void beginGesture (int index) { relays.beginGesture (index); }
     void endGesture (int index) { relays.endGesture (index); }
     void beginSynthGesture (int index) { relays.beginSynthGesture (index); }
-    /** Ends the synthesizer's open gestures once its values have settled (SynthGestures wakes
-        it on its own timer). */
-    void timerCallback() { relays.synthGestures.wake(); }
+    /** The timer of the synthesizer's knob gestures (started and stopped by
+        `relays.synthGestures`): ends every open one once the synthesizer's values have settled,
+        a second after the last. Message thread. */
+    void timerCallback() override { relays.synthGestures.wake(); }
 
     //==============================================================================================
     // The parts, in the order they are made: each one is given the ones before it that it needs.
@@ -183,7 +189,7 @@ public:
     SynthPorts ports { controllerSettings };
     BankSet bankSet;
     HostMidiRouter hostRouting { ports, [this] (juce::uint32 code) { postEvent (code); } };
-    HostRelays relays { parameterSlots, [this] (int index) { return maximumOf (index); } };
+    HostRelays relays { parameterSlots, [this] (int index) { return maximumOf (index); }, *this };
     EditorPreferences editorPrefs;
 
     //==============================================================================================

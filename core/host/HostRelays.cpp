@@ -2,8 +2,8 @@
 
 #include <utility>
 
-HostRelays::HostRelays (int parameterSlots, MaximumOf maximum)
-    : synthGestures (parameterSlots, [this] (int index) { beginGesture (index); },
+HostRelays::HostRelays (int parameterSlots, MaximumOf maximum, juce::Timer& gestureTimer)
+    : synthGestures (parameterSlots, gestureTimer, [this] (int index) { beginGesture (index); },
                      [this] (int index) { endGesture (index); }),
       slots (parameterSlots),
       maximumOf (std::move (maximum))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,8 @@
 
     Thread: the message thread writes and drains the relays; `pendingHostNotices` is handed to
     the editor on the message thread. Owns the three relay queues, the gestures the
-    synthesizer's own edits open, and the pending notices.
+    synthesizer's own edits open, and the pending notices; the timer that ends those gestures is
+    the owner's.
 */
 class HostRelays
 {
@@ -21,7 +23,9 @@ public:
     /** The largest value of parameter slot `index`, for scaling to the host's 0 .. 1. */
     using MaximumOf = std::function<int (int)>;
 
-    HostRelays (int parameterSlots, MaximumOf maximumOf);
+    /** `gestureTimer` is the owner's timer that ends the synthesizer's gestures: its callback
+        calls `synthGestures.wake()`. */
+    HostRelays (int parameterSlots, MaximumOf maximumOf, juce::Timer& gestureTimer);
 
     void relayParameter (int index, int value);
     void beginGesture (int index);

@@ -2,17 +2,13 @@
 
 #include <cmath>
 
-SynthGestures::SynthGestures (int parameterSlots, Edge begin, Edge end, Clock clockToUse)
+SynthGestures::SynthGestures (int parameterSlots, juce::Timer& wakeUp, Edge begin, Edge end, Clock clockToUse)
     : synthGestureOpen ((size_t) juce::jmax (0, parameterSlots), false),
+      timer (wakeUp),
       beginEdge (std::move (begin)),
       endEdge (std::move (end)),
       clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounterHiRes(); }))
 {
-}
-
-SynthGestures::~SynthGestures()
-{
-    stopTimer();
 }
 
 bool SynthGestures::isOpen (int index) const
@@ -35,8 +31,8 @@ void SynthGestures::valueArrived (int index)
     }
 
     // A running timer is left alone: restarting it would make it fire early.
-    if (! isTimerRunning())
-        startTimer (quietMs);
+    if (! timer.isTimerRunning())
+        timer.startTimer (quietMs);
 }
 
 void SynthGestures::wake()
@@ -45,11 +41,11 @@ void SynthGestures::wake()
 
     if (quiet < (double) quietMs)
     {
-        startTimer (juce::jmax (1, (int) std::ceil ((double) quietMs - quiet)));
+        timer.startTimer (juce::jmax (1, (int) std::ceil ((double) quietMs - quiet)));
         return;
     }
 
-    stopTimer();
+    timer.stopTimer();
     endAll();
 }
 

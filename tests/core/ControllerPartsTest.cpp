@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P (Rates, PortsDelay, ::testing::Values (
 //==================================================================================================
 TEST (HostRelaysTest, ScalesValuesToTheSlotsRangeAndDropsSlotsOutsideIt)
 {
-    HostRelays relays { 4, [] (int index) { return index == 2 ? 0 : 200; } };
+    struct : juce::Timer { void timerCallback() override {} } gestureTimer;
+    HostRelays relays { 4, [] (int index) { return index == 2 ? 0 : 200; }, gestureTimer };
 
     for (const int index : { 0, 2, 3, -1, 4 })
         relays.relayParameter (index, 50);

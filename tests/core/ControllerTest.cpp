@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "DSI_Program.h"
 #include "MessagePump.h"
 #include "MidiCntrState.h"
@@ -248,6 +250,43 @@ TEST_F (ControllerFixture, SynthGesturesAreListedInOrderAndAnEarlyTimerCallKeeps
     state->timerCallback();
     EXPECT_TRUE (state->relays.gestureEndRelay->gestureEnd.isEmpty());
     EXPECT_EQ (gestures.synthGestureIndices.size(), 2u);
+}
+
+TEST_F (ControllerFixture, TheControllersOwnTimerIsTheOneThatEndsTheSynthGestures)
+{
+    static_assert (std::is_base_of_v<juce::Timer, MidiCntrState>, "the controller is a timer");
+    juce::Timer& timer = *state;
+
+    EXPECT_FALSE (timer.isTimerRunning());
+    state->beginSynthGesture (20);
+    EXPECT_TRUE (timer.isTimerRunning());
+    EXPECT_EQ (timer.getTimerInterval(), 1000);
+
+    // Stopped, nothing else ends the gesture: there is no second timer.
+    timer.stopTimer();
+    pumpMessagesFor (1300);
+    EXPECT_TRUE (state->relays.gestureEndRelay->gestureEnd.isEmpty());
+    EXPECT_TRUE (state->relays.synthGestures.isOpen (20));
+
+    // The quiet second is over: the timer's callback ends it.
+    timer.timerCallback();
+    EXPECT_EQ (state->relays.gestureEndRelay->gestureEnd, (juce::Array<int> { 20 }));
+    EXPECT_FALSE (state->relays.synthGestures.isOpen (20));
+    EXPECT_FALSE (timer.isTimerRunning());
+}
+
+TEST_F (ControllerFixture, AControllerDestroyedWhileItsGestureTimerRunsIsNeverCalledBack)
+{
+    state->beginSynthGesture (20);
+    ASSERT_TRUE (state->isTimerRunning());
+
+    // A callback into the destroyed controller would land here (the sanitizer build reports it).
+    state.reset();
+    pumpMessagesFor (1300);
+
+    state = std::make_unique<MidiCntrState>();
+    EXPECT_FALSE (state->isTimerRunning());
+    EXPECT_FALSE (state->relays.synthGestures.isOpen (20));
 }
 
 TEST_F (ControllerFixture, GesturesFromTheEditorReachTheirRelays)

@@ -32,6 +32,15 @@ struct WakeRow
 
 std::ostream& operator<< (std::ostream& out, const WakeRow& row) { return out << row.name; }
 
+/** Stands in for the owner's timer: its callback wakes the gestures. */
+struct OwnerTimer : juce::Timer
+{
+    ~OwnerTimer() override { stopTimer(); }
+    void timerCallback() override { gestures->wake(); }
+
+    SynthGestures* gestures = nullptr;
+};
+
 class SynthGestureWakes : public ::testing::TestWithParam<WakeRow> {};
 
 TEST_P (SynthGestureWakes, EndOnlyOnceASecondHasPassedSinceTheLastValue)
@@ -39,7 +48,9 @@ TEST_P (SynthGestureWakes, EndOnlyOnceASecondHasPassedSinceTheLastValue)
     const auto& row = GetParam();
     double now = 0.0;
     Edges edges;
-    SynthGestures gestures (200, edges.begin(), edges.end(), [&now] { return now; });
+    OwnerTimer timer;
+    SynthGestures gestures (200, timer, edges.begin(), edges.end(), [&now] { return now; });
+    timer.gestures = &gestures;
 
     for (double t : row.valueTimes)
     {
@@ -82,7 +93,9 @@ TEST (SynthGesturesTest, EachParameterOpensOnceAndAllEndTogetherInOpeningOrder)
 {
     double now = 0.0;
     Edges edges;
-    SynthGestures gestures (200, edges.begin(), edges.end(), [&now] { return now; });
+    OwnerTimer timer;
+    SynthGestures gestures (200, timer, edges.begin(), edges.end(), [&now] { return now; });
+    timer.gestures = &gestures;
 
     for (int index : { 21, 20, 21, 21, 20, -1, 200, 5000 })
         gestures.valueArrived (index);
@@ -106,7 +119,9 @@ TEST (SynthGesturesTest, OnTheMessageLoopTheEndComesASecondAfterTheLastOfRenewed
 {
     Edges edges;
     double endedAt = 0.0;
-    SynthGestures gestures (200, edges.begin(), [&] (int) { endedAt = juce::Time::getMillisecondCounterHiRes(); });
+    OwnerTimer timer;
+    SynthGestures gestures (200, timer, edges.begin(), [&] (int) { endedAt = juce::Time::getMillisecondCounterHiRes(); });
+    timer.gestures = &gestures;
 
     // Values a third of a second apart renew the wait twice while its timer runs.
     double lastValueAt = 0.0;
