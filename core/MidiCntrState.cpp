@@ -34,7 +34,7 @@ void MidiCntrState::init()
 {
     controllerSettings.load();
 
-    bankSet.create();
+    bankSet.create (readBankFile());
 
     openPorts();
 

@@ -160,7 +160,10 @@ public:
     //==============================================================================================
     // The user-bank file (see BankSet)
     static juce::String bankFileName() { return BankSet::file().getFileName(); }
-    juce::Array<juce::uint8> readBankFile() const { return bankSet.readFile(); }
+    /** The user-bank file's bytes as the controller's start-up reads them (empty when there is
+        no file); what they hold becomes this instance's starting point, so it is read once, by
+        `init`. */
+    juce::Array<juce::uint8> readBankFile() { return bankSet.startUpRead(); }
     juce::Array<juce::uint8> buildBankFileImage() const { return bankSet.fileImage(); }
     /** One byte per character. */
     static juce::MemoryBlock textToBlock (const juce::String& text) { return SettingsFileStore::bytesOf (text); }

@@ -15,7 +15,7 @@ juce::File BankSet::file()
     return ControllerSettings::folder().getChildFile ("data_X4m.mph");
 }
 
-void BankSet::create()
+void BankSet::create (const juce::Array<juce::uint8>& fileBytes)
 {
     for (int b = 0; b < numberedBanks; ++b)
     {
@@ -23,7 +23,7 @@ void BankSet::create()
         banks[(size_t) b]->bankName = bankNames[b];
     }
 
-    loadUserBanks();
+    loadUserBanks (fileBytes);
 
     for (int b = 4; b < numberedBanks; ++b)
         banks[(size_t) b]->loadFactoryBank (factoryBankOf[b]);
@@ -51,9 +51,8 @@ juce::Array<juce::uint8> BankSet::fileImage() const
     return UserBankFileStore::imageOf (userBanks);
 }
 
-void BankSet::loadUserBanks()
+void BankSet::loadUserBanks (const juce::Array<juce::uint8>& image)
 {
-    const auto image = fileStore.load();
     const bool fromFile = image.size() > 1000;
 
     for (int b = 0; b < userBankCount; ++b)

@@ -24,13 +24,22 @@ public:
 
     static juce::File file();
 
-    /** Fills the user banks from the file (factory banks where it holds none), the factory
-        banks from the built-in data, and makes the working bank. */
-    void create();
-    void loadUserBanks();
+    /** Fills the user banks from `fileBytes`, the start-up read of the file (factory banks
+        where it holds none), the factory banks from the built-in data, and makes the working
+        bank. */
+    void create (const juce::Array<juce::uint8>& fileBytes);
+    /** The user banks from `fileBytes` (the start-up read), with the programs other instances
+        left waiting beside the file. */
+    void loadUserBanks (const juce::Array<juce::uint8>& fileBytes);
+    /** Reads the file again as at start-up and fills the user banks from it. */
+    void loadUserBanks() { loadUserBanks (startUpRead()); }
     /** The four user banks as the file holds them. */
     juce::Array<juce::uint8> fileImage() const;
+    /** The file as it is now (at most the layout's length); empty when there is none. */
     juce::Array<juce::uint8> readFile() const;
+    /** The start-up read: as readFile(), and what the file holds becomes this instance's
+        starting point, which its writes are measured against. Once, as the instance starts. */
+    juce::Array<juce::uint8> startUpRead() { return fileStore.load(); }
     /** Writes the user-bank slots this instance changed onto the newest file (creating a missing
         one); true when the file holds them afterwards. */
     bool writeFile();

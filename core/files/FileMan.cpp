@@ -155,6 +155,12 @@ bool FileMan::loadProgramFile (const juce::File& file)
     return true;
 }
 
+bool FileMan::loadSingleProgram()
+{
+    sysExBytes.clear();
+    return loadProgramFile (chosenFile);
+}
+
 bool FileMan::loadBankFile (const juce::File& file)
 {
     loadedProgram = std::make_unique<DSI_Program>();

@@ -40,8 +40,10 @@ public:
     static void launchFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
                                   std::function<void (const juce::File& file)> chosen);
 
-    /** Reads `chosenFile` as a single-program file. */
-    bool loadSingleProgram() { return loadProgramFile (chosenFile); }
+    /** Reads `chosenFile` as a single-program file. `sysExBytes` is emptied first, so it never
+        holds the message of an earlier file once another was chosen; a failed read leaves
+        `loadedProgram` as it was (loadProgramFile). */
+    bool loadSingleProgram();
 
     /** The patterns, each followed by a semicolon, as the open dialog takes them. */
     juce::String filterText() const;

@@ -6,7 +6,7 @@
 #include "GuardedMenu.h"
 #include "MainComp.h"
 #include "MidiCntrState.h"
-#include "ParameterMenu.h"
+#include "ParDes.h"
 #include "SettingsEntry.h"
 
 namespace
@@ -37,6 +37,10 @@ EditorMenus::EditorMenus (MainComp& owner, MidiCntrState& controller)
     : menuPresenter ([&owner] (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
       {
           GuardedMenu::show (menu, owner, target, std::move (chosen));
+      }),
+      categoryMenu ([&owner] (std::function<void (int category)> chosen)
+      {
+          ParDes::showCategoryMenu (owner, std::move (chosen));
       }),
       root (owner),
       state (controller)
@@ -359,5 +363,12 @@ void EditorMenus::lcdClicked (int clickedRegion)
     if (clickedRegion == 1)
         showProgramMenu();
     else if (clickedRegion == 3)
-        presentMenu (ParameterMenu::buildCategoryMenu(), nullptr, [this] (int itemId) { categoryMenuChosen (itemId); });
+        showCategoryMenu();
+}
+
+void EditorMenus::showCategoryMenu()
+{
+    // The choice is dropped once the main component is gone; item ids are the categories + 1.
+    auto chosen = GuardedMenu::guard (root, [this] (int itemId) { categoryMenuChosen (itemId); });
+    categoryMenu ([chosen] (int category) { chosen (category + 1); });
 }

@@ -9,7 +9,8 @@ class MidiCntrState;
 
 /** The editor's nine menus (the command bar's FILE, EDIT and Send, the channel menu, the program
     display's program menu, the bank page's slot, FILE, MIDI and PRESETS menus) and the program
-    display's category menu: what each offers and what a choice does.
+    display's category menu (the parameter descriptions' own): what each offers and what a
+    choice does.
 
     Menus are built by functions of their own (build...Menu) and their choices carried out by
     others (...MenuChosen), so that what a menu offers and what a choice does can be checked
@@ -24,6 +25,10 @@ public:
     /** Shows a menu at `target`, or at the mouse when it is null, and returns at once; the chosen
         item's id goes to `chosen` (0 when the menu was dismissed). */
     using MenuPresenter = std::function<void (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)>;
+
+    /** Shows the program-category menu and returns at once; the chosen category (0 to 25) goes
+        to `chosen`, nothing when the menu is dismissed. */
+    using CategoryMenu = std::function<void (std::function<void (int category)> chosen)>;
 
     EditorMenus (MainComp& root, MidiCntrState& state);
 
@@ -57,6 +62,8 @@ public:
     void showBankTransferMenu();
     void showBankFileMenu();
     void showPresetsMenu();
+    /** The program display's category menu, through `categoryMenu`. */
+    void showCategoryMenu();
     /** A press on the program display: its location opens the program menu, its category the
         category menu. */
     void lcdClicked (int clickedRegion);
@@ -66,6 +73,9 @@ public:
 
     /** The framework's menu by default; tests stand in a presenter of their own. */
     MenuPresenter menuPresenter;
+    /** The parameter descriptions' category menu (ParDes::showCategoryMenu) by default; tests
+        stand in one of their own. */
+    CategoryMenu categoryMenu;
 
 private:
     MainComp& root;

@@ -1,7 +1,7 @@
 #include "GuardedMenu.h"
 
 #include "MenuKeyboard.h"
-#include "MenuLookAndFeel.h"
+#include "ParDes.h"
 #include "ParameterMenu.h"
 #include "PuxCont.h"
 
@@ -35,7 +35,7 @@ void GuardedMenu::show (const juce::PopupMenu& menu, juce::Component& owner, juc
 {
     // Shared with the callback, which the framework runs after it has deleted the menu's window:
     // the colours outlive every use of them, whenever the owner goes.
-    auto lookAndFeel = std::make_shared<MenuLookAndFeel>();
+    std::shared_ptr<juce::LookAndFeel> lookAndFeel = ParDes::createMenuLookAndFeel();
     auto shown = menu;
     shown.setLookAndFeel (lookAndFeel.get());
 

@@ -225,6 +225,38 @@ TEST_F (FileManFixture, LoadSingleProgramReadsTheChosenFile)
     EXPECT_EQ (files.loadedProgram->data, record);
 }
 
+TEST_F (FileManFixture, LoadSingleProgramStartsWithNoMessage)
+{
+    const auto record = recordWithSeed (8);
+    const auto dump = programDump (record);
+    files.chosenFile = write ("first.syx", dump);
+    ASSERT_TRUE (files.loadSingleProgram());
+    EXPECT_EQ (files.sysExBytes, dump);
+
+    struct Row { const char* name; juce::File chosen; };
+    const std::vector<Row> rows = {
+        { "a missing file", folder.getChildFile ("missing.syx") },
+        { "a message of another length", write ("odd.syx", joined ({ Bytes { 0xF0 }, garbage (295, 4), Bytes { 0xF7 } })) },
+        { "no message", write ("plain.syx", garbage (40, 1)) },
+    };
+
+    for (const auto& row : rows)
+    {
+        files.sysExBytes = dump;
+        files.chosenFile = row.chosen;
+        EXPECT_FALSE (files.loadSingleProgram()) << row.name;
+        EXPECT_TRUE (files.sysExBytes.isEmpty()) << row.name;
+        ASSERT_NE (files.loadedProgram, nullptr) << row.name;
+        EXPECT_EQ (files.loadedProgram->data, record) << row.name << ": the program read before stays";
+    }
+
+    const auto other = recordWithSeed (9);
+    files.chosenFile = write ("second.syx", programDump (other));
+    ASSERT_TRUE (files.loadSingleProgram());
+    EXPECT_EQ (files.sysExBytes, programDump (other));
+    EXPECT_EQ (files.loadedProgram->data, other);
+}
+
 TEST_F (FileManFixture, BankFilesYieldEveryWholeProgramDump)
 {
     Bytes wholeBank;

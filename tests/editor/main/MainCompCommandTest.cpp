@@ -4,6 +4,7 @@
 #include "MainComp.h"
 #include "MessagePump.h"
 #include "ParDes.h"
+#include "ParameterMenu.h"
 #include "RecordFixtures.h"
 #include "SynthRig.h"
 #include "SysExFrame.h"
@@ -106,9 +107,25 @@ struct MenuScript
         };
     }
 
+    /** The category menu as the parameter descriptions show it, answered from the same script;
+        it hands on the category, and nothing for a dismissed menu. */
+    EditorMenus::CategoryMenu categoryMenu()
+    {
+        return [this] (std::function<void (int category)> chosen)
+        {
+            ++categoryMenusShown;
+            presenter() (ParameterMenu::buildCategoryMenu(), nullptr, [chosen] (int itemId)
+            {
+                if (itemId > 0)
+                    chosen (itemId - 1);
+            });
+        };
+    }
+
     std::deque<int> choices;
     std::vector<std::vector<MenuEntry>> menus;
     std::vector<juce::Component*> targets;
+    int categoryMenusShown = 0;
 };
 
 /** Stands in for the file dialogs: answers each at once with the next scripted file (none:
@@ -166,6 +183,7 @@ protected:
         state().controllerSettings.firstOpenDone = true;
         main = std::make_unique<MainComp> (state());
         main->menus.menuPresenter = menus.presenter();
+        main->menus.categoryMenu = menus.categoryMenu();
         main->files.fileChooser = files.chooser();
         folder = makeTemporaryFolder ("quorix-files");
         // Let the probe's answer arrive, so it does not land in the middle of a test.
@@ -456,6 +474,28 @@ TEST_F (MainCompCommandTest, TheCategoryMenuStoresSendsAndShowsTheCategory)
     main->lcdClicked (2);   // the name: nothing
     EXPECT_EQ (menus.menus.size(), 2u);
     EXPECT_EQ (editBuffer()[117], 5);
+}
+
+TEST_F (MainCompCommandTest, TheDisplaysCategoryMenuIsTheParameterDescriptionsOneAndTakesTheFirstCategory)
+{
+    menus.choices.push_back (10);   // category 9
+    main->lcdClicked (3);
+    ASSERT_EQ (editBuffer()[117], 9);
+    ASSERT_EQ (main->pages.synthPanel->lcd->category, 9);
+
+    menus.choices.push_back (1);    // category 0, the first
+    main->lcdClicked (3);
+
+    EXPECT_EQ (menus.categoryMenusShown, 2);
+    EXPECT_EQ (editBuffer()[117], 0);
+    EXPECT_EQ (rig.synth.editBuffer()[117], 0) << "the synthesizer got the change";
+    EXPECT_EQ (main->pages.synthPanel->lcd->category, 0);
+    EXPECT_EQ (main->pages.synthPanel->lcd->categoryText, ParDes::categoryName (0));
+
+    // The other regions do not open it.
+    main->lcdClicked (1);
+    main->lcdClicked (2);
+    EXPECT_EQ (menus.categoryMenusShown, 2);
 }
 
 //==================================================================================================
