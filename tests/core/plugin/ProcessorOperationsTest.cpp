@@ -82,7 +82,7 @@ std::ostream& operator<< (std::ostream& out, const OperationRow& row) { return o
 
 class ProcessorOperations : public ::testing::TestWithParam<OperationRow> {};
 
-TEST_P (ProcessorOperations, AnswerAsTheTableSays)
+TEST_P (ProcessorOperations, AnswerByTheProcessorsOwnNames)
 {
     Fixture f;
     GetParam().check (f);
