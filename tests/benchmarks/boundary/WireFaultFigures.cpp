@@ -74,7 +74,8 @@ struct CloseFigures
     WireScenarios::FarEnd farEnd;
 };
 
-/** The real output on a virtual device behind a cable: `notes` note ons written, then a SysEx of
+/** The real output on a virtual device behind a cable: `notes` note ons written (on as many
+    channels as they fill), then a SysEx of
     `sysExBytes` passed through and under way for 150 ms, then the last port closes. */
 CloseFigures closeOnTheCallingThread (int notes, int sysExBytes)
 {
@@ -89,8 +90,10 @@ CloseFigures closeOnTheCallingThread (int notes, int sysExBytes)
         out.openPort (1);
         juce::MidiBuffer buffer;
 
+        // At the pace the cable carries them (3 bytes in 1.2 ms at 48 kHz), so that every one
+        // sounds: none is left out for being late.
         for (int n = 0; n < notes; ++n)
-            buffer.addEvent (juce::MidiMessage::noteOn (1 + n / 128, n % 128, (juce::uint8) 100), 0);
+            buffer.addEvent (juce::MidiMessage::noteOn (1 + n / 128, n % 128, (juce::uint8) 100), n * 58);
 
         out.sendBlockAt (buffer, SharedMidiOutput::nowMs(), 48000.0);
         out.waitUntilWritten (30000);
