@@ -4,12 +4,14 @@
 #include "MidiCode.h"
 #include "NrpnForm.h"
 #include "SynthPorts.h"
+#include "TimedMessageLane.h"
 
 #include <utility>
 
 namespace
 {
-constexpr size_t thruBufferBytes = 512;
+// A buffer's event: its position and size beside the bytes.
+constexpr int thruBufferBytes = TimedMessageLane::largestMessageBytes + 16;
 // A departure further behind than this is not the previous block's message but a stale one
 // (the output was idle meanwhile); it is then not waited for.
 constexpr double largestOrderGapMs = 5000.0;
@@ -85,6 +87,7 @@ HostMidiRouter::HostMidiRouter (SynthPorts& portsToUse, EventPoster poster)
     : ports (portsToUse), postEvent (std::move (poster))
 {
     blockForHost.ensureSize (blockForHostBytes);
+    thruBuffer.ensureSize ((size_t) thruBufferBytes);
 }
 
 void HostMidiRouter::resetSwitches (bool synthInToHost, bool keyboardToHost)
@@ -104,7 +107,6 @@ void HostMidiRouter::processHostMidi (juce::MidiBuffer& hostBuffer, int numSampl
 {
     // No lock: the writers hand their messages over through hostMidi, the display events go
     // into the event queue and the switches are atomics, so the audio thread waits for nobody.
-    thruBuffer.ensureSize (thruBufferBytes);   // allocates in the first block only
     const juce::uint32 now = millisecondCounter();
     // The output's times are on the clock its devices keep; the host stamps above are not.
     const double outputNow = juce::Time::getMillisecondCounterHiRes();
@@ -143,6 +145,13 @@ void HostMidiRouter::passHostMessageToSynth (const juce::uint8* data, int size, 
 
     if (out == nullptr || ! out->isOpen)
         return;
+
+    // Cut to what fits it would be a malformed SysEx; the lane would refuse it anyway.
+    if (size > TimedMessageLane::largestMessageBytes)
+    {
+        thruTooLong.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
 
     // Without a sample rate a position means no time: such a message simply goes now.
     const int p = rate > 0 ? position : 0;

@@ -54,6 +54,9 @@ public:
     std::atomic<bool> thruHostMonitor { false };
     std::atomic<bool> thruHostToOut { true };
     std::atomic<bool> thruKbcToHost { false };
+    /** Host messages too long for the output to take (a SysEx beyond
+        TimedMessageLane::largestMessageBytes), dropped whole rather than cut. */
+    std::atomic<int> thruTooLong { 0 };
 
 private:
     // The writers' messages the block takes over, and room for the host's own messages that
@@ -62,7 +65,8 @@ private:
 
     SynthPorts& ports;
     EventPoster postEvent;
-    /** Storage the routing reuses block after block, so the audio thread never allocates. */
+    /** Storage the routing reuses block after block, so the audio thread never allocates: room
+        for the longest message the output takes, reserved when the router is made. */
     juce::MidiBuffer thruBuffer;
     /** The block's MIDI for the host while it is spread over the block (audio thread only). */
     juce::MidiBuffer blockForHost;

@@ -24,7 +24,9 @@ public:
     explicit MIDI_OUT_Control (const std::atomic<int>* channel = nullptr);
     ~MIDI_OUT_Control() override;
 
-    /** Closes the open device, then opens device `device` (1-based); 0 or less leaves it closed. */
+    /** Closes the open device, then opens device `device` (1-based); 0 or less leaves it closed.
+        Closing the last port on a device leaves the synthesizer silent and returns within about
+        250 ms whatever is queued (SharedMidiOutput). */
     void openPort (int device);
     /** One controller message, now. */
     void sendController (int channel, int controller, int value);

@@ -32,7 +32,8 @@ OutputWire::OutputWire (Settings wireSettings)
       noteOffsToLeaveOut ((size_t) WireMessage::noteKeys, 0),
       sounding ((size_t) WireMessage::noteKeys, 0),
       firstNoteOn ((size_t) WireMessage::noteKeys, 0),
-      scratch ((size_t) largestRecordBytes)
+      scratch ((size_t) largestRecordBytes),
+      ending (wireSettings.closingBytes)
 {
     for (int i = (int) values.size(); --i >= 0;)
         freeValue (i);
@@ -60,6 +61,7 @@ int OutputWire::newValue()
     const int index = freeValues;
     freeValues = values[(size_t) index].next;
     values[(size_t) index].next = -1;
+    values[(size_t) index].previous = -1;
     return index;
 }
 
@@ -76,19 +78,19 @@ void OutputWire::keepWaiting (int slot, int value, double dueMs, juce::uint32 ep
     const double due = std::isfinite (dueMs) ? dueMs : 0.0;
 
     // A value due no later than older ones replaces them: sent after it, they would undo it.
+    // From the newest back, each removal one step: a move due now among thousands of delayed
+    // values costs their number, not its square.
     while (waiting.waiting() && values[(size_t) waiting.tail].dueMs >= due)
     {
+        ++valueLooks;
+
         if (waiting.head == waiting.tail)
         {
             forgetForm (slot);
             break;
         }
 
-        int before = waiting.head;
-
-        while (values[(size_t) before].next != waiting.tail)
-            before = values[(size_t) before].next;
-
+        const int before = values[(size_t) waiting.tail].previous;
         freeValue (waiting.tail);
         values[(size_t) before].next = -1;
         waiting.tail = before;
@@ -106,6 +108,7 @@ void OutputWire::keepWaiting (int slot, int value, double dueMs, juce::uint32 ep
         const int index = newValue();
         ++valuesInUse;
         values[(size_t) waiting.tail].next = index;
+        values[(size_t) index].previous = waiting.tail;
         waiting.tail = index;
     }
     else
@@ -133,7 +136,9 @@ void OutputWire::dropHead (int slot)
     }
 
     const int head = waiting.head;
+    ++valueLooks;
     waiting.head = values[(size_t) head].next;
+    values[(size_t) waiting.head].previous = -1;
     freeValue (head);
 }
 
@@ -143,6 +148,7 @@ void OutputWire::forgetForm (int slot)
 
     for (int index = waiting.head; index >= 0;)
     {
+        ++valueLooks;
         const int next = values[(size_t) index].next;
         freeValue (index);
         index = next;
@@ -245,6 +251,10 @@ bool OutputWire::queueMessage (const juce::uint8* bytes, int size, double dueMs,
 bool OutputWire::next (double nowMs, const juce::uint8*& bytes, int& size)
 {
     inFlight = Source::none;
+
+    if (closed)
+        return nextClosing (nowMs, bytes, size);
+
     leaveOutLateNotes (nowMs);
 
     for (;;)
@@ -478,41 +488,68 @@ void OutputWire::leaveOutLateNotes (double nowMs)
     }
 }
 
-void OutputWire::endEveryNote (double nowMs)
+void OutputWire::endEverything (double nowMs)
 {
+    // Only what leaves the synthesizer silent goes now: a note on not yet written never sounded,
+    // and a note off, pedal or SysEx still waiting has its part in what the close writes.
+    int restSize = 0;
+    const auto* rest = sysExUnderWay (restSize);
+    ending.plan (sounding, pedalDown, rest, restSize);
+    closingUntil = nowMs + settings.closingMs;
+
     for (int i = queue.size(); --i >= 0;)
-    {
-        const bool noteOff = WireMessage::isNoteOff (queue.bytesOf (i), queue.sizeOf (i));
-
-        if (noteOff && sounding[(size_t) WireMessage::noteKeyOf (queue.bytesOf (i))] > 0)
-            queue.postpone (i, nowMs);
-        else
-            queue.remove (i);
-    }
-
-    std::vector<int> ended (sounding.size(), 0);
-
-    for (int i = 0; i < queue.size(); ++i)
-        ++ended[(size_t) WireMessage::noteKeyOf (queue.bytesOf (i))];
-
-    for (int key = 0; key < WireMessage::noteKeys; ++key)
-    {
-        if (sounding[(size_t) key] > ended[(size_t) key])
-        {
-            const juce::uint8 noteOff[] = { (juce::uint8) (0x80 + key / 128), (juce::uint8) (key % 128), 0 };
-            queue.add (noteOff, 3, nowMs);
-        }
-    }
+        queue.remove (i);
 
     for (const int slot : std::vector<int> (waitingSlots))
         forgetForm (slot);
 
     std::fill (noteOffsToLeaveOut.begin(), noteOffsToLeaveOut.end(), 0);
     noteOffsOwedOut = 0;
+    form.slot = -1;
+    command.held = false;
+    passing.held = false;
+}
 
-    // A SysEx under way is finished, so that the note offs are not taken for its bytes.
-    if (command.held && command.written == 0)
-        command.held = false;
+const juce::uint8* OutputWire::sysExUnderWay (int& restSize) const
+{
+    restSize = 0;
+
+    if (passing.held && passing.written > 0)
+    {
+        restSize = (int) passing.bytes.size() - passing.written;
+        return passing.bytes.data() + passing.written;
+    }
+
+    // A command is a SysEx or short messages; only a SysEx can be stopped between its pieces.
+    if (command.held && command.written > 0 && command.bytes.front() == 0xF0)
+    {
+        restSize = (int) command.bytes.size() - command.written;
+        return command.bytes.data() + command.written;
+    }
+
+    return nullptr;
+}
+
+bool OutputWire::nextClosing (double nowMs, const juce::uint8*& bytes, int& size)
+{
+    if (! ending.next (bytes, size))
+        return wait (WireQueue::never);
+
+    // At the cable's pace while there is time; then the port's own buffer takes the rest.
+    if (nowMs < closingUntil)
+    {
+        if (nowMs < closingRetryAt)
+            return wait (closingRetryAt);
+
+        const double backlog = port.backlogMs (nowMs);
+
+        if (backlog > settings.maxBacklogMs)
+            return wait (std::min (closingUntil, port.drainedToMs (settings.maxBacklogMs, nowMs)));
+    }
+
+    inFlight = Source::closing;
+    inFlightSize = size;
+    return true;
 }
 
 //==================================================================================================
@@ -718,6 +755,15 @@ void OutputWire::written (bool accepted, double atMs)
 
             break;
 
+        case Source::closing:
+            // A refused one is tried again a little later, while there is time.
+            if (accepted || atMs >= closingUntil)
+                ending.advance();
+            else
+                closingRetryAt = atMs + retryMs;
+
+            break;
+
         case Source::none:
             break;
     }
@@ -725,6 +771,11 @@ void OutputWire::written (bool accepted, double atMs)
 
 void OutputWire::noteWritten (const juce::uint8* bytes, int size)
 {
+    // The pedal as the far end holds it: down from 64, lifted by a value below or by a reset of
+    // the controllers.
+    if (size == 3 && (bytes[0] & 0xF0) == 0xB0 && (bytes[1] == 64 || bytes[1] == 121))
+        pedalDown[(size_t) (bytes[0] & 0x0F)] = bytes[1] == 64 && bytes[2] >= 64;
+
     if (WireMessage::isNoteOn (bytes, size))
         ++sounding[(size_t) WireMessage::noteKeyOf (bytes)];
     else if (WireMessage::isNoteOff (bytes, size))

@@ -2,8 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <vector>
 
+#include "ClosingMessages.h"
 #include "MidiRecordRing.h"
 #include "NrpnTrimmer.h"
 #include "WaitingValueTable.h"
@@ -32,7 +34,10 @@
       late is left out with its note off, and no other note off and no clock message is lost;
       a note off is left out only while nothing of its key sounds at the far end, so it can
       never end another note's life early or leave one hanging;
-    - closing, every note that sounds at the far end is ended.
+    - closing, everything waiting is dropped and the synthesizer is left silent in a bounded
+      number of bytes (ClosingMessages): a SysEx under way is ended, every note that sounds at
+      the far end is ended (all-notes-off where its channel's note offs would not fit) and a
+      pedal left down is lifted.
     The NRPN trimming sees each form as the port is given it and forgets a channel when a write
     is refused.
 
@@ -57,6 +62,10 @@ public:
         double formPatienceMs = 8.0;
         /** Parameter values waiting beyond one per parameter before values merge. */
         int delayedValues = 32768;
+        /** The most a close writes, in bytes. */
+        int closingBytes = ClosingMessages::defaultBoundBytes;
+        /** A close writes at the cable's pace for this long at most; what is left then goes at once. */
+        double closingMs = 150.0;
     };
 
     explicit OutputWire (Settings settings);
@@ -106,7 +115,7 @@ public:
                 }
             }
 
-            if (commands.isEmpty() || holdsCommand())
+            if (closed || commands.isEmpty() || holdsCommand())
                 return;
         }
     }
@@ -126,21 +135,28 @@ public:
     /** Whether an ordered message taken from the command ring is still to be written. */
     bool holdsCommand() const { return command.held; }
 
-    /** The output closes: after taking over what waits, everything but what ends a note is
-        dropped (a SysEx under way is finished), and a note off is added for each note that
-        sounds at the far end without one; all of it is due at once. Passes then write it. */
+    /** The output closes: after taking over what waits (a note on handed over is one that may
+        have sounded), everything is dropped and only what leaves the synthesizer silent is
+        written (ClosingMessages), all of it due at once and through within `closingMs` of
+        `nowMs`. Passes then write it; nothing more is taken over. */
     template <typename ForEachLane>
     void close (WaitingValueTable& table, MidiRecordRing& commands, ForEachLane&& forEachLane, double nowMs)
     {
         takeOffers (table);
         takeCommands (commands);
         forEachLane ([&] (TimedMessageLane& lane) { takeLane (lane, nowMs); });
-        endEveryNote (nowMs);
+        endEverything (nowMs);
         closed = true;
     }
 
     /** Whether anything at all still waits to be written. */
-    bool isIdle() const { return earliestWaitingMs() == WireQueue::never && form.slot < 0 && ! command.held && ! passing.held; }
+    bool isIdle() const
+    {
+        if (closed)
+            return ending.isDone();
+
+        return earliestWaitingMs() == WireQueue::never && form.slot < 0 && ! command.held && ! passing.held;
+    }
 
     struct Figures
     {
@@ -152,6 +168,11 @@ public:
     const Figures& figures() const { return counts; }
     /** How many times the wire looked at a queued message so far: its work. */
     std::uint64_t messagesLookedAt() const { return queue.looks(); }
+    /** How many waiting parameter values the wire stepped over or removed so far: its work on
+        the values. */
+    std::uint64_t valuesLookedAt() const { return valueLooks; }
+    /** What the last close wrote or is writing. */
+    const ClosingMessages& closingMessages() const { return ending; }
 
 private:
     /** One value of a parameter waiting for its time. */
@@ -162,6 +183,7 @@ private:
         juce::uint32 epoch = 0;
         std::uint64_t order = 0;
         int next = -1;
+        int previous = -1;
     };
 
     /** A parameter's waiting values, oldest first (and so earliest due): indexes into `values`. */
@@ -199,7 +221,7 @@ private:
         int written = 0;
     };
 
-    enum class Source { none, item, form, command, passing };
+    enum class Source { none, item, form, command, passing, closing };
 
     bool queueMessage (const juce::uint8* bytes, int size, double dueMs, bool owed);
     bool writeItem (int index, const juce::uint8*& bytes, int& size);
@@ -219,7 +241,10 @@ private:
 
     void leaveOutLateNotes (double nowMs);
     void noteWritten (const juce::uint8* bytes, int size);
-    void endEveryNote (double nowMs);
+    void endEverything (double nowMs);
+    /** The bytes of a SysEx part written and not finished; null when none is under way. */
+    const juce::uint8* sysExUnderWay (int& restSize) const;
+    bool nextClosing (double nowMs, const juce::uint8*& bytes, int& size);
 
     bool commandMayGo (double nowMs) const;
     bool commandDrops (int slot, const WaitingValue& waiting) const;
@@ -261,6 +286,12 @@ private:
     /** Per channel and note, scratch of leaveOutLateNotes: the oldest note on still queued. */
     std::vector<std::uint64_t> firstNoteOn;
     std::vector<juce::uint8> scratch;
+    /** Per channel: the sustain pedal written down and not yet lifted. */
+    std::array<bool, 16> pedalDown {};
+    ClosingMessages ending;
+    double closingUntil = 0.0;
+    double closingRetryAt = 0.0;
+    std::uint64_t valueLooks = 0;
     bool closed = false;   // nothing more is taken over
     Source inFlight = Source::none;
     int inFlightIndex = -1;

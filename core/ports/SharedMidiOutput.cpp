@@ -15,21 +15,24 @@ constexpr double shortestSleepMs = 0.05;
 /** How long a thread that may wait waits for room in the ordered ring before giving up. */
 constexpr int longestWaitForRoomMs = 1000;
 /** Closing, the output writes what falls due this soon, waiting at most the longer time. */
-constexpr double closingGraceMs = 100.0;
-constexpr int longestClosingWaitMs = 250;
-/** Then every note still sounding is ended, at cable speed: 2,048 note offs take two seconds. */
-constexpr int longestNoteEndingMs = 3000;
+constexpr double closingGraceMs = 50.0;
+constexpr int longestClosingWaitMs = 100;
+/** Then the wire writes what leaves the synthesizer silent, bounded by its settings (150 ms);
+    this is only the wait for a thread that is late to the end. */
+constexpr int longestClosingPassMs = 1000;
 
 struct OpenOutput
 {
     const MidiDeviceSeam* seam;
     juce::String identifier;
     std::weak_ptr<SharedMidiOutput> output;
+    const SharedMidiOutput* owner;   // until its destructor has closed the device
 };
 
 struct Registry
 {
     std::mutex mutex;
+    std::condition_variable deviceClosed;
     std::vector<OpenOutput> open;
 };
 
@@ -49,19 +52,28 @@ std::shared_ptr<SharedMidiOutput> SharedMidiOutput::open (int index)
 {
     auto seam = MidiDeviceSeam::current();
     auto& devices = registry();
-    const std::lock_guard<std::mutex> guard (devices.mutex);
-
-    devices.open.erase (std::remove_if (devices.open.begin(), devices.open.end(),
-                                        [] (const OpenOutput& o) { return o.output.expired(); }),
-                        devices.open.end());
+    std::unique_lock<std::mutex> lock (devices.mutex);
 
     // By identifier: a device plugged in meanwhile moves the indexes of the others.
     const auto identifier = seam->outputIdentifier (index);
 
-    for (const auto& o : devices.open)
-        if (o.seam == seam.get() && o.identifier == identifier && identifier.isNotEmpty())
-            if (auto shared = o.output.lock())
-                return shared;
+    for (;;)
+    {
+        const auto same = std::find_if (devices.open.begin(), devices.open.end(), [&] (const OpenOutput& o)
+        {
+            return o.seam == seam.get() && o.identifier == identifier && identifier.isNotEmpty();
+        });
+
+        if (same == devices.open.end())
+            break;
+
+        if (auto shared = same->output.lock())
+            return shared;
+
+        // Its last port let go and its wire is closing: a second open of the device now would
+        // write into whatever the closing wire ends. The close is bounded; wait for it.
+        devices.deviceClosed.wait (lock);
+    }
 
     auto device = seam->openOutput (index);
 
@@ -70,7 +82,7 @@ std::shared_ptr<SharedMidiOutput> SharedMidiOutput::open (int index)
 
     const auto* key = seam.get();
     auto shared = std::make_shared<SharedMidiOutput> (std::move (seam), std::move (device));
-    devices.open.push_back ({ key, identifier, shared });
+    devices.open.push_back ({ key, identifier, shared, shared.get() });
     return shared;
 }
 
@@ -98,16 +110,30 @@ SharedMidiOutput::SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> devices, std
 
 SharedMidiOutput::~SharedMidiOutput()
 {
-    // The last port is closing: what is about to fall due still goes, then the wire ends every
-    // note it started, however long their note offs were delayed.
+    // The last port is closing, on a thread that may not be held up (the host's, unloading the
+    // plug-in, or the message thread): what is about to fall due still goes, then the wire cuts
+    // what is under way and writes, in a bounded time, what leaves the synthesizer silent.
     waitUntilWritten (nowMs() + closingGraceMs, longestClosingWaitMs);
     closing = true;
     wake();
-    waitForThreadToExit (longestNoteEndingMs);
+    waitForThreadToExit (longestClosingPassMs);
 
+    // The thread's code lives in the plug-in's library, which the host may unload as soon as
+    // this returns: it has ended by then.
     signalThreadShouldExit();
     wake();
     stopThread (4000);
+    device.reset();
+
+    {
+        auto& devices = registry();
+        const std::lock_guard<std::mutex> guard (devices.mutex);
+        devices.open.erase (std::remove_if (devices.open.begin(), devices.open.end(),
+                                            [this] (const OpenOutput& o) { return o.owner == this; }),
+                            devices.open.end());
+    }
+
+    registry().deviceClosed.notify_all();
 
     for (auto* node = lanes.load(); node != nullptr;)
     {

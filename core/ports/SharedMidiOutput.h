@@ -35,8 +35,10 @@ struct ParameterChange
       messages) from threads that may wait, one at a time, through one ring of ordered messages.
     The wire thread runs at real-time priority where the system permits and wakes when the next
     message is due, and at least every millisecond: the audio thread may not wake it. When the
-    last port lets go, it writes what falls due soon, then ends every note still sounding at
-    the far end before it stops.
+    last port lets go, it writes what falls due soon, then cuts what is under way and leaves the
+    synthesizer silent (OutputWire::close) before it stops; the whole close returns on the
+    closing thread within about 250 ms, and the wire thread has ended by then. The device is
+    open once at a time: opening it again while its wire closes waits for the close.
 
     Every time is on the clock of juce::Time::getMillisecondCounterHiRes. */
 class SharedMidiOutput : private juce::Thread
@@ -44,7 +46,8 @@ class SharedMidiOutput : private juce::Thread
 public:
     /** Device `index` (0-based) of the devices in use, opened once and shared while any port
         holds it, whatever its index when each port opened it (the devices' identifiers tell);
-        null when it cannot be opened. */
+        null when it cannot be opened. While the device's last wire is closing this waits until
+        it has closed the device (a bounded time). */
     static std::shared_ptr<SharedMidiOutput> open (int index);
 
     SharedMidiOutput (std::shared_ptr<MidiDeviceSeam> seam, std::unique_ptr<MidiOutputDevice> device);

@@ -25,6 +25,9 @@ class TimedMessageLane
 {
 public:
     static constexpr int ringBytes = 1 << 16;
+    /** The longest message a lane ever queues: one that fills the half of the ring that messages
+        other than note offs and clock may use. A longer one is refused whole. */
+    static constexpr int largestMessageBytes = ringBytes / 2 - (int) sizeof (MidiRecord);
 
     TimedMessageLane() = default;
 

@@ -284,3 +284,60 @@ TEST (PluginWireFaultTest, ClockTicksDoNotWaitBehindADump)
     // A tick every 20.8 ms; behind the whole dump the gap was its 95 ms of cable and more.
     EXPECT_LT (longestGap, 60.0) << "a tick waited behind the dump";
 }
+
+// Unloading with a note sounding and a 20,000-byte SysEx from the host on the wire (6.4 s of
+// cable): the unload waited 3 s, the dump was cut without its end and the note never ended.
+// Now the unload returns at once, the synthesizer is out of the dump and silent, and nothing of
+// the unloaded library writes afterwards.
+TEST (PluginWireFaultTest, UnloadingUnderALongSysExIsQuickAndLeavesTheSynthesizerSilent)
+{
+    constexpr int blockSize = 256, dumpBlock = 10, blocks = 40;
+    WireRig wire (0);
+    ASSERT_TRUE (wire.start (blockSize)) << wire.host.lastError();
+    auto dump = WireScenarios::dump (20000);
+    dump[1] = 0x7D;   // a maker nobody is: the synthesizer passes it over
+
+    for (int b = 0; b < blocks; ++b)
+        wire.play (b, b == 0 ? std::vector<HostMidiEvent> { { 0, { 0x90, 60, 100 } } }
+                      : b == dumpBlock ? std::vector<HostMidiEvent> { { 0, dump } }
+                                       : std::vector<HostMidiEvent>());
+
+    const auto unloading = Clock::now();
+    wire.host.unload();
+    const auto took = Clock::now() - unloading;
+    const auto arrivals = wire.cable->arrivals();
+
+    // About 200 ms; generous for a loaded machine, far from the 3 s it took.
+    EXPECT_LT (took, std::chrono::milliseconds (1500));
+    const auto far = WireScenarios::farEndOf (arrivals);
+    EXPECT_EQ (far.sysExEnded, 1);
+    EXPECT_FALSE (far.inSysEx) << "the dump was cut without its end";
+    EXPECT_EQ (far.notesSounding, 0) << "the note was left sounding";
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_EQ (wire.cable->arrivals().size(), arrivals.size()) << "the unloaded plug-in still wrote";
+}
+
+// The pedal down from the host, a note played and ended: the synthesizer kept sustaining after
+// the plug-in let go of the port, the closing wire wrote nothing to lift it.
+TEST (PluginWireFaultTest, LettingGoOfThePortWithThePedalDownLiftsIt)
+{
+    constexpr int blockSize = 256, blocks = 30;
+    WireRig wire (0);
+    ASSERT_TRUE (wire.start (blockSize)) << wire.host.lastError();
+
+    for (int b = 0; b < blocks; ++b)
+        wire.play (b, b == 0 ? std::vector<HostMidiEvent> { { 0, { 0xB0, 64, 127 } }, { 10, { 0x90, 60, 100 } } }
+                      : b == 10 ? std::vector<HostMidiEvent> { { 0, { 0x80, 60, 0 } } }
+                                : std::vector<HostMidiEvent>());
+
+    EXPECT_TRUE (wire.rig.synth.waitUntilQuiet (300, 60000));
+    wire.host.unload();
+
+    const auto arrivals = wire.cable->arrivals();
+    const auto far = WireScenarios::farEndOf (arrivals);
+    EXPECT_EQ (far.pedalsDown, 0) << "the synthesizer keeps sustaining";
+    EXPECT_EQ (far.notesSounding, 0);
+    ASSERT_FALSE (arrivals.empty());
+    EXPECT_EQ (arrivals.back().bytes, (Bytes { 0xB0, 64, 0 }));
+}

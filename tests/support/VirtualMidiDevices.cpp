@@ -1,5 +1,7 @@
 #include "VirtualMidiDevices.h"
 
+#include <algorithm>
+
 #include "SharedMidiOutput.h"
 
 namespace
@@ -203,6 +205,13 @@ int VirtualMidiDevices::openOutputCount (int output) const
     return o != nullptr ? o->openNow : 0;
 }
 
+int VirtualMidiDevices::mostOpenAtOnce (int output) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto* o = outputAt (output);
+    return o != nullptr ? o->mostOpenAtOnce : 0;
+}
+
 int VirtualMidiDevices::timesOpened (bool isInput, int index) const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -274,6 +283,7 @@ std::unique_ptr<MidiOutputDevice> VirtualMidiDevices::openOutput (int index)
 
         ++o->opened;
         ++o->openNow;
+        o->mostOpenAtOnce = std::max (o->mostOpenAtOnce, o->openNow);
     }
 
     return std::make_unique<VirtualOutputDevice> (shared_from_this(), index);

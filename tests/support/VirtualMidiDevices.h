@@ -60,6 +60,8 @@ public:
     int openInputCount (int input) const;     // ports that have it open now
     int startedInputCount (int input) const;
     int openOutputCount (int output) const;
+    /** The most ports that had the output open at one moment. */
+    int mostOpenAtOnce (int output) const;
     int timesOpened (bool isInput, int index) const;
 
     juce::StringArray inputNames() override;
@@ -101,6 +103,7 @@ private:
         bool openFails = false;
         int opened = 0;
         int openNow = 0;
+        int mostOpenAtOnce = 0;
     };
 
     Input* inputAt (int index) const;

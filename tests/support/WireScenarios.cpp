@@ -212,3 +212,87 @@ WireScenarios::BurstPass WireScenarios::lateBurst (int events)
     figures.hangingNotes = hangingNotes (sim.arrivals());
     return figures;
 }
+
+WireScenarios::FarEnd WireScenarios::farEndOf (const std::vector<std::vector<juce::uint8>>& messages)
+{
+    FarEnd far;
+    std::vector<int> sounding ((size_t) WireMessage::noteKeys, 0);
+    bool pedal[16] {};
+
+    for (const auto& m : messages)
+    {
+        for (size_t i = 0; i < m.size(); ++i)
+        {
+            const auto byte = m[i];
+
+            if (far.inSysEx && byte >= 0x80 && byte < 0xF8)
+            {
+                // Its end, or the status byte that cuts it.
+                far.inSysEx = false;
+                ++far.sysExEnded;
+
+                if (byte != 0xF7)
+                    ++far.bytesInsideSysEx;
+            }
+
+            if (byte == 0xF0)
+                far.inSysEx = true;
+        }
+
+        if (m.empty() || m[0] >= 0xF0 || m[0] < 0x80 || m.size() != 3)
+            continue;
+
+        const int channel = m[0] & 0x0F;
+
+        if (WireMessage::isNoteOn (m.data(), 3))
+            ++sounding[(size_t) WireMessage::noteKeyOf (m.data())];
+        else if (WireMessage::isNoteOff (m.data(), 3))
+            sounding[(size_t) WireMessage::noteKeyOf (m.data())] = 0;
+        else if ((m[0] & 0xF0) == 0xB0 && (m[1] == 123 || m[1] == 120))
+            std::fill (sounding.begin() + channel * 128, sounding.begin() + channel * 128 + 128, 0);
+        else if ((m[0] & 0xF0) == 0xB0 && (m[1] == 64 || m[1] == 121))
+            pedal[channel] = m[1] == 64 && m[2] >= 64;
+    }
+
+    far.notesSounding = (int) std::count_if (sounding.begin(), sounding.end(), [] (int n) { return n > 0; });
+    far.pedalsDown = (int) std::count (std::begin (pedal), std::end (pedal), true);
+    return far;
+}
+
+WireScenarios::FarEnd WireScenarios::farEndOf (const std::vector<SimulatedMidiPort::Arrival>& arrivals)
+{
+    std::vector<std::vector<juce::uint8>> messages;
+
+    for (const auto& a : arrivals)
+        messages.push_back (a.bytes);
+
+    return farEndOf (messages);
+}
+
+WireScenarios::WaitingValuesPass WireScenarios::passOverWaitingValues (int values)
+{
+    OutputWire::Settings settings;
+    settings.portBytesPerMs = PortModel::unlimited;
+    auto wire = std::make_unique<OutputWire> (settings);
+    WaitingValueTable table;
+    MidiRecordRing commands { 1 << 10 };
+    const auto noLanes = [] (auto&&) {};
+    const auto accept = [] (const juce::uint8*, int) { return true; };
+    double now = 1000.0;
+
+    // One value a take: the table holds the latest of a parameter until the wire takes it.
+    for (int i = 0; i < values; ++i)
+    {
+        table.offer (1, 15, i % 128, now + 1000.0 + i * 0.01, 0);
+        wire->takeOffers (table);
+    }
+
+    table.offer (1, 15, 77, now, 0);
+    WaitingValuesPass figures;
+    const auto looksBefore = wire->valuesLookedAt();
+    const auto started = std::chrono::steady_clock::now();
+    wire->pass (table, commands, noLanes, accept, [&now] { return now; });
+    figures.passMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+    figures.valuesLookedAt = wire->valuesLookedAt() - looksBefore;
+    return figures;
+}

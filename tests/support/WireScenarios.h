@@ -38,6 +38,30 @@ BurstPass lateBurst (int events);
 /** Keys whose last note message at the far end was a note on. */
 int hangingNotes (const std::vector<SimulatedMidiPort::Arrival>& arrivals);
 
+/** What the synthesizer is left with once everything that arrived has been heard. */
+struct FarEnd
+{
+    int notesSounding = 0;   // all-notes-off (controller 123) ends a channel's notes
+    int pedalsDown = 0;      // controller 64 at 64 or more, not lifted (by a lower value or 121)
+    bool inSysEx = false;    // an F0 with no end after it
+    int sysExEnded = 0;      // SysEx messages that began and were ended
+    int bytesInsideSysEx = 0;   // bytes other than data and real-time between an F0 and its end
+};
+
+/** Reads bytes as the synthesizer does, a SysEx ended by F7 or by the status byte after it. */
+FarEnd farEndOf (const std::vector<std::vector<juce::uint8>>& messages);
+FarEnd farEndOf (const std::vector<SimulatedMidiPort::Arrival>& arrivals);
+
+struct WaitingValuesPass
+{
+    double passMs = 0.0;       // of the machine's own time
+    std::uint64_t valuesLookedAt = 0;   // the wire's work on the values in that pass
+};
+
+/** `values` delayed values of one parameter waiting on the wire (1 s ahead), then a value of it
+    due now, which replaces them all: the pass that takes it. */
+WaitingValuesPass passOverWaitingValues (int values);
+
 /** A SysEx of `size` bytes, F0 to F7. */
 std::vector<juce::uint8> dump (int size);
 }

@@ -1,9 +1,13 @@
 #include "WireFaultFigures.h"
 
+#include "MIDI_OUT_Control.h"
+#include "VirtualMidiDevices.h"
 #include "WireScenarios.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -63,6 +67,85 @@ void printBurstPasses()
                      burst.noteOnsLeftOut, burst.hangingNotes);
     }
 }
+
+struct CloseFigures
+{
+    double closeMs = 0.0;
+    WireScenarios::FarEnd farEnd;
+};
+
+/** The real output on a virtual device behind a cable: `notes` note ons written (on as many
+    channels as they fill), then a SysEx of
+    `sysExBytes` passed through and under way for 150 ms, then the last port closes. */
+CloseFigures closeOnTheCallingThread (int notes, int sysExBytes)
+{
+    auto devices = VirtualMidiDevices::install();
+    devices->addOutput ("Synth In");
+    auto cable = std::make_shared<SimulatedMidiPort>();
+    devices->setOutputPort (0, cable);
+    CloseFigures figures;
+
+    {
+        MIDI_OUT_Control out;
+        out.openPort (1);
+        juce::MidiBuffer buffer;
+
+        // At the pace the cable carries them (3 bytes in 1.2 ms at 48 kHz), so that every one
+        // sounds: none is left out for being late.
+        for (int n = 0; n < notes; ++n)
+            buffer.addEvent (juce::MidiMessage::noteOn (1 + n / 128, n % 128, (juce::uint8) 100), n * 58);
+
+        out.sendBlockAt (buffer, SharedMidiOutput::nowMs(), 48000.0);
+        out.waitUntilWritten (30000);
+
+        if (sysExBytes > 0)
+        {
+            buffer.clear();
+            const auto dump = WireScenarios::dump (sysExBytes);
+            buffer.addEvent (dump.data(), (int) dump.size(), 0);
+            out.sendBlockAt (buffer, SharedMidiOutput::nowMs(), 48000.0);
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+        }
+
+        const auto started = std::chrono::steady_clock::now();
+        out.openPort (0);
+        figures.closeMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+    }
+
+    figures.farEnd = WireScenarios::farEndOf (cable->arrivals());
+    VirtualMidiDevices::uninstall();
+    return figures;
+}
+
+void printClosing()
+{
+    std::printf ("\nThe last port closes behind a cable: ms on the calling thread, and what the synthesizer is left with\n");
+    std::printf ("%-36s | %9s | %14s %11s %8s\n", "", "close ms", "notes sounding", "pedals down", "in SysEx");
+
+    struct Row { const char* name; int notes; int sysEx; };
+
+    for (const auto& row : { Row { "1 note", 1, 0 }, Row { "512 notes", 512, 0 }, Row { "2048 notes", 2048, 0 },
+                             Row { "1 note, 12,000-byte SysEx under way", 1, 12000 },
+                             Row { "1 note, 20,000-byte SysEx under way", 1, 20000 },
+                             Row { "1 note, 30,000-byte SysEx under way", 1, 30000 } })
+    {
+        const auto figures = closeOnTheCallingThread (row.notes, row.sysEx);
+        std::printf ("%-36s | %9.1f | %14d %11d %8s\n", row.name, figures.closeMs, figures.farEnd.notesSounding,
+                     figures.farEnd.pedalsDown, figures.farEnd.inSysEx ? "yes" : "no");
+    }
+}
+
+void printWaitingValues()
+{
+    std::printf ("\nDelayed values of one parameter waiting, then a value of it due now: the pass that takes it\n");
+    std::printf ("%8s | %10s %14s\n", "values", "pass ms", "values seen");
+
+    for (const int values : { 750, 3000, 10000, 32768 })
+    {
+        const auto pass = WireScenarios::passOverWaitingValues (values);
+        std::printf ("%8d | %10.3f %14llu\n", values, pass.passMs, (unsigned long long) pass.valuesLookedAt);
+    }
+}
 }
 
 void WireFaultFigures::print()
@@ -71,4 +154,6 @@ void WireFaultFigures::print()
     printFormBesideAStream();
     printClockBehindDumps();
     printBurstPasses();
+    printWaitingValues();
+    printClosing();
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "TestHome.h"
+#include "TimedMessageLane.h"
 #include "VirtualMidiDevices.h"
 
 #include <functional>
@@ -457,5 +459,53 @@ TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
         ASSERT_EQ (out.size(), 1u);
         EXPECT_GE (out[0].atMs, before + row.latestAfterNowMs - 1.0e-6);
         EXPECT_LE (out[0].atMs, after + row.latestAfterNowMs + 250.0);
+    }
+}
+
+// The buffer that hands a host message to the output held 512 bytes, so the first longer SysEx
+// grew it on the audio thread. Up to the longest the output takes nothing is allocated; a
+// longer one is dropped whole and counted, never cut.
+TEST_F (HostThruFixture, ALongSysExFromTheHostAllocatesNothingAndOneTooLongIsDroppedWhole)
+{
+    struct Row { int size; bool passes; };
+    const std::vector<Row> rows = { { 600, true }, { 20000, true }, { TimedMessageLane::largestMessageBytes, true },
+                                    { TimedMessageLane::largestMessageBytes + 1, false }, { 60000, false } };
+    int tooLong = 0;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.size);
+        std::vector<juce::uint8> dump ((size_t) row.size, 0x11);
+        dump.front() = 0xF0;
+        dump.back() = 0xF7;
+        juce::MidiBuffer fromHost;
+        fromHost.addEvent (dump.data(), (int) dump.size(), 0);
+        fromHost.ensureSize (1 << 17);
+        ASSERT_TRUE (devices->waitForOutputs());
+        devices->clearSent (0);
+
+        long allocations = 0;
+
+        {
+            const AllocationCounter counter;
+            state->processHostMidi (fromHost, 512, 44100);
+            allocations = counter.count();
+        }
+
+        if (AllocationCounter::seesEveryAllocation())
+        {
+            EXPECT_EQ (allocations, 0) << "allocated on the audio thread";
+        }
+
+        tooLong += row.passes ? 0 : 1;
+        EXPECT_EQ (state->hostRouting.thruTooLong.load(), tooLong);
+
+        const auto out = sent();
+        ASSERT_EQ (out.size(), row.passes ? 1u : 0u);
+
+        if (row.passes)
+        {
+            EXPECT_EQ (out[0].bytes, dump) << "the SysEx arrived cut";
+        }
     }
 }

@@ -12,12 +12,14 @@
 #include "SimulatedMophoX4.h"
 #include "TestHome.h"
 #include "VirtualMidiDevices.h"
+#include "WireScenarios.h"
 
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -360,4 +362,113 @@ TEST_F (SharedMidiOutputTest, ADevicePluggedInMeanwhileStillLeavesOneWirePerPhys
     before.reset();
     after.reset();
     MidiDeviceSeam::install (devices);
+}
+
+//==================================================================================================
+namespace
+{
+juce::MidiBuffer bufferOf (const std::vector<Bytes>& messages)
+{
+    juce::MidiBuffer buffer;
+
+    for (const auto& m : messages)
+        buffer.addEvent (m.data(), (int) m.size(), 0);
+
+    return buffer;
+}
+
+std::vector<Bytes> messagesOf (const std::vector<SimulatedMidiPort::Arrival>& arrivals)
+{
+    std::vector<Bytes> messages;
+
+    for (const auto& a : arrivals)
+        messages.push_back (a.bytes);
+
+    return messages;
+}
+}
+
+// A note sounding and a 20,000-byte SysEx passed through and under way (6.4 s of cable) when the
+// last port closes: the close returned only after 3 s, the dump cut without its end and the
+// note never ended.
+TEST_F (SharedMidiOutputTest, ClosingUnderALongSysExReturnsSoonAndLeavesTheSynthesizerSilent)
+{
+    auto cable = putCableInFront();
+    second.openPort (0);
+    first.sendBlockAt (bufferOf ({ { 0x90, 60, 100 } }), SharedMidiOutput::nowMs(), 48000.0);
+    ASSERT_TRUE (settle());
+    first.sendBlockAt (bufferOf ({ WireScenarios::dump (20000) }), SharedMidiOutput::nowMs(), 48000.0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (150));
+
+    const auto closing = std::chrono::steady_clock::now();
+    first.openPort (0);
+    const auto took = std::chrono::steady_clock::now() - closing;
+
+    // About 200 ms; generous for a loaded machine, and far from the 3 s it took.
+    EXPECT_LT (took, std::chrono::milliseconds (1500));
+
+    const auto far = WireScenarios::farEndOf (cable->arrivals());
+    EXPECT_EQ (far.sysExEnded, 1);
+    EXPECT_FALSE (far.inSysEx) << "the dump was cut without its end";
+    EXPECT_EQ (far.notesSounding, 0) << "the note was left sounding";
+    EXPECT_LT (cable->arrivals().size(), 250u) << "the dump went on";
+}
+
+// A port change with the pedal down: the old device's synthesizer is left with the pedal up.
+TEST_F (SharedMidiOutputTest, APortChangeLiftsThePedalTheWireLeftDown)
+{
+    const int other = devices->addOutput ("Other") + 1;
+    first.sendShortNow (juce::MidiMessage::controllerEvent (1, 64, 127));
+    first.sendShortNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    first.sendShortNow (juce::MidiMessage::noteOff (1, 60));
+    ASSERT_TRUE (settle());
+
+    first.openPort (other);
+    second.openPort (other);
+
+    std::vector<Bytes> sent;
+
+    for (const auto& m : devices->sentTo (0))
+        sent.push_back (m.bytes);
+
+    const auto far = WireScenarios::farEndOf (sent);
+    EXPECT_EQ (far.pedalsDown, 0) << "the synthesizer keeps sustaining";
+    EXPECT_EQ (sent.back(), (Bytes { 0xB0, 64, 0 }));
+}
+
+// An instance opening the device while the last wire on it closes (the close cutting a long
+// dump): the device was opened a second time and the new instance's notes landed inside the
+// old one's dump.
+TEST_F (SharedMidiOutputTest, ADeviceOpenedWhileItsWireClosesIsNeverOpenTwice)
+{
+    auto cable = putCableInFront();
+    second.openPort (0);
+    first.sendBlockAt (bufferOf ({ WireScenarios::dump (20000) }), SharedMidiOutput::nowMs(), 48000.0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    std::thread closer ([this] { first.openPort (0); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    second.openPort (1);
+
+    for (int n = 0; n < 20; ++n)
+    {
+        second.sendShortNow (juce::MidiMessage::noteOn (2, 40 + n, (juce::uint8) 90));
+        second.sendShortNow (juce::MidiMessage::noteOff (2, 40 + n));
+    }
+
+    closer.join();
+    EXPECT_TRUE (second.waitUntilWritten (30000));
+    second.openPort (0);
+
+    EXPECT_EQ (devices->mostOpenAtOnce (0), 1) << "the device was open twice at once";
+    const auto far = WireScenarios::farEndOf (messagesOf (cable->arrivals()));
+    EXPECT_EQ (far.bytesInsideSysEx, 0) << "the new instance's notes landed inside the dump";
+    EXPECT_EQ (far.notesSounding, 0);
+
+    int notesOfTheNewInstance = 0;
+
+    for (const auto& a : cable->arrivals())
+        notesOfTheNewInstance += a.bytes.size() == 3 && a.bytes[0] == 0x91 ? 1 : 0;
+
+    EXPECT_EQ (notesOfTheNewInstance, 20);
 }
