@@ -60,7 +60,7 @@ juce::StringArray leftBeside()
 {
     juce::StringArray names;
 
-    for (const auto& file : settingsFolderUnderHome().findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : entriesBesideTheLockFile (settingsFolderUnderHome()))
         if (file.getFileName().endsWith (".pending") || file.getFileName().startsWithChar ('.'))
             names.add (file.getFileName());
 
