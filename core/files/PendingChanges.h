@@ -18,8 +18,10 @@
     are random. Whoever holds the lock next puts them into the file, oldest first: it first
     claims each set by renaming it to "<set name>.merging" (a set it cannot claim waits for a
     later holder), writes the file, then removes the claimed sets (one that cannot be removed is
-    renamed to a backup name, so it is never merged twice). A claimed set whose holder was
-    killed is renamed back by the next holder.
+    renamed to a backup name). The file's record of merged sets (MergedSets), written before the
+    file, keeps a set the file holds from being merged twice: after a holder killed once its
+    write was done, or when the set can be neither removed nor renamed. A claimed set that the
+    file does not hold (its holder was killed before writing) is renamed back by the next holder.
 
     Layout of a set: the 16 characters "Quorix pending 1", the number of changes, then for each
     the entry's index, its length and its bytes; numbers are 32 bits, least significant byte

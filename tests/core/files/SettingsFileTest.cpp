@@ -709,14 +709,14 @@ TEST_F (SettingsFileTest, EntriesSavedWhileAnotherProcessHoldsTheLockReachTheNex
 
 namespace
 {
-/** Every byte of every file in the settings folder, by name, but the settings file itself. */
-juce::String everyCopyOf (const juce::File& file)
+/** The other files in the settings folder, by name and size. */
+juce::String otherFilesBeside (const juce::File& file)
 {
     juce::String all;
 
     for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
         if (entry != file)
-            all << entry.loadFileAsString();
+            all << entry.getFileName() << " (" << entry.getSize() << " bytes) ";
 
     return all;
 }
@@ -768,14 +768,17 @@ TEST_F (SettingsFileTest, AFileWithAZeroByteInsideIsNeverReplacedByLess)
     // Entries 42 to 49 are either still in the file or kept, byte for byte, in a copy beside it.
     const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
     const bool keptInTheFile = saved[42] == "7" && saved[44] == "1" && saved[46] == "1";
-    juce::MemoryBlock copy;
     bool keptBeside = false;
 
     for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        juce::MemoryBlock copy;   // a read appends to the block
+
         if (entry != file && entry.loadFileAsData (copy) && copy.getSize() == bytes.size()
             && memcmp (copy.getData(), bytes.data(), bytes.size()) == 0)
             keptBeside = true;
+    }
 
-    EXPECT_TRUE (keptInTheFile || keptBeside) << everyCopyOf (file);
+    EXPECT_TRUE (keptInTheFile || keptBeside) << otherFilesBeside (file);
     EXPECT_EQ (juce::String ("1300"), saved[6]);
 }
