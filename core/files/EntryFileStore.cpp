@@ -3,6 +3,8 @@
 #include "FileStoreLock.h"
 #include "SafeFileWriter.h"
 
+#include <algorithm>
+
 namespace
 {
 // A set of waiting changes holds at most every entry once, with its index and length.
@@ -20,7 +22,7 @@ double briefly()
 std::atomic<int> EntryFileStore::readsOfAnIncompleteFile { 5 };
 
 EntryFileStore::EntryFileStore (juce::File place, size_t readLimit, Format fileFormat)
-    : shared (place, readLimit), format (fileFormat), waitingBeside (place, setLimitFor (readLimit))
+    : shared (place, readLimit), format (fileFormat), waitingBeside (place, setLimitFor (readLimit)), mergedSets (place)
 {
 }
 
@@ -39,7 +41,7 @@ std::optional<EntryFileStore::Entries> EntryFileStore::decode (const SharedFile:
     return std::nullopt;
 }
 
-EntryFileStore::Settled EntryFileStore::readSettled() const
+EntryFileStore::Settled EntryFileStore::readSettled (std::optional<double> finishBy) const
 {
     Settled settled { shared.read() };
 
@@ -52,7 +54,13 @@ EntryFileStore::Settled EntryFileStore::readSettled() const
         return snapshot.unreadable || (snapshot.plain && ! decode (snapshot).has_value());
     };
 
-    for (int reads = 1; reads < readsOfAnIncompleteFile.load() && incomplete (settled.snapshot); ++reads)
+    // A close reads again only while its deadline allows.
+    const auto mayWait = [&finishBy]
+    {
+        return ! finishBy.has_value() || juce::Time::getMillisecondCounterHiRes() + msBetweenReads <= *finishBy;
+    };
+
+    for (int reads = 1; reads < readsOfAnIncompleteFile.load() && incomplete (settled.snapshot) && mayWait(); ++reads)
     {
         juce::Thread::sleep (msBetweenReads);
         auto again = shared.read();
@@ -77,49 +85,84 @@ SharedFile::Snapshot EntryFileStore::open (const juce::MemoryBlock* whenMissing)
             shared.replace (whenMissing->getData(), whenMissing->getSize());
     }
 
-    auto snapshot = readSettled().snapshot;
-    waitingAtOpen = findFitting();
+    auto snapshot = readSettled ({}).snapshot;
+    const auto heldByFile = mergedSets.heldBy (snapshot);
+    waitingAtOpen = findFitting (heldByFile.value_or (std::vector<juce::String>()));
 
-    if (! lock.isHeld() || waitingAtOpen.empty())
+    // Without the lock, or without knowing which sets the file holds, the file stays as it is.
+    if (! lock.isHeld() || ! heldByFile.has_value())
         return snapshot;
+
+    const auto stillHeld = waitingBeside.retireMerged (*heldByFile);
 
     // Changes that instances left waiting as they closed go into the file now, while the lock is
     // held; into a file that is no whole file of this kind they go with the first write.
     auto entries = decode (snapshot);
 
-    if (! entries.has_value())
+    if (! entries.has_value() || waitingAtOpen.empty())
+    {
+        if (stillHeld.empty())
+            mergedSets.settle ({}, {});
+
         return snapshot;
+    }
 
     // Sets that do not fit are set aside by the claim; without any others the file stays as it is.
     const auto claimed = waitingBeside.claim (waitingAtOpen);
 
     if (claimed.empty())
     {
-        waitingAtOpen = findFitting();
+        waitingAtOpen = findFitting (stillHeld);
         return snapshot;
     }
 
     PendingChanges::apply (claimed, *entries);
     const auto bytes = format.encode (*entries);
 
-    if (! shared.replace (bytes.getData(), bytes.getSize()))
-    {
-        waitingBeside.release (claimed);
+    if (! commit (MergedSets::fingerprintOf (snapshot), bytes, claimed, stillHeld, {}))
         return snapshot;
-    }
 
-    waitingBeside.discard (claimed);
-    waitingAtOpen = findFitting();
-    return shared.read();
+    auto now = shared.read();
+    waitingAtOpen = findFitting (mergedSets.heldBy (now).value_or (std::vector<juce::String>()));
+    return now;
 }
 
-std::vector<PendingChanges::Found> EntryFileStore::findFitting() const
+bool EntryFileStore::commit (juce::uint64 before, const juce::MemoryBlock& bytes, const std::vector<PendingChanges::Found>& claimed,
+                             const std::vector<juce::String>& stillHeld, std::optional<double> finishBy)
 {
-    auto found = waitingBeside.find();
+    // The record goes first: whichever file a kill leaves, it tells which sets that file holds.
+    auto heldAfter = stillHeld;
 
-    for (auto& set : found)
+    for (const auto& set : claimed)
+        heldAfter.push_back (PendingChanges::setNameOf (set.file));
+
+    if (! mergedSets.aboutToWrite (before, bytes, stillHeld, heldAfter)
+        || ! shared.replace (bytes.getData(), bytes.getSize(), finishBy))
+    {
+        waitingBeside.release (claimed);
+        return false;
+    }
+
+    mergedSets.settle (bytes, waitingBeside.retireMerged (heldAfter));
+    return true;
+}
+
+std::vector<PendingChanges::Found> EntryFileStore::findFitting (const std::vector<juce::String>& heldByFile) const
+{
+    std::vector<PendingChanges::Found> found;
+
+    for (auto& set : waitingBeside.find())
+    {
+        const auto name = PendingChanges::setNameOf (set.file);
+
+        if (std::find (heldByFile.begin(), heldByFile.end(), name) != heldByFile.end())
+            continue;
+
         if (set.changes.has_value() && ! fits (*set.changes))
             set.changes.reset();
+
+        found.push_back (std::move (set));
+    }
 
     return found;
 }
@@ -145,7 +188,12 @@ EntryFileStore::Entries EntryFileStore::track (std::optional<Entries> fromFile, 
 
     baseline = held;
     synced = fromFile.value_or (Entries());
-    heldStandsForFile.assign (synced.size(), true);
+    heldStandsForFile.assign (synced.size(), false);
+
+    // What this instance never took from the file (entries it does not load) stands for nothing.
+    for (size_t i = 0; i < synced.size() && i < held.size(); ++i)
+        heldStandsForFile[i] = true;
+
     lastSeen.clear();
     waitingSince.reset();
     noRetryBefore.reset();
@@ -188,14 +236,23 @@ EntryFileStore::Entries EntryFileStore::merged (const Entries& held, const std::
 
     for (size_t i = 0; i < held.size(); ++i)
     {
-        const bool changedHere = i >= baseline.size() || held[i] != baseline[i];
+        const bool changedHere = i >= baseline.size() || held[i] != baseline[i] || isOwnIndex (i);
         const bool fileHasIt = i < current.size();
-        const bool heldStandsForIt = nobodyWroteSince && fileHasIt && heldStandsForFile[i];
+        const bool heldStandsForIt = nobodyWroteSince && fileHasIt && i < heldStandsForFile.size() && heldStandsForFile[i];
 
         result.push_back (changedHere || ! fileHasIt || heldStandsForIt ? held[i] : current[i]);
     }
 
+    // Entries beyond this instance's (a later version's) stay as the file has them.
+    for (size_t i = held.size(); i < current.size(); ++i)
+        result.push_back (current[i]);
+
     return result;
+}
+
+bool EntryFileStore::isOwnIndex (size_t index) const
+{
+    return ownSet != juce::File() && std::find (ownSetIndices.begin(), ownSetIndices.end(), index) != ownSetIndices.end();
 }
 
 bool EntryFileStore::write (const Entries& held, Write when)
@@ -204,6 +261,11 @@ bool EntryFileStore::write (const Entries& held, Write when)
 }
 
 EntryFileStore::Outcome EntryFileStore::writeBefore (const Entries& held, Write when, double giveUpAtMs)
+{
+    return attempt (held, when, giveUpAtMs, {});
+}
+
+EntryFileStore::Outcome EntryFileStore::attempt (const Entries& held, Write when, double giveUpAtMs, std::optional<double> finishBy)
 {
     if (saveWanted)
         when = Write::always;
@@ -216,7 +278,7 @@ EntryFileStore::Outcome EntryFileStore::writeBefore (const Entries& held, Write 
     auto outcome = Outcome::waiting;
 
     if (lock.state() == FileStoreLock::State::held)
-        outcome = writeHoldingTheLock (held, when);
+        outcome = writeHoldingTheLock (held, when, finishBy);
     else if (lock.state() == FileStoreLock::State::unavailable)
         outcome = Outcome::failed;
 
@@ -224,24 +286,39 @@ EntryFileStore::Outcome EntryFileStore::writeBefore (const Entries& held, Write 
     return outcome;
 }
 
-EntryFileStore::Outcome EntryFileStore::writeHoldingTheLock (const Entries& held, Write when)
+EntryFileStore::Outcome EntryFileStore::writeHoldingTheLock (const Entries& held, Write when, std::optional<double> finishBy)
 {
     waitingBeside.restoreClaimed();
     removeLeftovers();
-    const auto waiting = findFitting();
 
-    if (! hasChanges (held) && waiting.empty() && when != Write::always
+    // Sets that every file the record speaks of holds are no work; a record that cannot be read
+    // now tells nothing, so nothing is merged or written until it can be.
+    const auto heldByBoth = mergedSets.heldByBoth();
+
+    if (! heldByBoth.has_value())
+        return Outcome::waiting;
+
+    if (! hasChanges (held) && ownSet == juce::File() && findFitting (*heldByBoth).empty() && when != Write::always
         && (when == Write::changes || SharedFile::isPresent (shared.place())))
         return Outcome::done;
 
-    const auto settled = readSettled();
-    auto current = decode (settled.snapshot);
-    juce::File setAside;
+    const auto settled = readSettled (finishBy);
 
     // Held by another program, or not to be read now: nothing is known about it, so nothing may
     // replace it. Or another program is writing it: what it writes is merged once it is whole.
     if (settled.snapshot.unreadable || settled.changing)
         return Outcome::waiting;
+
+    const auto heldByFile = mergedSets.heldBy (settled.snapshot);
+
+    if (! heldByFile.has_value())
+        return Outcome::waiting;
+
+    const auto stillHeld = waitingBeside.retireMerged (*heldByFile);
+    const auto waiting = findFitting (*heldByFile);
+    auto current = decode (settled.snapshot);
+    auto before = MergedSets::fingerprintOf (settled.snapshot);
+    juce::File setAside;
 
     if (settled.snapshot.present && ! current.has_value())
     {
@@ -250,6 +327,8 @@ EntryFileStore::Outcome EntryFileStore::writeHoldingTheLock (const Entries& held
 
         if (setAside == juce::File())
             return Outcome::failed;
+
+        before = 0;
     }
 
     // Changes other instances left waiting beside the file go in with this write; with no file
@@ -273,25 +352,24 @@ EntryFileStore::Outcome EntryFileStore::writeHoldingTheLock (const Entries& held
     const auto result = merged (held, current);
     const auto bytes = format.encode (result);
 
-    if (! shared.replace (bytes.getData(), bytes.getSize()))
+    if (! commit (before, bytes, claimed, stillHeld, finishBy))
     {
-        waitingBeside.release (claimed);
-
         if (setAside != juce::File())
             shared.putBack (setAside);
 
         return Outcome::failed;
     }
 
-    waitingBeside.discard (claimed);
     ownSet = juce::File();
+    ownSetIndices.clear();
     written (held, result);
     return Outcome::done;
 }
 
 bool EntryFileStore::writeAtClose (const Entries& held, Write when, double giveUpAtMs)
 {
-    const auto outcome = writeBefore (held, when, giveUpAtMs);
+    // Every wait of a close (the lock, a busy rename, reading the file again) ends at its deadline.
+    const auto outcome = attempt (held, when, giveUpAtMs, giveUpAtMs);
 
     if (outcome == Outcome::done)
         return true;
@@ -304,18 +382,27 @@ bool EntryFileStore::writeAtClose (const Entries& held, Write when, double giveU
 
 bool EntryFileStore::leaveOwnChanges (const Entries& held)
 {
-    const auto changes = ownChanges (held);
+    auto changes = ownChanges (held);
 
-    if (changes.empty())
+    // Set back before any holder took the set: withdrawn, nothing of it reaches the file.
+    if (changes.empty() && (ownSet == juce::File() || SafeFileWriter::removeIfThere (ownSet)))
     {
-        if (ownSet != juce::File())
-            ownSet.deleteFile();
-
         ownSet = juce::File();
+        ownSetIndices.clear();
         heldInOwnSet.clear();
         return true;
     }
 
+    // The older set may be in a holder's hands, on its way into the file: the newer one holds
+    // its entries too, as they are now, and comes after it.
+    for (const auto index : ownSetIndices)
+        if (index < held.size() && (index >= baseline.size() || held[index] == baseline[index]))
+            changes.emplace_back (index, held[index]);
+
+    if (changes.empty())
+        return true;
+
+    std::sort (changes.begin(), changes.end());
     const auto left = waitingBeside.replace (changes, ownSet);
 
     if (left == juce::File())
@@ -323,6 +410,11 @@ bool EntryFileStore::leaveOwnChanges (const Entries& held)
 
     ownSet = left;
     heldInOwnSet = held;
+    ownSetIndices.clear();
+
+    for (const auto& change : changes)
+        ownSetIndices.push_back (change.first);
+
     return true;
 }
 
@@ -340,7 +432,9 @@ void EntryFileStore::removeLeftovers() const
     // Only while the lock is held: then no write of this file can be running anywhere.
     const auto target = shared.target();
     const auto name = target.getFileName();
-    SafeFileWriter::removeLeftovers (target.getParentDirectory(), [&name] (const juce::String& meant) { return meant == name; });
+    const auto record = mergedSets.file().getFileName();
+    SafeFileWriter::removeLeftovers (target.getParentDirectory(),
+                                     [&name, &record] (const juce::String& meant) { return meant == name || meant == record; });
     waitingBeside.removeLeftovers();
 }
 
@@ -363,7 +457,7 @@ bool EntryFileStore::writeWhenSettled (const Entries& held, juce::uint32 nowMs)
         keptSince.reset();
 
         // Changes set back to where they were: the set left for them would bring them back.
-        if (ownSet != juce::File())
+        if (ownSet != juce::File() && held != heldInOwnSet)
             leaveOwnChanges (held);
 
         return false;

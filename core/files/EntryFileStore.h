@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MergedSets.h"
 #include "PendingChanges.h"
 #include "SharedFile.h"
 
@@ -36,7 +37,18 @@
     longer but bounded; changes that still cannot be written, or whose write failed, are left
     beside the file, and whoever holds the lock next (a write, or a start that gets the lock) puts
     them into the file. A set whose values do not fit the file (Format::fits) is set aside whole,
-    never applied. The same holder removes temporary files that killed writers left behind.
+    never applied. The file's record of merged sets (MergedSets) keeps a set it already holds
+    from being applied again: after a holder killed once its write was done, or when the set can
+    be neither removed nor set aside. A set that cannot be read for now waits, as the file does.
+    The same holder removes temporary files that killed writers left behind.
+
+    Entries the file holds beyond those this instance holds, or that it never loaded, keep the
+    file's values unless this instance changes them. When this instance sets a change back
+    whose set beside the file it cannot withdraw (a holder has claimed it), the entries go
+    beside the file again as they are now, in a newer set that comes after the old one.
+
+    At close every wait (the lock, a busy rename, reading a file again) ends at the close's
+    deadline.
 
     Used on the message thread and by the destroying thread; never on the audio thread. */
 class EntryFileStore
@@ -140,13 +152,21 @@ private:
         bool changing = false;   // it is no whole file and changed while it was read again
     };
 
-    Settled readSettled() const;
-    Outcome writeHoldingTheLock (const Entries& held, Write when);
+    /** `finishBy`: no reading again past it. */
+    Settled readSettled (std::optional<double> finishBy) const;
+    Outcome attempt (const Entries& held, Write when, double giveUpAtMs, std::optional<double> finishBy);
+    Outcome writeHoldingTheLock (const Entries& held, Write when, std::optional<double> finishBy);
+    /** Replaces the file (read as `before`) with `bytes`, which hold the `claimed` sets, and
+        retires those sets; false (the sets released) when it could not. */
+    bool commit (juce::uint64 before, const juce::MemoryBlock& bytes, const std::vector<PendingChanges::Found>& claimed,
+                 const std::vector<juce::String>& stillHeld, std::optional<double> finishBy);
+    bool isOwnIndex (size_t index) const;
     void removeLeftovers() const;
     PendingChanges::Changes ownChanges (const Entries& held) const;
     void written (const Entries& held, const Entries& result);
-    /** The sets beside the file, each unreadable where a value does not fit the file. */
-    std::vector<PendingChanges::Found> findFitting() const;
+    /** The sets beside the file but those it holds already (`heldByFile`), each unreadable where
+        a value does not fit the file. */
+    std::vector<PendingChanges::Found> findFitting (const std::vector<juce::String>& heldByFile) const;
     bool fits (const PendingChanges::Changes& changes) const;
     /** This instance's own changes left beside the file (replacing its older set); false when
         they could not be. */
@@ -156,6 +176,7 @@ private:
     SharedFile shared;
     Format format;
     PendingChanges waitingBeside;
+    MergedSets mergedSets;
     /** What open() found waiting beside the file without putting it into the file. */
     std::vector<PendingChanges::Found> waitingAtOpen;
 
@@ -176,4 +197,7 @@ private:
     /** This instance's newest set beside the file, and what it held when it left it. */
     juce::File ownSet;
     Entries heldInOwnSet;
+    /** The entries in that set: once it may have reached the file, they count as this
+        instance's changes until it writes. */
+    std::vector<size_t> ownSetIndices;
 };

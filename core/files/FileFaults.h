@@ -5,9 +5,10 @@
 #include <functional>
 
 /** The seam through which the shared files' own system calls can be made to fail as a busy,
-    locked-down or remote disk makes them fail: a file another program holds open, a refused
-    rename or delete, a folder lock the file system does not support. Each such call in
-    core/files asks check() first and, given a fault, fails as the system would have.
+    locked-down, full or remote disk makes them fail: a file another program holds open, a
+    refused create, write, sync, rename or delete, a folder lock the file system does not
+    support. Each such call in core/files asks check() first and, given a fault, fails as the
+    system would have.
 
     Only tests set a rule; without one check() costs one atomic read. Any thread but the audio
     thread; a rule is set and cleared while no file call runs. */
@@ -17,8 +18,13 @@ public:
     enum class Call
     {
         openToRead,   // a shared file (or a set of waiting changes) opened for reading
-        rename,       // a finished temporary file renamed over its file
-        remove,       // a file removed
+        create,       // a temporary file made for a write (the call names the file it replaces)
+        write,        // its bytes written (a full disk, a size limit)
+        sync,         // its bytes sent to the disk
+        rename,       // a finished temporary file renamed over its file, or a set claimed
+        remove,       // a file removed: a merged set, a temporary file, an own set replaced or withdrawn
+        setAside,     // a file renamed to a backup name beside itself
+        putBack,      // a backup renamed back to its file's name
         lockFolder,   // the lock taken on the folder itself
         lockFile      // the lock taken on the folder's lock file
     };

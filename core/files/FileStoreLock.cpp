@@ -161,7 +161,7 @@ bool isUnsupported (int error)
 }
 }
 
-FileStoreLock::State FileStoreLock::lockHandle (const juce::File& locked, bool isFolder, double giveUpAtMs)
+FileStoreLock::State FileStoreLock::lockHandle (int handle, const juce::File& locked, bool isFolder, double giveUpAtMs)
 {
     const auto call = isFolder ? FileFaults::Call::lockFolder : FileFaults::Call::lockFile;
 
@@ -169,7 +169,7 @@ FileStoreLock::State FileStoreLock::lockHandle (const juce::File& locked, bool i
     {
         const int injected = faultErrno (FileFaults::check (call, locked));
 
-        if (injected == 0 && ::flock (lockedHandle, LOCK_EX | LOCK_NB) == 0)
+        if (injected == 0 && ::flock (handle, LOCK_EX | LOCK_NB) == 0)
             return State::held;
 
         const int error = injected != 0 ? injected : errno;
@@ -189,41 +189,54 @@ FileStoreLock::State FileStoreLock::lockHandle (const juce::File& locked, bool i
 
 FileStoreLock::State FileStoreLock::lockAgainstOtherProcesses (const juce::File& folder, double giveUpAtMs)
 {
-    // The folder itself carries the lock, so no lock file joins the user's files where the
-    // system can lock a folder. A folder that cannot be made or opened cannot be written either.
+    // A folder that cannot be made cannot be written either.
     if (folder.createDirectory().failed())
         return State::unavailable;
 
-    lockedHandle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (lockedHandle < 0)
-        return State::unavailable;
-
-    const auto onFolder = lockHandle (folder, true, giveUpAtMs);
-
-    if (onFolder != State::unavailable || ! isUnsupported (lastLockError))
-        return onFolder;
-
-    // A network share: every process there fails on the folder alike, so all of them meet at the
-    // lock file instead, which only such shares ever get.
-    ::close (lockedHandle);
+    // The lock file first, always: a process whose folder lock works and one whose folder lock
+    // fails (or works only on its own machine) both take it, so neither holds the lock while the
+    // other does. Then the folder, where earlier versions meet.
     const auto lockFile = lockFileOf (folder);
-    lockedHandle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fileHandle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    auto onFile = fileHandle >= 0 ? lockHandle (fileHandle, lockFile, false, giveUpAtMs) : State::unavailable;
 
-    if (lockedHandle < 0)
-        return State::unavailable;
+    if (onFile == State::heldElsewhere)
+    {
+        unlockOtherProcesses();
+        return onFile;
+    }
 
-    return lockHandle (lockFile, false, giveUpAtMs);
+    lastLockError = 0;
+    folderHandle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto onFolder = folderHandle >= 0 ? lockHandle (folderHandle, folder, true, giveUpAtMs) : State::unavailable;
+    const bool folderTakesNoLock = onFolder == State::unavailable && folderHandle >= 0 && isUnsupported (lastLockError);
+
+    if (onFolder == State::heldElsewhere)
+    {
+        unlockOtherProcesses();
+        return onFolder;
+    }
+
+    // A network share locks no folder: the lock file alone keeps everyone there out. A folder
+    // that takes no lock file (it may not be written) is held through the folder alone.
+    if ((onFile == State::held && (onFolder == State::held || folderTakesNoLock))
+        || (onFile == State::unavailable && onFolder == State::held))
+        return State::held;
+
+    unlockOtherProcesses();
+    return State::unavailable;
 }
 
 void FileStoreLock::unlockOtherProcesses()
 {
-    if (lockedHandle < 0)
-        return;
+    // Closing a handle ends its lock.
+    for (auto* handle : { &folderHandle, &fileHandle })
+    {
+        if (*handle >= 0)
+            ::close (*handle);
 
-    // Closing the handle ends the lock.
-    ::close (lockedHandle);
-    lockedHandle = -1;
+        *handle = -1;
+    }
 }
 
 #endif

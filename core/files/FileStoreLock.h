@@ -6,10 +6,14 @@
 /** Keeps the read-change-write of one folder's shared files in one piece while it is held.
 
     Every instance of the plug-in in this process is held off (one lock for the whole process: two
-    names may lead to one file), and so are other processes that use the same folder: an advisory
-    lock on the folder itself where the system has one, a named mutex on Windows. A network share
-    that locks no folder opened for reading (NFS) is locked through the lock file ".quorix.lock"
-    in the folder, opened for writing; a Windows host that may not make the global mutex (a
+    names may lead to one file), and so are other processes that use the same folder: on Windows
+    a named mutex; elsewhere an advisory lock on the lock file ".quorix.lock" in the folder,
+    opened for writing, and then one on the folder itself. Every process takes both, in that
+    order, so that processes which disagree about the folder's lock (a network share that locks
+    no folder opened for reading, NFS, seen from two machines with different lock options) still
+    meet at the lock file, and earlier versions, which lock only the folder, meet at the folder.
+    A share that locks no folder is held through the lock file alone, a folder that takes no lock
+    file through the folder alone. A Windows host that may not make the global mutex (a
     sandbox) gets no lock at all, as a session-local one would keep no other session out. The
     lock is only ever tried until a given time: whoever does not get it writes nothing to the
     shared files (their changes wait, see EntryFileStore). The folder is made when it is missing.
@@ -39,7 +43,7 @@ public:
     bool isHeld() const { return current == State::held; }
     State state() const { return current; }
 
-    /** The lock file used where the folder itself cannot be locked. */
+    /** The lock file every process takes before the folder. */
     static juce::File lockFileOf (const juce::File& folder);
 
     /** The time `waitMs` from now, for the constructor. */
@@ -61,8 +65,9 @@ private:
    #if JUCE_WINDOWS
     void* namedMutex = nullptr;
    #else
-    State lockHandle (const juce::File& locked, bool isFolder, double giveUpAtMs);
-    int lockedHandle = -1;
+    State lockHandle (int handle, const juce::File& locked, bool isFolder, double giveUpAtMs);
+    int fileHandle = -1;
+    int folderHandle = -1;
     int lastLockError = 0;
    #endif
 

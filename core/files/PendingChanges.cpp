@@ -4,7 +4,9 @@
 #include "SafeFileWriter.h"
 #include "SharedFile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace
 {
@@ -52,6 +54,23 @@ juce::String utcStamp (juce::int64 msSince1970)
            + twoDigits (secondOfDay / 3600) + twoDigits (secondOfDay / 60 % 60) + twoDigits (secondOfDay % 60)
            + "-" + juce::String (ms).paddedLeft ('0', 3);
 }
+
+/** Days since 1970 of a civil date (proleptic Gregorian calendar); months count from 1. */
+juce::int64 daysFromCivil (juce::int64 year, juce::int64 month, juce::int64 day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const auto era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = year - era * 400;
+    const auto dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const auto dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// A set's file changes when it is written, a moment after it is named.
+constexpr juce::int64 nearMs = 10 * 60 * 1000;
+// This version counts a process's sets in the first 8 hex digits; earlier versions drew all 16
+// at random, which seldom begin with this many zeros.
+constexpr juce::uint32 countsBelow = 1u << 24;
 }
 
 PendingChanges::PendingChanges (juce::File placeOfFile, size_t readLimit)
@@ -79,6 +98,39 @@ bool PendingChanges::isSetName (const juce::String& name) const
     return middle.length() == 36 && isDigits (middle, 0, 8) && middle[8] == '-' && isDigits (middle, 9, 6)
            && middle[15] == '-' && isDigits (middle, 16, 3) && middle[19] == '-'
            && middle.substring (20).containsOnly ("0123456789abcdef");
+}
+
+juce::String PendingChanges::setNameOf (const juce::File& set)
+{
+    const auto name = set.getFileName();
+    return name.endsWith (claimedExtension) ? name.dropLastCharacters ((int) strlen (claimedExtension)) : name;
+}
+
+std::optional<juce::int64> PendingChanges::madeAt (const juce::String& name, std::optional<juce::int64> changedMs) const
+{
+    if (! isSetName (name))
+        return std::nullopt;
+
+    const auto middle = name.substring (place.getFileName().length() + 1);
+    const auto number = [&middle] (int start, int count) { return (juce::int64) middle.substring (start, start + count).getLargeIntValue(); };
+    const auto year = number (0, 4), month = number (4, 2), day = number (6, 2);
+    const auto hour = number (9, 2), minute = number (11, 2), second = number (13, 2), ms = number (16, 3);
+
+    const auto utc = ((daysFromCivil (year, month, day) * 24 + hour) * 60 + minute) * 60000 + second * 1000 + ms;
+    const auto local = juce::Time ((int) year, (int) month - 1, (int) day, (int) hour, (int) minute, (int) second,
+                                   (int) ms, true).toMilliseconds();
+    const bool countedHere = (juce::uint32) middle.substring (20, 28).getHexValue64() < countsBelow;
+
+    if (changedMs.has_value() && utc != local)
+    {
+        const bool nearUtc = std::abs (*changedMs - utc) <= nearMs;
+        const bool nearLocal = std::abs (*changedMs - local) <= nearMs;
+
+        if (nearUtc != nearLocal)
+            return nearUtc ? utc : local;
+    }
+
+    return countedHere ? utc : local;
 }
 
 juce::int64 PendingChanges::stampFor (juce::int64 nowMs)
@@ -125,7 +177,7 @@ juce::File PendingChanges::replace (const Changes& changes, const juce::File& pr
 
         // The newer set holds everything the older one did: until it is written, the older stays.
         if (previous != juce::File())
-            previous.deleteFile();
+            SafeFileWriter::remove (previous);
 
         return file;
     }
@@ -135,30 +187,49 @@ juce::File PendingChanges::replace (const Changes& changes, const juce::File& pr
 
 std::vector<PendingChanges::Found> PendingChanges::find() const
 {
-    // The names begin with the time they were made: in name order, the oldest come first. A set
-    // being merged counts as the set it was.
+    // Oldest first, by when each was made (names of both forms); a set being merged counts as
+    // the set it was.
     auto files = place.getParentDirectory().findChildFiles (juce::File::findFiles, false,
                                                             place.getFileName() + ".*" + setExtension + "*");
-    std::vector<std::pair<juce::String, juce::File>> named;
+    struct Named
+    {
+        juce::int64 made;
+        juce::String name;
+        juce::File file;
+    };
+
+    std::vector<Named> named;
 
     for (const auto& file : files)
     {
-        auto name = file.getFileName();
+        const auto name = setNameOf (file);
+        const auto changed = file.getLastModificationTime().toMilliseconds();
 
-        if (name.endsWith (claimedExtension))
-            name = name.dropLastCharacters ((int) strlen (claimedExtension));
-
-        if (isSetName (name))
-            named.emplace_back (name, file);
+        if (const auto made = madeAt (name, changed != 0 ? std::optional<juce::int64> (changed) : std::nullopt))
+            named.push_back ({ *made, name, file });
     }
 
-    std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)
+    {
+        return a.made != b.made ? a.made < b.made : a.name < b.name;
+    });
+
     std::vector<Found> found;
 
-    for (const auto& [name, file] : named)
+    for (const auto& set : named)
     {
-        const auto snapshot = SharedFile (file, limit).read();
-        found.push_back ({ file, snapshot.whole ? decode (snapshot.bytes) : std::nullopt });
+        const auto snapshot = SharedFile (set.file, limit).read();
+
+        // Gone since it was listed: its writer replaced it with a newer one, or a holder took it.
+        if (! snapshot.present)
+            continue;
+
+        Found one { set.file, std::nullopt, snapshot.unreadable };
+
+        if (! one.unreadable && snapshot.whole)
+            one.changes = decode (snapshot.bytes);
+
+        found.push_back (std::move (one));
     }
 
     return found;
@@ -189,6 +260,10 @@ std::vector<PendingChanges::Found> PendingChanges::claim (const std::vector<Foun
 
     for (const auto& set : found)
     {
+        // Applied out of order, an older change would overwrite a newer one.
+        if (set.unreadable)
+            break;
+
         if (! set.changes.has_value())
             setAside (set.file);
         else if (const auto name = claimedFileOf (set.file); renameSet (set.file, name))
@@ -208,13 +283,34 @@ void PendingChanges::discard (const std::vector<Found>& claimed) const
 {
     for (const auto& set : claimed)
     {
-        const bool removed = FileFaults::check (FileFaults::Call::remove, set.file) == FileFaults::Fault::none
-                             && set.file.deleteFile();
-
-        // Under a backup name it is never merged again, and the changes are kept all the same.
-        if (! removed)
+        // Under a backup name it is never merged again, and the changes are kept all the same;
+        // one that can be neither removed nor set aside is known to the file (MergedSets).
+        if (! SafeFileWriter::remove (set.file))
             setAside (set.file);
     }
+}
+
+std::vector<juce::String> PendingChanges::retireMerged (const std::vector<juce::String>& merged) const
+{
+    if (merged.empty())
+        return {};
+
+    std::vector<juce::String> left;
+    const auto files = place.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                  place.getFileName() + ".*" + setExtension + "*");
+
+    for (const auto& file : files)
+    {
+        const auto name = setNameOf (file);
+
+        if (std::find (merged.begin(), merged.end(), name) == merged.end() || ! isSetName (name))
+            continue;
+
+        if (! SafeFileWriter::remove (file) && ! setAside (file))
+            left.push_back (name);
+    }
+
+    return left;
 }
 
 void PendingChanges::restoreClaimed() const

@@ -18,12 +18,20 @@
     are random. Whoever holds the lock next puts them into the file, oldest first: it first
     claims each set by renaming it to "<set name>.merging" (a set it cannot claim waits for a
     later holder), writes the file, then removes the claimed sets (one that cannot be removed is
-    renamed to a backup name, so it is never merged twice). A claimed set whose holder was
-    killed is renamed back by the next holder.
+    renamed to a backup name). The file's record of merged sets (MergedSets), written before the
+    file, keeps a set the file holds from being merged twice: after a holder killed once its
+    write was done, or when the set can be neither removed nor renamed. A claimed set that the
+    file does not hold (its holder was killed before writing) is renamed back by the next holder.
 
     Layout of a set: the 16 characters "Quorix pending 1", the number of changes, then for each
     the entry's index, its length and its bytes; numbers are 32 bits, least significant byte
     first.
+
+    Earlier versions named sets in local time, with 16 random hex digits: such a name is read in
+    local time (when the set's own time of change does not say otherwise), so that sets of both
+    forms apply in the order they were made. A set that cannot be opened or read now (another
+    program holds it, no more files may be opened) waits, and so do the sets after it; only a
+    set read whole and found malformed is set aside.
 
     Holds no lock: finding and retiring sets is for the lock's holder (EntryFileStore). */
 class PendingChanges
@@ -38,6 +46,8 @@ public:
     {
         juce::File file;
         std::optional<Changes> changes;
+        /** It could not be opened or read now: it says nothing about itself and waits. */
+        bool unreadable = false;
     };
 
     PendingChanges (juce::File place, size_t readLimit);
@@ -56,8 +66,8 @@ public:
     static void apply (const std::vector<Found>& found, Entries& entries);
 
     /** For the lock's holder before it merges: the readable sets renamed to their claimed names
-        (those that could not be renamed are left out); unreadable ones are set aside under a
-        backup name. */
+        (those that could not be renamed are left out); malformed ones are set aside under a
+        backup name. A set that could not be read ends the claim: it and the sets after it wait. */
     std::vector<Found> claim (const std::vector<Found>& found) const;
     /** The merge did not reach the file: the claimed sets get their names back. */
     void release (const std::vector<Found>& claimed) const;
@@ -65,6 +75,18 @@ public:
     void discard (const std::vector<Found>& claimed) const;
     /** For the lock's holder: sets a killed holder had claimed get their names back. */
     void restoreClaimed() const;
+
+    /** For the lock's holder: removes the sets named in `merged` (by their set names), which
+        the file already holds, or sets them aside; returns the names of those still there. */
+    std::vector<juce::String> retireMerged (const std::vector<juce::String>& merged) const;
+
+    /** The set's own name, also while it is claimed. */
+    static juce::String setNameOf (const juce::File& set);
+
+    /** When the set named `name` was made (milliseconds since 1970): UTC names as they are, names
+        of earlier versions in local time unless `changedMs` (its file's time of change) lies
+        near their UTC reading only. Nothing for a name that is no set name. */
+    std::optional<juce::int64> madeAt (const juce::String& name, std::optional<juce::int64> changedMs) const;
 
     /** Once the sets' changes are in the file: removes the sets, and sets aside (under a backup
         name) any that could not be read or removed, so nothing is lost and nothing is merged twice. */

@@ -3,6 +3,8 @@
 #include "FileFaults.h"
 #include "WindowsApi.h"
 
+#include <limits>
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <fcntl.h>
@@ -33,9 +35,17 @@ bool isPlainFileItself (const juce::File& file)
    #endif
 }
 
-#if JUCE_WINDOWS
-Written writeNew (const juce::File& file, const void* data, size_t size)
+bool faulty (FileFaults::Call call, const juce::File& target)
 {
+    return FileFaults::check (call, target) != FileFaults::Fault::none;
+}
+
+#if JUCE_WINDOWS
+Written writeNew (const juce::File& file, const juce::File& target, const void* data, size_t size)
+{
+    if (faulty (FileFaults::Call::create, target))
+        return Written::failed;
+
     const auto handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 
@@ -43,7 +53,7 @@ Written writeNew (const juce::File& file, const void* data, size_t size)
         return ::GetLastError() == ERROR_FILE_EXISTS ? Written::nameTaken : Written::failed;
 
     auto* bytes = static_cast<const char*> (data);
-    bool ok = true;
+    bool ok = ! faulty (FileFaults::Call::write, target);
 
     for (size_t done = 0; ok && done < size;)
     {
@@ -55,13 +65,16 @@ Written writeNew (const juce::File& file, const void* data, size_t size)
 
     // Without the flush the rename can reach the disk before the data does, and a power cut
     // would leave an empty or partial file under the real name.
-    ok = ok && ::FlushFileBuffers (handle);
+    ok = ok && ! faulty (FileFaults::Call::sync, target) && ::FlushFileBuffers (handle);
     ok = ::CloseHandle (handle) && ok;
     return ok ? Written::whole : Written::failed;
 }
 #else
-Written writeNew (const juce::File& file, const void* data, size_t size)
+Written writeNew (const juce::File& file, const juce::File& target, const void* data, size_t size)
 {
+    if (faulty (FileFaults::Call::create, target))
+        return Written::failed;
+
     // Made new here, never opened through a link or over anything already there.
     const int descriptor = ::open (file.getFullPathName().toRawUTF8(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -70,7 +83,7 @@ Written writeNew (const juce::File& file, const void* data, size_t size)
         return errno == EEXIST ? Written::nameTaken : Written::failed;
 
     auto* bytes = static_cast<const char*> (data);
-    bool ok = true;
+    bool ok = ! faulty (FileFaults::Call::write, target);
 
     // A full disk or a size limit ends the loop with an error, not with a short file.
     for (size_t done = 0; ok && done < size;)
@@ -85,15 +98,38 @@ Written writeNew (const juce::File& file, const void* data, size_t size)
 
     // Without this the rename can reach the disk before the data does, and a power cut would
     // leave an empty or partial file under the real name.
-    ok = ok && ::fsync (descriptor) == 0;
+    ok = ok && ! faulty (FileFaults::Call::sync, target) && ::fsync (descriptor) == 0;
     ok = ::close (descriptor) == 0 && ok;
     return ok ? Written::whole : Written::failed;
 }
 #endif
 }
 
-bool SafeFileWriter::replaceContents (const juce::File& target, const void* data, size_t size)
+bool SafeFileWriter::remove (const juce::File& file)
 {
+    return removeIfThere (file) || (FileFaults::check (FileFaults::Call::remove, file) == FileFaults::Fault::none
+                                    && ! file.exists() && ! file.isSymbolicLink());
+}
+
+bool SafeFileWriter::removeIfThere (const juce::File& file)
+{
+    if (FileFaults::check (FileFaults::Call::remove, file) != FileFaults::Fault::none)
+        return false;
+
+   #if JUCE_WINDOWS
+    return ::DeleteFileW (file.getFullPathName().toWideCharPointer()) != 0;
+   #else
+    return ::unlink (file.getFullPathName().toRawUTF8()) == 0;
+   #endif
+}
+
+bool SafeFileWriter::replaceContents (const juce::File& target, const void* data, size_t size, std::optional<double> giveUpAtMs)
+{
+    // A virus scan or a backup holds a file for a good part of a second; a close that must not
+    // stall its host waits no longer than it may.
+    const auto busyUntil = juce::jmin (juce::Time::getMillisecondCounterHiRes() + busyRetryMs,
+                                       giveUpAtMs.value_or (std::numeric_limits<double>::max()));
+
     if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
         return false;
 
@@ -102,16 +138,17 @@ bool SafeFileWriter::replaceContents (const juce::File& target, const void* data
     for (int attempt = 0; attempt < mostNameAttempts; ++attempt)
     {
         const auto temporary = temporaryFor (target, (juce::uint32) random.nextInt());
-        const auto written = writeNew (temporary, data, size);
+        const auto written = writeNew (temporary, target, data, size);
 
         if (written == Written::nameTaken)
             continue;
 
         // A rename within one folder: readers see either the old file or the new one.
-        if (written == Written::whole && moveOver (temporary, target))
+        if (written == Written::whole && moveOver (temporary, target, busyUntil))
             return true;
 
-        temporary.deleteFile();
+        // One that cannot be removed now is a leftover for the next holder of the lock.
+        remove (temporary);
         return false;
     }
 
@@ -143,12 +180,9 @@ SafeFileWriter::Moved SafeFileWriter::moveOnce (const juce::File& from, const ju
    #endif
 }
 
-bool SafeFileWriter::moveOver (const juce::File& from, const juce::File& to)
+bool SafeFileWriter::moveOver (const juce::File& from, const juce::File& to, double giveUpAt)
 {
-    // A busy old file is tried again, less and less often, until a bound: a virus scan or a
-    // backup holds a file for a good part of a second.
-    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + busyRetryMs;
-
+    // A busy old file is tried again, less and less often, until the bound.
     for (int pauseMs = 5;; pauseMs = juce::jmin (pauseMs * 2, 100))
     {
         const auto moved = moveOnce (from, to);
@@ -156,7 +190,7 @@ bool SafeFileWriter::moveOver (const juce::File& from, const juce::File& to)
         if (moved != Moved::busy || juce::Time::getMillisecondCounterHiRes() >= giveUpAt)
             return moved == Moved::done;
 
-        juce::Thread::sleep (pauseMs);
+        juce::Thread::sleep (juce::jmax (1, juce::jmin (pauseMs, (int) (giveUpAt - juce::Time::getMillisecondCounterHiRes()))));
     }
 }
 
@@ -212,7 +246,7 @@ int SafeFileWriter::removeLeftovers (const juce::File& folder,
         if (olderThan.has_value() && file.getLastModificationTime() >= *olderThan)
             continue;
 
-        if (file.deleteFile())
+        if (remove (file))
             ++removed;
     }
 

@@ -15,8 +15,18 @@
 class SafeFileWriter
 {
 public:
-    /** Creates the file's folder when needed; returns false when anything failed. */
-    static bool replaceContents (const juce::File& target, const void* data, size_t size);
+    /** Creates the file's folder when needed; returns false when anything failed. A rename over
+        a busy old file is tried again for `busyRetryMs`, but not past `giveUpAtMs` when given
+        (at least once). */
+    static bool replaceContents (const juce::File& target, const void* data, size_t size,
+                                 std::optional<double> giveUpAtMs = {});
+
+    /** Removes a file, as the seam lets it; true when it is gone. */
+    static bool remove (const juce::File& file);
+
+    /** Removes a file; true only when this call removed it (not when it was gone already, as
+        when another process renamed it a moment before). */
+    static bool removeIfThere (const juce::File& file);
 
     /** The temporary name of a write of `target`: ".<name>_temp<hex>.<extension>", hidden beside
         it, the hex number random (the form the plug-in's writes have always had). */
@@ -40,5 +50,5 @@ private:
     enum class Moved { done, busy, failed };
 
     static Moved moveOnce (const juce::File& from, const juce::File& to);
-    static bool moveOver (const juce::File& from, const juce::File& to);
+    static bool moveOver (const juce::File& from, const juce::File& to, double giveUpAtMs);
 };

@@ -1,5 +1,7 @@
 #include "SettingsFileStore.h"
 
+#include <string_view>
+
 namespace
 {
 constexpr int shortestText = 6;
@@ -190,6 +192,14 @@ juce::StringArray SettingsFileStore::stringsOf (const EntryFileStore::Entries& e
 bool SettingsFileStore::decode (const juce::MemoryBlock& bytes, EntryFileStore::Entries& entries)
 {
     if (bytes.getSize() < (size_t) shortestText)
+        return false;
+
+    // The text ends at a zero byte: a file with entries after one cannot be read whole, and is
+    // set aside before anything replaces it.
+    const std::string_view all (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto zero = all.find ('\0');
+
+    if (zero != std::string_view::npos && all.find ("|^", zero) != std::string_view::npos)
         return false;
 
     const auto parsed = parse (textOfBytes (bytes));

@@ -9,7 +9,9 @@
 
     A file that cannot be read, is larger than any settings file can be, or holds two entries or
     fewer is unusable: the instance starts on the defaults, and the file is renamed beside itself
-    before this instance first writes. A missing file is created with the defaults at start-up
+    before this instance first writes. So is one with entries after a zero byte (where the text
+    ends), though the instance starts on the entries before it. Entries beyond the 50 loaded (a
+    later version's) are kept by every write as the file holds them. A missing file is created with the defaults at start-up
     when the folder's lock can be had at once, else by the instance's first write.
     Each write puts only the entries this instance changed on top of the newest file
     (EntryFileStore); start-up's own corrections of the entries are no changes. */

@@ -1,5 +1,6 @@
 #include "SharedFile.h"
 
+#include "FileFaults.h"
 #include "SafeFileWriter.h"
 #include "WindowsApi.h"
 
@@ -78,6 +79,9 @@ juce::File SharedFile::backupName (const juce::File& file, juce::Time when, int 
 
 juce::File SharedFile::moveAside() const
 {
+    if (FileFaults::check (FileFaults::Call::setAside, where) != FileFaults::Fault::none)
+        return {};
+
     const auto now = juce::Time::getCurrentTime();
 
     for (int attempt = 0; attempt < mostBackupAttempts; ++attempt)
@@ -100,7 +104,8 @@ juce::File SharedFile::moveAside() const
 
 bool SharedFile::putBack (const juce::File& backup) const
 {
-    return renameWithoutReplacing (backup, where);
+    return FileFaults::check (FileFaults::Call::putBack, where) == FileFaults::Fault::none
+           && renameWithoutReplacing (backup, where);
 }
 
 bool SharedFile::renameWithoutReplacing (const juce::File& from, const juce::File& to)
@@ -131,7 +136,7 @@ bool SharedFile::renameWithoutReplacing (const juce::File& from, const juce::Fil
    #endif
 }
 
-bool SharedFile::replace (const void* data, size_t size) const
+bool SharedFile::replace (const void* data, size_t size, std::optional<double> giveUpAtMs) const
 {
-    return SafeFileWriter::replaceContents (target(), data, size);
+    return SafeFileWriter::replaceContents (target(), data, size, giveUpAtMs);
 }

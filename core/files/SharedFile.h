@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 #include "PlainFileReader.h"
 
 /** One of the plug-in's own files, which the user may have put anything in its place: a file of
@@ -48,8 +50,9 @@ public:
         since; true when it is back. */
     bool putBack (const juce::File& backup) const;
 
-    /** Replaces the file (a link's target) whole, through a temporary file and a rename. */
-    bool replace (const void* data, size_t size) const;
+    /** Replaces the file (a link's target) whole, through a temporary file and a rename; a busy
+        old file is not waited for past `giveUpAtMs` when given (SafeFileWriter). */
+    bool replace (const void* data, size_t size, std::optional<double> giveUpAtMs = {}) const;
 
     /** The place with its links followed; the place itself when it is no link. */
     juce::File target() const;

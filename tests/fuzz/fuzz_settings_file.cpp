@@ -32,6 +32,18 @@ juce::String textOf (const juce::Array<juce::uint8>& bytes)
     return text;
 }
 
+/** Entries follow a NUL byte: the text ends before them, so the file cannot be read whole. */
+bool hasEntriesAfterANul (const juce::Array<juce::uint8>& bytes)
+{
+    const auto nul = bytes.indexOf (0);
+
+    for (int i = nul; nul >= 0 && i + 1 < bytes.size(); ++i)
+        if (bytes[i] == '|' && bytes[i + 1] == '^')
+            return true;
+
+    return false;
+}
+
 void checkParse (const juce::String& text)
 {
     const auto entries = SettingsFileStore::parse (text);
@@ -145,8 +157,9 @@ void checkStartUp (const juce::Array<juce::uint8>& bytes, bool change)
     expectedSettings (atStart, invalidAtStart);
     fuzzCheck (! invalid, "the saved file loads again");
     fuzzCheck (SettingsFileStore::parse (textOf (saved))[6] == "777", "the change is in the file");
-    checkSetAsideCopies (ControllerSettings::file(), atStart, invalidAtStart ? 1 : 0,
-                         "only a file that could not be read is set aside, once");
+    const bool readWhole = ! invalidAtStart && ! (atStart.size() >= 6 && hasEntriesAfterANul (atStart));
+    checkSetAsideCopies (ControllerSettings::file(), atStart, readWhole ? 0 : 1,
+                         "only a file that could not be read whole is set aside, once");
 }
 }
 

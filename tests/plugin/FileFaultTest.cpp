@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ClosingDeadline.h"
+#include "FileFaults.h"
 #include "MessagePump.h"
 #include "MidiCntrState.h"
 #include "PlaceSwapper.h"
@@ -16,7 +18,9 @@
 #include "VstHost.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -166,7 +170,7 @@ TEST (FileFaultTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         const auto lastRecord = next.bankSet.bankList[3]->getProgramData (127);
         EXPECT_TRUE (saved.file() != BankSet::file() || lastRecord == patternedRecord (3) || lastRecord == patternedRecord (13));
 
-        for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*"))
+        for (const auto& entry : entriesBesideTheLockFile (saved.file().getParentDirectory(), juce::File::findFiles, ".*"))
             ADD_FAILURE() << "left behind: " << entry.getFileName();
     }
 }
@@ -205,7 +209,7 @@ TEST (FileFaultTest, ASaveCutShortAtAnyLengthLeavesTheOldFile)
         }
 
         // No temporary file is left behind either (hidden ones included).
-        for (const auto& entry : saved.file().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+        for (const auto& entry : entriesBesideTheLockFile (saved.file().getParentDirectory()))
             EXPECT_TRUE (entry.getFileName() == ControllerSettings::file().getFileName() || entry.getFileName() == BankSet::file().getFileName())
                 << entry.getFileName();
     }
@@ -286,3 +290,57 @@ TEST (FileFaultTest, OpeningThePlugInNeverWaitsOnAPipeSwappedIntoAFilesPlace)
     EXPECT_EQ (opens, opened.load());
     EXPECT_GT (swaps, 0);
 }
+
+// A host closing ten instances one after another while another program holds both files (their
+// renames refused as busy, or the files not to be opened): the closes share one bounded wait, and
+// every instance's change reaches the files at the next start.
+class BusyFilesAtCloseTest : public ::testing::TestWithParam<std::pair<const char*, FileFaults::Call>> {};
+
+TEST_P (BusyFilesAtCloseTest, TenInstancesCloseWithinOneSharedWaitAndLoseNothing)
+{
+    useTemporaryHome();
+    constexpr int instances = 10;
+
+    {
+        MidiCntrState first;   // both files made
+    }
+
+    std::vector<std::unique_ptr<MidiCntrState>> states;
+
+    for (int i = 0; i < instances; ++i)
+    {
+        states.push_back (std::make_unique<MidiCntrState>());
+        states.back()->controllerSettings.settings.set (6, juce::String (1000 + i));
+        states.back()->bankSet.bankList[i % 4]->setProgramData (i, patternedRecord (i));
+    }
+
+    // Quiet for longer than a run of closes, so these ten make one run of their own.
+    juce::Thread::sleep ((int) ClosingDeadline::quietMs + 100);
+    const auto call = GetParam().second;
+    double tookMs = 0.0;
+
+    {
+        const FileFaults::Scoped busy ([call] (FileFaults::Call c, const juce::File& file)
+        {
+            const bool shared = file == BankSet::file() || file == ControllerSettings::file();
+            return c == call && shared ? FileFaults::Fault::busy : FileFaults::Fault::none;
+        });
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        states.clear();
+        tookMs = juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    EXPECT_LT (tookMs, 2500.0) << "ten closes waited far longer than the one shared second";
+
+    MidiCntrState next;
+    EXPECT_EQ (juce::String (1000 + instances - 1), next.controllerSettings.settings[6]);
+
+    for (int i = 0; i < instances; ++i)
+        EXPECT_EQ (patternedRecord (i), next.bankSet.bankList[i % 4]->getProgramData (i)) << "instance " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Faults, BusyFilesAtCloseTest,
+                          ::testing::Values (std::make_pair ("RenameBusy", FileFaults::Call::rename),
+                                             std::make_pair ("FilesHeldOpen", FileFaults::Call::openToRead)),
+                          [] (const auto& test) { return std::string (test.param.first); });

@@ -8,6 +8,7 @@
 
 #include "DriverProcess.h"
 #include "DriverProtocol.h"
+#include "FileFaults.h"
 #include "FileStoreLock.h"
 #include "MessagePump.h"
 #include "MidiCntrState.h"
@@ -60,7 +61,7 @@ juce::StringArray leftBeside()
 {
     juce::StringArray names;
 
-    for (const auto& file : settingsFolderUnderHome().findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : entriesBesideTheLockFile (settingsFolderUnderHome()))
         if (file.getFileName().endsWith (".pending") || file.getFileName().startsWithChar ('.'))
             names.add (file.getFileName());
 
@@ -183,4 +184,40 @@ TEST (SeparateProcessFilesTest, OnAShareThatLocksNoFolderBothProcessesWriteTheir
     auto left = leftBeside();
     left.removeString (FileStoreLock::lockFileOf (settingsFolderUnderHome()).getFileName());
     EXPECT_EQ (juce::StringArray(), left) << "nothing waits";
+}
+
+// This test's process holds the lock through the lock file alone, as a process on a share that
+// locks no folder does; a host process whose folder lock works opens, stores a program and
+// closes meanwhile. It keeps out all the same, and the program reaches the file at the next start.
+TEST (SeparateProcessFilesTest, AProcessThatLocksTheFolderKeepsOutOfALockHeldThroughTheLockFileAlone)
+{
+    prepareHome();
+    const auto untouched = identityOfBankFile();
+    std::optional<FileStoreLock> held;
+
+    {
+        const FileFaults::Scoped nfs ([] (FileFaults::Call c, const juce::File&)
+        {
+            return c == FileFaults::Call::lockFolder ? FileFaults::Fault::unsupported : FileFaults::Fault::none;
+        });
+
+        held.emplace (settingsFolderUnderHome(), FileStoreLock::giveUpIn (10000));
+        ASSERT_TRUE (held->isHeld());
+    }
+
+    {
+        DriverProcess driver;
+        ASSERT_EQ (DriverProtocol::opened, driver.ask ("open"));
+        ASSERT_EQ (DriverProtocol::stored, driver.ask (DriverProtocol::storeCommand (2, 41, 4)));
+        EXPECT_EQ (DriverProtocol::closed, driver.ask ("close"));
+        EXPECT_TRUE (driver.finish());
+    }
+
+    EXPECT_EQ (untouched, identityOfBankFile()) << "written past the lock";
+    EXPECT_EQ (1, leftBeside().size()) << "the program waits beside the file";
+
+    held.reset();
+    startAndCloseOnce();
+    EXPECT_TRUE (fileHoldsProgram (2, 41, 4));
+    EXPECT_EQ (juce::StringArray(), leftBeside());
 }

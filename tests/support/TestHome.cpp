@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include "FileStoreLock.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -74,4 +76,11 @@ juce::File useTemporaryHome()
 juce::File settingsFolderUnderHome()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getSiblingFile ("VornSettings");
+}
+
+juce::Array<juce::File> entriesBesideTheLockFile (const juce::File& folder, int whatToFind, const juce::String& pattern)
+{
+    auto found = folder.findChildFiles (whatToFind, false, pattern);
+    found.removeIf ([&folder] (const juce::File& file) { return file == FileStoreLock::lockFileOf (folder); });
+    return found;
 }

@@ -13,3 +13,8 @@ juce::File useTemporaryHome();
 
 /** The folder that holds the plug-in's settings and user-bank files under the current HOME. */
 juce::File settingsFolderUnderHome();
+
+/** What `folder` holds (files, or files and folders), hidden entries included, but the lock file
+    every writer of the shared files takes (FileStoreLock), which stays there by design. */
+juce::Array<juce::File> entriesBesideTheLockFile (const juce::File& folder, int whatToFind = juce::File::findFiles,
+                                                  const juce::String& pattern = "*");

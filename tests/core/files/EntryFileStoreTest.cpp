@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <map>
+#include <memory>
+
+#include "ClosingDeadline.h"
 #include "EntryFileStore.h"
 #include "FileFaults.h"
 #include "FileStoreLock.h"
@@ -132,7 +138,7 @@ TEST_F (EntryFileStoreTest, AWriteTakesOwnChangesTheirChangesAndOwnFormOfTheRest
         { "their value beats own tidy-up",     "ab0d", "ab1d", "Xb1d", "ab5d", "Xb5d" },
         { "their write beats own tidy-up even where it kept the old value", "ab5d", "ab0d", "ab0X", "Zb5d", "Zb5X" },
         { "entries the file lacks are own",    "abcd", "abcd", "Xbcd", "ab",   "Xbcd" },
-        { "the file's extra entries are cut",  "abcd", "abcd", "Xbcd", "abcdef", "Xbcd" },
+        { "the file's extra entries are kept (a later version's)", "abcd", "abcd", "Xbcd", "abcdef", "Xbcdef" },
         { "read nothing usable: file wins for the rest", nullptr, "abcd", "Xbcd", "pqrs", "Xqrs" },
         { "no usable file now: all own",       "abcd", "abcd", "Xbcd", nullptr, "Xbcd" },
     };
@@ -452,7 +458,10 @@ TEST_P (FailedCloseTest, AWriteThatFailsAtCloseLeavesTheChangesBesideTheFile)
 
 INSTANTIATE_TEST_SUITE_P (Faults, FailedCloseTest,
                           ::testing::Values (std::make_pair ("RefusedRename", Call::rename),
-                                             std::make_pair ("NoLockAtAll", Call::lockFolder)),
+                                             std::make_pair ("NoLockAtAll", Call::lockFolder),
+                                             std::make_pair ("TemporaryFileNotMade", Call::create),
+                                             std::make_pair ("DiskFull", Call::write),
+                                             std::make_pair ("NotSynced", Call::sync)),
                           [] (const auto& test) { return std::string (test.param.first); });
 
 TEST_F (EntryFileStoreTest, ARenameOverAFileAnotherProgramHoldsIsTriedAgainForAWhile)
@@ -623,4 +632,329 @@ TEST_F (EntryFileStoreTest, ChangesKeptFromTheFileByALockHeldElsewhereAreLeftBes
     tick ("abcZ");
     EXPECT_EQ (juce::String ("E:abcZ"), contents());
     EXPECT_TRUE (store.pending().find().empty());
+}
+
+//==================================================================================================
+// The last failure paths of the waiting sets: a set that cannot be read for a moment, a holder
+// killed after its write, the user's own set back while a holder has claimed the set, and closes
+// that find the file busy.
+
+namespace
+{
+/** No set can be opened for reading (another program holds them) while it is in place. */
+FileFaults::Rule refuseSetOpens()
+{
+    return [] (Call c, const juce::File& file)
+    {
+        return c == Call::openToRead && isASet (file) ? Fault::denied : Fault::none;
+    };
+}
+}
+
+TEST_F (EntryFileStoreTest, ASetThatCannotBeOpenedForAMomentAtCloseWaitsForTheNextHolder)
+{
+    putFile ("E:abcd");
+    ASSERT_TRUE (makeStore().pending().leave ({ { 1, "Y" } }));
+    auto store = storeOnFile ("abcd");
+
+    {
+        const FileFaults::Scoped faults (refuseSetOpens());
+        EXPECT_TRUE (store.writeAtClose (entries ("Xbcd"), EntryFileStore::Write::changesOrCreate, FileStoreLock::giveUpIn (100)));
+    }
+
+    auto next = makeStore();
+    next.track (next.decode (next.read()), entries ("Xbcd"));
+    ASSERT_TRUE (next.write (entries ("XbcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:XYcW"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
+}
+
+TEST_F (EntryFileStoreTest, SetsThatCannotBeOpenedForAMomentAtStartAreMergedLater)
+{
+    putFile ("E:abcd");
+    ASSERT_TRUE (makeStore().pending().leave ({ { 0, "P" } }));
+    ASSERT_TRUE (makeStore().pending().leave ({ { 1, "Q" } }));
+
+    {
+        const FileFaults::Scoped faults (refuseSetOpens());
+        makeStore().open();
+    }
+
+    EXPECT_EQ (entries ("PQcd"), makeStore().decode (makeStore().open()));
+    EXPECT_EQ (juce::String ("E:PQcd"), contents());
+    EXPECT_EQ (1, folderEntries().size()) << "nothing set aside, nothing waiting";
+}
+
+// A holder killed (in a process of its own) once the file holds its write, before it removed the
+// set it merged: the set never comes back over the holder's newer value.
+TEST_F (EntryFileStoreTest, ASetMergedByAHolderKilledBeforeRemovingItIsNotAppliedAgain)
+{
+    putFile ("E:abcd");
+    ASSERT_TRUE (makeStore().pending().leave ({ { 0, "P" } }));
+    auto holder = storeOnFile ("abcd");
+
+    const pid_t child = ::fork();
+
+    if (child == 0)
+    {
+        const FileFaults::Scoped killedThere ([] (Call c, const juce::File& file)
+        {
+            if (c == Call::remove && isASet (file))
+                ::_exit (0);
+
+            return Fault::none;
+        });
+
+        holder.write (entries ("Abcd"), EntryFileStore::Write::changes);
+        ::_exit (1);
+    }
+
+    int status = -1;
+    ASSERT_EQ (child, ::waitpid (child, &status, 0));
+    ASSERT_TRUE (WIFEXITED (status));
+    ASSERT_EQ (0, WEXITSTATUS (status)) << "the holder was not killed at the removal";
+    ASSERT_EQ (juce::String ("E:Abcd"), contents());
+
+    auto next = makeStore();
+    next.track (next.decode (next.read()), entries ("Abcd"));
+    ASSERT_TRUE (next.write (entries ("AbcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:AbcW"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
+
+    auto start = makeStore();
+    EXPECT_EQ (entries ("AbcW"), start.decode (start.open()));
+}
+
+// The timer left the instance's change beside the file; a holder claimed that set and was
+// killed before writing; then the user set the value back. The user's state wins.
+TEST_F (EntryFileStoreTest, SettingAChangeBackWinsOverItsSetClaimedByAKilledHolder)
+{
+    auto store = storeOnFile ("abcd");
+    juce::uint32 now = 1000;
+    const auto tick = [&store, &now] (const char* held)
+    {
+        store.writeWhenSettled (entries (held), now);
+        now += 1000;
+    };
+
+    {
+        LockingProcess other (folder);
+        ASSERT_TRUE (other.holds());
+
+        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
+            tick ("Xbcd");
+
+        ASSERT_EQ ((PendingChanges::Changes { { 0, "X" } }), theOneSet (store));
+        const auto set = store.pending().find().at (0).file;
+        ASSERT_TRUE (set.moveFileTo (PendingChanges::claimedFileOf (set)));
+
+        tick ("abcd");
+        tick ("abcd");
+    }
+
+    auto next = makeStore();
+    next.track (next.decode (next.read()), entries ("abcd"));
+    ASSERT_TRUE (next.write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:abcW"), contents());
+
+    EXPECT_TRUE (store.writeAtClose (entries ("abcd"), EntryFileStore::Write::changes, FileStoreLock::giveUpIn (100)));
+    EXPECT_EQ (juce::String ("E:abcW"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
+}
+
+// Ten instances, each with two files, closing one after another while both files' renames are
+// refused as busy, or the files cannot be opened: they share one bounded wait, and every change
+// waits beside the files for the next holder.
+class BusyClosesTest : public EntryFileStoreTest,
+                       public ::testing::WithParamInterface<std::pair<const char*, Call>> {};
+
+TEST_P (BusyClosesTest, TenClosesInARowWaitBoundedAndLoseNothing)
+{
+    const auto call = GetParam().second;
+    const auto second = folder.getChildFile ("second.dat");
+    const juce::String letters ("abcdefghij");
+    putFile ("E:" + letters);
+    ASSERT_TRUE (second.replaceWithText ("E:" + letters));
+
+    std::vector<std::unique_ptr<EntryFileStore>> stores;
+
+    for (const auto& file : { place, second })
+        for (int k = 0; k < 10; ++k)
+        {
+            stores.push_back (std::make_unique<EntryFileStore> (file, 4096, EntryFileStore::Format { &decodeToy, &encodeToy }));
+            stores.back()->track (entries (letters.toStdString()), entries (letters.toStdString()));
+        }
+
+    const auto changedBy = [&letters] (int k)
+    {
+        auto held = letters.toStdString();
+        held[(size_t) k] = (char) juce::CharacterFunctions::toUpperCase (held[(size_t) k]);
+        return entries (held);
+    };
+
+    ClosingDeadline closing (FileStoreLock::closingWaitMs);
+    double tookMs = 0.0;
+
+    {
+        const FileFaults::Scoped faults ([this, second, call] (Call c, const juce::File& file)
+        {
+            return c == call && (file == place || file == second) ? Fault::busy : Fault::none;
+        });
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (int k = 0; k < 10; ++k)
+        {
+            const auto giveUpAt = closing.giveUpAt (juce::Time::getMillisecondCounterHiRes());
+            stores[(size_t) k]->writeAtClose (changedBy (k), EntryFileStore::Write::changes, giveUpAt);
+            stores[(size_t) k + 10]->writeAtClose (changedBy (k), EntryFileStore::Write::changes, giveUpAt);
+            closing.closed (juce::Time::getMillisecondCounterHiRes());
+        }
+
+        tookMs = juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    EXPECT_LT (tookMs, 2500.0) << "ten closes waited far longer than the one shared second";
+
+    for (const auto& file : { place, second })
+    {
+        EntryFileStore next (file, 4096, { &decodeToy, &encodeToy });
+        next.open();
+        EXPECT_EQ (juce::String ("E:ABCDEFGHIJ"), file.loadFileAsString()) << file.getFileName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Faults, BusyClosesTest,
+                          ::testing::Values (std::make_pair ("RenameBusy", Call::rename),
+                                             std::make_pair ("FileHeldOpen", Call::openToRead)),
+                          [] (const auto& test) { return std::string (test.param.first); });
+
+//==================================================================================================
+// The rest of the seam: setting a file aside, putting it back, and the removals of a replace
+// and of a change set back.
+
+TEST_F (EntryFileStoreTest, AMergedSetThatCanBeNeitherRemovedNorSetAsideIsNeverAppliedAgain)
+{
+    putFile ("E:abcd");
+    ASSERT_TRUE (makeStore().pending().leave ({ { 0, "X" } }));
+
+    {
+        const FileFaults::Scoped stuck ([] (Call c, const juce::File& file)
+        {
+            return (c == Call::remove || c == Call::setAside) && isASet (file) ? Fault::denied : Fault::none;
+        });
+
+        ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+        EXPECT_EQ (juce::String ("E:XbcW"), contents());
+        EXPECT_EQ (1u, makeStore().pending().find().size()) << "the set is still there";
+
+        // Later instances store entry 0 over it, the set still stuck beside the file.
+        for (const char* stored : { "ZbcW", "ZbcQ" })
+        {
+            auto later = makeStore();
+            later.track (later.decode (later.read()), entries (contents().substring (2).toStdString()));
+            ASSERT_TRUE (later.write (entries (stored), EntryFileStore::Write::changes));
+            EXPECT_EQ ("E:" + juce::String (stored), contents());
+        }
+
+        auto start = makeStore();
+        EXPECT_EQ (entries ("ZbcQ"), start.decode (start.open()));
+    }
+
+    auto last = makeStore();
+    last.track (last.decode (last.read()), entries ("ZbcQ"));
+    ASSERT_TRUE (last.write (entries ("ZbRQ"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:ZbRQ"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
+    EXPECT_EQ (1, folderEntries().size()) << "neither the set nor the record stays";
+}
+
+TEST_F (EntryFileStoreTest, AFileThatCannotBeSetAsideIsNotReplaced)
+{
+    putFile ("not ours");
+    auto store = makeStore();
+    store.track (std::nullopt, entries ("abcd"));
+
+    const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
+    {
+        return c == Call::setAside && file == place ? Fault::denied : Fault::none;
+    });
+
+    EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("not ours"), contents());
+    EXPECT_EQ (1, folderEntries().size());
+}
+
+TEST_F (EntryFileStoreTest, AFileSetAsideThatCannotBePutBackStaysWholeUnderItsBackupName)
+{
+    putFile ("not ours");
+    auto store = makeStore();
+    store.track (std::nullopt, entries ("abcd"));
+
+    const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
+    {
+        return (c == Call::rename || c == Call::putBack) && file == place ? Fault::denied : Fault::none;
+    });
+
+    EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+    EXPECT_FALSE (place.exists());
+    const auto left = folderEntries();
+    ASSERT_EQ (1, left.size());
+    EXPECT_TRUE (left[0].getFileName().endsWith (".bak"));
+    EXPECT_EQ (juce::String ("not ours"), left[0].loadFileAsString());
+}
+
+TEST_F (EntryFileStoreTest, ATemporaryFileThatCannotBeRemovedIsALeftoverForTheNextHolder)
+{
+    auto store = storeOnFile ("abcd");
+
+    {
+        const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
+        {
+            const bool temporary = file.getFileName().startsWithChar ('.');
+            return (c == Call::rename && file == place) || (c == Call::remove && temporary) ? Fault::denied : Fault::none;
+        });
+
+        EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
+    }
+
+    EXPECT_EQ (1, folder.findChildFiles (juce::File::findFiles, false, ".entries_temp*").size());
+    ASSERT_TRUE (storeOnFile ("abcd").write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (0, folder.findChildFiles (juce::File::findFiles, false, ".entries_temp*").size());
+}
+
+// The instance's older set, which it cannot remove as it leaves a newer one, or as the user sets
+// the change back: the newer state wins all the same.
+TEST_F (EntryFileStoreTest, AnOwnSetThatCannotBeRemovedIsOutdoneByTheNewerOne)
+{
+    auto store = storeOnFile ("abcd");
+    juce::uint32 now = 1000;
+    const auto tick = [&store, &now] (const char* held)
+    {
+        store.writeWhenSettled (entries (held), now);
+        now += 1000;
+    };
+
+    {
+        LockingProcess other (folder);
+        ASSERT_TRUE (other.holds());
+        const FileFaults::Scoped faults ([] (Call c, const juce::File& file)
+        {
+            return c == Call::remove && isASet (file) ? Fault::denied : Fault::none;
+        });
+
+        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
+            tick ("Xbcd");
+
+        tick ("XYcd");
+        tick ("XYcd");
+        tick ("aYcd");
+        EXPECT_EQ (3u, store.pending().find().size()) << "every older set is still there";
+    }
+
+    auto next = makeStore();
+    next.track (next.decode (next.read()), entries ("abcd"));
+    ASSERT_TRUE (next.write (entries ("abcW"), EntryFileStore::Write::changes));
+    EXPECT_EQ (juce::String ("E:aYcW"), contents());
+    EXPECT_TRUE (makeStore().pending().find().empty());
 }

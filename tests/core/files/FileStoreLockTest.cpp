@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "EntryFileStore.h"
 #include "FileFaults.h"
 #include "FileStoreLock.h"
@@ -97,3 +99,34 @@ TEST_F (FileStoreLockTest, WithoutAnyLockNothingIsWrittenAndNothingReportsSucces
     EXPECT_TRUE (someonesTemporary.existsAsFile());
     EXPECT_EQ (1u, store.pending().find().size()) << "the change still waits beside the file";
 }
+
+// Two processes that disagree about the folder's lock (two machines on one network home with
+// different lock options): whichever form each takes, only one of them holds the lock.
+class MixedLockFormsTest : public FileStoreLockTest,
+                           public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P (MixedLockFormsTest, OnlyOneProcessHoldsTheLock)
+{
+    const bool holderLocksNoFolder = GetParam().second;
+    const auto nfs = [] (Call c, const juce::File&) { return c == Call::lockFolder ? Fault::unsupported : Fault::none; };
+
+    std::optional<FileFaults::Scoped> faults;
+
+    if (holderLocksNoFolder)
+        faults.emplace (nfs);   // the forked holder keeps its own copy of the rule
+
+    LockingProcess other (folder);
+    ASSERT_TRUE (other.holds());
+    faults.reset();
+
+    if (! holderLocksNoFolder)
+        faults.emplace (nfs);
+
+    const FileStoreLock lock (folder, FileStoreLock::giveUpIn (50));
+    EXPECT_EQ (FileStoreLock::State::heldElsewhere, lock.state());
+}
+
+INSTANTIATE_TEST_SUITE_P (Forms, MixedLockFormsTest,
+                          ::testing::Values (std::make_pair ("FolderHolderAgainstLockFile", false),
+                                             std::make_pair ("LockFileHolderAgainstFolder", true)),
+                          [] (const auto& test) { return std::string (test.param.first); });

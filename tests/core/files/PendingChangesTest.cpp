@@ -211,3 +211,30 @@ TEST_F (PendingChangesTest, AProcesssSetsKeepTheirOrderWhenTheClockIsSetBack)
     PendingChanges::apply (pending().find(), entries);
     EXPECT_EQ ("2", entries[0]);
 }
+
+// A set an earlier version left, named in local time, made half an hour before a set of this
+// version (named in UTC): in a zone ahead of UTC its name sorts later, yet it is the older one.
+TEST_F (PendingChangesTest, SetsOfAnEarlierVersionNamedInLocalTimeApplyInTheOrderTheyWereMade)
+{
+    const ScopedTimeZone berlin ("Europe/Berlin");
+    const auto now = juce::Time::getCurrentTime();
+    const auto madeBefore = now - juce::RelativeTime::minutes (30);
+
+    // The earlier form: local time, then 16 random hex digits.
+    const auto old = place.getSiblingFile (place.getFileName() + "." + madeBefore.formatted ("%Y%m%d-%H%M%S") + "-"
+                                           + juce::String (madeBefore.getMilliseconds()).paddedLeft ('0', 3)
+                                           + "-9f3a6c21d0b47e85.pending");
+    const auto oldBytes = PendingChanges::encode ({ { 0, "older" }, { 1, "only the older" } });
+    ASSERT_TRUE (old.replaceWithData (oldBytes.getData(), oldBytes.getSize()));
+    ASSERT_TRUE (old.setLastModificationTime (madeBefore));
+    ASSERT_TRUE (pending().isSetName (old.getFileName()));
+    ASSERT_TRUE (pending().leave ({ { 0, "newer" } }));
+
+    const auto found = pending().find();
+    ASSERT_EQ (2u, found.size());
+    EXPECT_EQ (old, found[0].file);
+
+    PendingChanges::Entries entries { "start", "start" };
+    PendingChanges::apply (found, entries);
+    EXPECT_EQ ((PendingChanges::Entries { "newer", "only the older" }), entries);
+}

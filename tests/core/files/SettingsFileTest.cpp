@@ -317,7 +317,7 @@ TEST_F (SettingsFileTest, AFailedSaveLeavesTheOldFileIntact)
 
     EXPECT_EQ (original, file.loadFileAsString());
     // No temporary file is left behind either (hidden ones included).
-    EXPECT_EQ (1, file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
+    EXPECT_EQ (1, entriesBesideTheLockFile (file.getParentDirectory()).size());
 
     state.readWriteSettings (1);
     EXPECT_EQ (juce::String ("888"), MidiCntrState::parseSettings (file.loadFileAsString())[6]);
@@ -341,7 +341,7 @@ TEST (SafeFileWriterTest, ReplacesWholeOrNotAtAll)
     }
 
     EXPECT_EQ (first, target.loadFileAsString());
-    EXPECT_EQ (1, target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
+    EXPECT_EQ (1, entriesBesideTheLockFile (target.getParentDirectory()).size());
 
     EXPECT_TRUE (SafeFileWriter::replaceContents (target, large.getData(), large.getSize()));
     EXPECT_EQ ((juce::int64) large.getSize(), target.getSize());
@@ -458,7 +458,7 @@ protected:
     {
         std::map<juce::String, juce::File> found;
 
-        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        for (const auto& entry : entriesBesideTheLockFile (file.getParentDirectory(), juce::File::findFilesAndDirectories))
             if (entry.getFileName() != BankSet::file().getFileName())
                 found[entry.getFileName()] = entry;
 
@@ -701,4 +701,84 @@ TEST_F (SettingsFileTest, EntriesSavedWhileAnotherProcessHoldsTheLockReachTheNex
     const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
     EXPECT_EQ (juce::String ("1"), saved[44]);
     EXPECT_EQ (juce::String ("1500"), saved[6]);
+}
+
+//==================================================================================================
+// A settings file this plug-in cannot read whole as its format: what it does not read is never
+// dropped by the next write, which either keeps it entry for entry or sets the file aside first.
+
+namespace
+{
+/** The other files in the settings folder, by name and size. */
+juce::String otherFilesBeside (const juce::File& file)
+{
+    juce::String all;
+
+    for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+        if (entry != file)
+            all << entry.getFileName() << " (" << entry.getSize() << " bytes) ";
+
+    return all;
+}
+}
+
+TEST_F (SettingsFileTest, EntriesBeyondTheFiftyLoadedAreKeptByAWrite)
+{
+    auto written = defaultsWith ({ { 42, "5" } });
+
+    for (int i = 50; i < 60; ++i)
+        written.add ("later" + juce::String (i));
+
+    writeSettingsFile (wrapped (written));
+
+    {
+        MidiCntrState state;
+        state.controllerSettings.settings.set (6, "1200");
+        state.readWriteSettings (1);
+    }
+
+    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+    ASSERT_GE (saved.size(), 60);
+    EXPECT_EQ (juce::String ("1200"), saved[6]);
+    EXPECT_EQ (juce::String ("5"), saved[42]);
+
+    for (int i = 50; i < 60; ++i)
+        EXPECT_EQ ("later" + juce::String (i), saved[i]) << "entry " << i;
+}
+
+TEST_F (SettingsFileTest, AFileWithAZeroByteInsideIsNeverReplacedByLess)
+{
+    // Entry 20 holds a zero byte; the channel and the switches come after it.
+    const auto entries = defaultsWith ({ { 42, "7" }, { 44, "1" }, { 46, "1" } });
+    auto bytes = MidiCntrState::formatSettings (entries).toStdString();
+    juce::StringArray first20 (entries);
+    first20.removeRange (20, 50);
+    const auto entry20 = (size_t) MidiCntrState::formatSettings (first20).length();
+    ASSERT_EQ (std::string ("^|0|^"), bytes.substr (entry20, 5));
+    bytes[entry20 + 2] = '\0';
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    {
+        MidiCntrState state;
+        state.controllerSettings.settings.set (6, "1300");
+        state.readWriteSettings (1);
+    }
+
+    // Entries 42 to 49 are either still in the file or kept, byte for byte, in a copy beside it.
+    const auto saved = MidiCntrState::parseSettings (file.loadFileAsString());
+    const bool keptInTheFile = saved[42] == "7" && saved[44] == "1" && saved[46] == "1";
+    bool keptBeside = false;
+
+    for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        juce::MemoryBlock copy;   // a read appends to the block
+
+        if (entry != file && entry.loadFileAsData (copy) && copy.getSize() == bytes.size()
+            && memcmp (copy.getData(), bytes.data(), bytes.size()) == 0)
+            keptBeside = true;
+    }
+
+    EXPECT_TRUE (keptInTheFile || keptBeside) << otherFilesBeside (file);
+    EXPECT_EQ (juce::String ("1300"), saved[6]);
 }

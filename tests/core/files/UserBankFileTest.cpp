@@ -181,7 +181,7 @@ TEST_F (UserBankFileTest, AFailedRewriteLeavesTheOldFileIntact)
     juce::MemoryBlock onDisk;
     ASSERT_TRUE (file.loadFileAsData (onDisk));
     EXPECT_EQ (image, onDisk);
-    EXPECT_EQ (2, file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size());
+    EXPECT_EQ (2, entriesBesideTheLockFile (file.getParentDirectory()).size());
 
     EXPECT_TRUE (state.bankSet.writeFile());
     juce::MemoryBlock rewritten;
@@ -313,7 +313,7 @@ protected:
     {
         std::map<juce::String, juce::File> found;
 
-        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        for (const auto& entry : entriesBesideTheLockFile (file.getParentDirectory(), juce::File::findFilesAndDirectories))
             if (entry.getFileName() != ControllerSettings::file().getFileName())
                 found[entry.getFileName()] = entry;
 
