@@ -121,6 +121,9 @@ bool X11EditorWindow::create (int width, int height, const std::string& title, F
         focusProxy = XCreateWindow (connection, created, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                                     CWEventMask, &attributes);
         XMapWindow (connection, focusProxy);
+
+        Atom takeFocus = XInternAtom (connection, "WM_TAKE_FOCUS", False);
+        XSetWMProtocols (connection, created, &takeFocus, 1);
     }
 
     XMapWindow (connection, created);
@@ -188,6 +191,31 @@ void X11EditorWindow::setShown (bool shown)
     XSync (asDisplay (display), False);
 }
 
+void X11EditorWindow::keepFocusBeside (void* anEvent)
+{
+    const XEvent& event = *static_cast<XEvent*> (anEvent);
+    Display* connection = asDisplay (display);
+
+    // As GTK: a window manager's WM_TAKE_FOCUS, and the focus given to the top-level window from
+    // outside it, move it on to the focus window. Focus that comes back to the top-level window
+    // from a window inside it stays there.
+    const bool takeFocus = event.type == ClientMessage && event.xclient.window == window
+                        && event.xclient.message_type == XInternAtom (connection, "WM_PROTOCOLS", False)
+                        && (Atom) event.xclient.data.l[0] == XInternAtom (connection, "WM_TAKE_FOCUS", False);
+    const bool focusedFromOutside = event.type == FocusIn && event.xfocus.window == window
+                                 && event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer;
+
+    if (! takeFocus && ! focusedFromOutside)
+        return;
+
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus (connection, &focused, &revertTo);
+
+    if (takeFocus || focused == window)
+        XSetInputFocus (connection, focusProxy, RevertToParent, takeFocus ? (Time) event.xclient.data.l[1] : CurrentTime);
+}
+
 void X11EditorWindow::pumpEvents()
 {
     if (display == nullptr)
@@ -201,17 +229,8 @@ void X11EditorWindow::pumpEvents()
         if (event.type == KeyPress)
             keys.push_back (XLookupKeysym (&event.xkey, 0));
 
-        // A GTK host hands the focus its top-level window gets (from a window manager, or back
-        // from a window inside it) on to its focus window.
-        if (event.type == FocusIn && focusProxy != 0 && event.xfocus.window == window)
-        {
-            Window focused = 0;
-            int revertTo = 0;
-            XGetInputFocus (asDisplay (display), &focused, &revertTo);
-
-            if (focused == window)
-                XSetInputFocus (asDisplay (display), focusProxy, RevertToParent, CurrentTime);
-        }
+        if (focusProxy != 0)
+            keepFocusBeside (&event);
     }
 
     XFlush (asDisplay (display));

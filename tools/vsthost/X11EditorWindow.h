@@ -82,6 +82,7 @@ public:
 
 private:
     unsigned long firstChild() const;
+    void keepFocusBeside (void* event);
     std::vector<unsigned long> childWindows() const;
 
     void* display = nullptr;
