@@ -35,14 +35,17 @@ constexpr int largestUselessBankFile = 9;
 }
 
 FileMan::FileMan() = default;
-FileMan::~FileMan() = default;
+FileMan::~FileMan()
+{
+    closeFileDialogs();
+}
 
 void FileMan::browseForFileToOpen (int kind, std::function<void (bool confirmed)> confirmed)
 {
     setFileType (kind);
     juce::Component::SafePointer<FileMan> stillThere (this);
 
-    launchFileDialog (dialogTitle, filterText(), false, [stillThere, confirmed = std::move (confirmed)] (const juce::File& file)
+    showFileDialog (dialogTitle, filterText(), false, [stillThere, confirmed = std::move (confirmed)] (const juce::File& file)
     {
         if (stillThere == nullptr)
             return;
@@ -55,25 +58,53 @@ void FileMan::browseForFileToOpen (int kind, std::function<void (bool confirmed)
     });
 }
 
-void FileMan::launchFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
-                                std::function<void (const juce::File& file)> chosen)
+void FileMan::showFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
+                              std::function<void (const juce::File& file)> chosen)
 {
-    // The dialog keeps itself alive through its own callback, so that it outlives whoever opened
-    // it; it is let go by a later message, once the framework has finished with it.
-    auto dialog = std::make_shared<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                       patterns);
+    // One dialog at a time: an open one goes without an answer.
+    if (dialog != nullptr && ! dialog->isOpen())
+        retireAnsweredDialog();
+    else
+        dialog.reset();
 
-    const int flags = juce::FileBrowserComponent::canSelectFiles
-                    | (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                 : juce::FileBrowserComponent::openMode);
+    juce::Component::SafePointer<FileMan> stillThere (this);
 
-    dialog->launchAsync (flags, [keepAlive = dialog, chosen = std::move (chosen)] (const juce::FileChooser& done) mutable
+    dialog = std::make_unique<FileDialog> (title, patterns, forSaving, dialogHolds.getComponent(),
+                                           [stillThere, chosen = std::move (chosen)] (const juce::File& file)
     {
-        if (chosen)
-            chosen (done.getResult());
+        if (stillThere == nullptr)
+            return;
 
-        juce::MessageManager::callAsync ([finished = std::move (keepAlive)] {});
+        stillThere->retireAnsweredDialog();
+
+        if (chosen)
+            chosen (file);
     });
+}
+
+void FileMan::retireAnsweredDialog()
+{
+    if (dialog == nullptr || dialog->isOpen())
+        return;
+
+    answered.push_back (std::move (dialog));
+
+    juce::MessageManager::callAsync ([stillThere = juce::Component::SafePointer<FileMan> (this)]
+    {
+        if (stillThere != nullptr)
+            stillThere->answered.clear();
+    });
+}
+
+void FileMan::closeFileDialogs()
+{
+    dialog.reset();
+    answered.clear();
+}
+
+FileDialog* FileMan::openDialog() const
+{
+    return dialog != nullptr && dialog->isOpen() ? dialog.get() : nullptr;
 }
 
 void FileMan::setFileType (int kind)

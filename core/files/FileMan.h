@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "DSI_Program.h"
+#include "FileDialog.h"
 
 /** The editor's file reader: the dialog kinds with their titles and patterns, and the readers
     for program and bank files. The editor asks for the file itself, with a dialog that does not
@@ -34,11 +36,18 @@ public:
         and gives false. Nothing is called once this reader is gone. */
     void browseForFileToOpen (int kind, std::function<void (bool confirmed)> confirmed);
 
-    /** The platform's file dialog for a file to read or, `forSaving`, to write (asking before it
-        replaces one); returns at once. The dialog keeps itself alive until it has closed, so it
-        may outlive whoever opened it; `chosen` gets the file, or File() when cancelled. */
-    static void launchFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
-                                  std::function<void (const juce::File& file)> chosen);
+    /** The file dialog (FileDialog) for a file to read or, `forSaving`, to write (asking before
+        it replaces one); returns at once. The dialog is this reader's: it closes, with every
+        window it opened, when this reader goes (or when the next dialog opens), and `chosen`
+        is then never called. Otherwise `chosen` gets the file, or File() when cancelled. */
+    void showFileDialog (const juce::String& title, const juce::String& patterns, bool forSaving,
+                         std::function<void (const juce::File& file)> chosen);
+
+    /** Closes and destroys the open dialog and its windows at once, without an answer. */
+    void closeFileDialogs();
+
+    /** The open dialog, null when none is open. For tests. */
+    FileDialog* openDialog() const;
 
     /** Reads `chosenFile` as a single-program file. `sysExBytes` is emptied first, so it never
         holds the message of an earlier file once another was chosen; a failed read leaves
@@ -57,7 +66,17 @@ public:
     juce::Array<juce::uint8> fileBytes;
     juce::Array<juce::uint8> sysExBytes;
     std::unique_ptr<DSI_Program> loadedProgram;
+    /** The component a dialog holds while it is open (the editor's): a click there brings the
+        dialog to the front. Null: the dialog holds nothing. */
+    juce::Component::SafePointer<juce::Component> dialogHolds;
 
 private:
+    void retireAnsweredDialog();
+
+    std::unique_ptr<FileDialog> dialog;
+    // Dialogs that have answered, hidden; destroyed by a later message or with this reader
+    // (one may still be inside the click that closed it).
+    std::vector<std::unique_ptr<FileDialog>> answered;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
 };

@@ -8,3 +8,9 @@ MenuLookAndFeel::MenuLookAndFeel()
     for (const auto& colour : ParDes::menuColours)
         setColour (colour.colourId, juce::Colour (colour.argb));
 }
+
+void MenuLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+{
+    QuorixLookAndFeel::preparePopupMenuWindow (newWindow);
+    menuWindows.add (&newWindow);
+}

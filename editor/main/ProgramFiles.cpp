@@ -18,6 +18,8 @@ ProgramFiles::ProgramFiles (juce::Component& ownerComponent, MidiCntrState& cont
       owner (ownerComponent),
       state (controller)
 {
+    // A dialog holds the component that opened it: the editor's pages take no clicks meanwhile.
+    fileMan.dialogHolds = &owner;
 }
 
 void ProgramFiles::openFileDialog (int kind, FileChoice chosen)
@@ -33,7 +35,7 @@ void ProgramFiles::openFileDialog (int kind, FileChoice chosen)
     }
 
     fileMan.setFileType (kind);
-    GuardedFileDialog::open (owner, fileMan.dialogTitle, fileMan.filterText(), true, std::move (chosen));
+    GuardedFileDialog::open (fileMan, owner, fileMan.dialogTitle, fileMan.filterText(), true, std::move (chosen));
 }
 
 void ProgramFiles::chooseFile (int kind, FileChoice chosen)

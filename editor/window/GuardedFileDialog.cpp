@@ -13,8 +13,8 @@ GuardedFileDialog::Chosen GuardedFileDialog::guard (juce::Component& owner, Chos
     };
 }
 
-void GuardedFileDialog::open (juce::Component& owner, const juce::String& title, const juce::String& patterns,
-                              bool forSaving, Chosen chosen)
+void GuardedFileDialog::open (FileMan& files, juce::Component& owner, const juce::String& title,
+                              const juce::String& patterns, bool forSaving, Chosen chosen)
 {
-    FileMan::launchFileDialog (title, patterns, forSaving, guard (owner, std::move (chosen)));
+    files.showFileDialog (title, patterns, forSaving, guard (owner, std::move (chosen)));
 }

@@ -11,8 +11,9 @@ class PuxCont;
     open; the choice made after that is dropped and nothing of the closed editor is touched.
 
     A menu shown below a target closes by itself once the target is gone. Its colours are the
-    editor's menu colours. While it is open it has the keyboard (MenuKeyboard). Message thread
-    only. */
+    editor's menu colours. While it is open it has the keyboard (MenuKeyboard). When it closes
+    the editor is repainted at once. Message thread only; the open menus are listed for
+    closeMenusIn. */
 class GuardedMenu
 {
 public:
@@ -34,4 +35,12 @@ public:
         goes to `chosen` only while the control still exists (its page owns it, so the page
         does too). */
     static void showValueMenu (PuxCont& control, std::function<void (int value)> chosen);
+
+    /** Closes every open menu that a component inside `editor` opened (or one whose opener is
+        gone) and takes its windows off the screen at once; its choice is dropped. For the
+        editor as it closes: nothing of its menus is left to paint later. */
+    static void closeMenusIn (juce::Component& editor);
+
+    /** How many menus are open now. */
+    static int openMenuCount();
 };

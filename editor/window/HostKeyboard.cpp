@@ -8,6 +8,7 @@
 #include "WindowsApi.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -102,29 +103,107 @@ std::uintptr_t focusedWindow()
     return (std::uintptr_t) focus;
 }
 
-/** Gives the focus back to `previous` when that is sure to exist (PointerRoot, or a window that
-    holds the editor's); else to the window the editor lies in. A request naming a window that
-    has gone would end in an X error, which a host without an error handler of its own dies of. */
+struct TreeNode
+{
+    ::Window parent = 0;
+    std::vector<::Window> children;
+    bool found = false;
+};
+
+/** The window's parent and children; `found` false when the server does not know it. */
+TreeNode queryTree (::Window window)
+{
+    TreeNode node;
+    ::Window root = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    const XLock lock;
+
+    if (X11Symbols::getInstance()->xQueryTree (display(), window, &root, &node.parent, &children, &count) == 0)
+        return node;
+
+    node.found = true;
+
+    if (children != nullptr)
+    {
+        node.children.assign (children, children + count);
+        X11Symbols::getInstance()->xFree (children);
+    }
+
+    return node;
+}
+
+/** The top-level window (a child of the root, a window manager's frame where there is one)
+    that holds `window`; 0 when it cannot be found. */
+::Window topLevelOf (::Window window)
+{
+    const ::Window root = X11Symbols::getInstance()->xDefaultRootWindow (display());
+
+    // A handful of levels in any host; the bound only stops a tree that changes under the walk.
+    for (int depth = 0; depth < 64 && window != 0; ++depth)
+    {
+        const auto node = queryTree (window);
+
+        if (! node.found)
+            return 0;
+
+        if (node.parent == root)
+            return window;
+
+        window = node.parent;
+    }
+
+    return 0;
+}
+
+/** Whether `wanted` is `top` or lies in it. Searched from the top down, through windows known
+    to exist: a request naming a window that has gone would end in an X error, which a host
+    without an error handler of its own dies of. */
+bool liesIn (::Window top, ::Window wanted)
+{
+    std::vector<::Window> pending { top };
+
+    // A host's top-level window holds some dozens of windows; the bound keeps a pathological
+    // tree from stalling the message thread.
+    for (int visited = 0; ! pending.empty() && visited < 4096; ++visited)
+    {
+        const ::Window window = pending.back();
+        pending.pop_back();
+
+        if (window == wanted)
+            return true;
+
+        const auto node = queryTree (window);
+        pending.insert (pending.end(), node.children.begin(), node.children.end());
+    }
+
+    return false;
+}
+
+/** Where the focus goes back to: `previous` when that still exists in the editor's top-level
+    window (a host's own window, or the small focus window some toolkits keep beside the
+    editor), or PointerRoot; else the window the editor lies in, the best guess left. */
+::Window returnTarget (::Window editorWindow, std::uintptr_t previous)
+{
+    const ::Window wanted = (::Window) previous;
+
+    if (wanted == PointerRoot)
+        return wanted;
+
+    if (wanted != None && wanted != editorWindow)
+        if (const ::Window top = topLevelOf (editorWindow); top != 0 && liesIn (top, wanted))
+            return wanted;
+
+    const auto node = queryTree (editorWindow);
+    return node.found ? node.parent : None;
+}
+
 void returnFocus (::Window editorWindow, std::uintptr_t previous)
 {
-    auto* system = juce::XWindowSystem::getInstance();
-    ::Window target = (::Window) previous;
+    const ::Window target = returnTarget (editorWindow, previous);
 
-    if (target != PointerRoot && (target == editorWindow || ! system->isParentWindowOf (target, editorWindow)))
-    {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        const XLock lock;
-
-        if (X11Symbols::getInstance()->xQueryTree (display(), editorWindow, &root, &parent, &children, &count) == 0)
-            return;
-
-        if (children != nullptr)
-            X11Symbols::getInstance()->xFree (children);
-
-        target = parent;
-    }
+    if (target == None)
+        return;
 
     const XLock lock;
     X11Symbols::getInstance()->xSetInputFocus (display(), target, RevertToParent, CurrentTime);
@@ -134,6 +213,23 @@ void returnFocus (::Window editorWindow, std::uintptr_t previous)
 std::uintptr_t focusedWindow()
 {
     return (std::uintptr_t) GetFocus();
+}
+
+/** Back to the window that had the focus while it still exists in the editor's top-level
+    window; else to the window the editor lies in. */
+void returnFocus (HWND editorWindow, std::uintptr_t previousFocus)
+{
+    const auto previous = (HWND) previousFocus;
+    const HWND top = GetAncestor (editorWindow, GA_ROOT);
+
+    if (previous != nullptr && previous != editorWindow && IsWindow (previous) && GetAncestor (previous, GA_ROOT) == top)
+    {
+        SetFocus (previous);
+        return;
+    }
+
+    if (const HWND parent = GetParent (editorWindow))
+        SetFocus (parent);
 }
 #endif
 }
@@ -229,10 +325,8 @@ HostKeyboard::Loan::~Loan()
     if (stillHeld)
         returnFocus (windowOf (*peer), previousFocus);
    #elif JUCE_WINDOWS
-    const auto previous = (HWND) previousFocus;
-
-    if (stillHeld && previous != nullptr && IsWindow (previous))
-        SetFocus (previous);
+    if (stillHeld)
+        returnFocus ((HWND) peer->getNativeHandle(), previousFocus);
    #else
     juce::ignoreUnused (stillHeld);
    #endif

@@ -1,5 +1,6 @@
 #include "QuorixAudioProcessorEditor.h"
 
+#include "GuardedMenu.h"
 #include "HostKeyboard.h"
 #include "KeyboardFocusPolicy.h"
 #include "MainComp.h"
@@ -34,6 +35,13 @@ QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& ow
 QuorixAudioProcessorEditor::~QuorixAudioProcessorEditor()
 {
     processor.removeChangeListener (this);
+
+    // The windows the editor opened go first, while everything they might reach still exists.
+    GuardedMenu::closeMenusIn (*this);
+
+    if (mainComp != nullptr)
+        mainComp->files.fileMan.closeFileDialogs();
+
     mainComp.reset();
     resizeCorner.reset();
     processor.endOpenGestures();

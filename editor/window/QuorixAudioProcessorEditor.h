@@ -6,6 +6,7 @@
 
 #include "EditorSizeConstrainer.h"
 #include "QuorixLookAndFeel.h"
+#include "WindowEventCatchUp.h"
 
 class MainComp;
 class QuorixAudioProcessor;
@@ -15,7 +16,10 @@ class QuorixAudioProcessor;
     (the corner, the host, or the size remembered from an earlier window). Its size lives on in
     the processor, so the next window of the same instance opens as this one was left. It also
     shows the host's program changes in the host-program dialog while that dialog is open.
-    Message thread only. */
+
+    Every window the editor opens (file dialogs and their questions, menus) closes with it, at
+    once: nothing of the editor is left for a later message, which a host that closes the editor
+    and then unloads the plug-in would meet on the framework's own thread. Message thread only. */
 class QuorixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener
 {
@@ -43,6 +47,7 @@ public:
     juce::TooltipWindow tooltipWindow { nullptr, tooltipDelayMs };
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    WindowEventCatchUp windowEvents;
 
 private:
     juce::Array<juce::uint8> takeHostNotices();

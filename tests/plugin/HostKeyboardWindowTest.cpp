@@ -53,7 +53,7 @@ protected:
 
         input = std::make_unique<ServerInput>();
         ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
-        ASSERT_TRUE (hosted.open ("host keyboard test"));
+        ASSERT_TRUE (hosted.open ("host keyboard test", 0, 0, focusKeeping()));
         ASSERT_EQ (hosted.size.width, 1191);
         ASSERT_EQ (hosted.size.height, 700);
         ASSERT_TRUE (host().openEditor (hosted.window.nativeHandle()));
@@ -69,10 +69,11 @@ protected:
         })) << "the host's window is not at the top left corner";
 
         hosted.window.takeFocus();
-        ASSERT_EQ (input->focusedWindow(), hostWindow());
+        ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostFocus(); }));
     }
 
     virtual bool withWindowManager() const { return false; }
+    virtual X11EditorWindow::FocusKeeping focusKeeping() const { return X11EditorWindow::FocusKeeping::onWindow; }
 
     void TearDown() override
     {
@@ -86,6 +87,8 @@ protected:
 
     VstHost& host() { return *hosted.host; }
     unsigned long hostWindow() const { return hosted.window.windowId(); }
+    /** The window the host keeps its keys on: its own, or one beside the editor. */
+    unsigned long hostFocus() const { return hosted.window.focusWindow(); }
 
     void settle (int rounds = settleRounds)
     {
@@ -193,7 +196,7 @@ protected:
     void expectTheHostKeepsItsKeys (const std::string& after)
     {
         settle();
-        EXPECT_EQ (input->focusedWindow(), hostWindow()) << after << ": the editor took the input focus";
+        EXPECT_EQ (input->focusedWindow(), hostFocus()) << after << ": the host's focus window lost the input focus";
 
         for (const unsigned long key : { (unsigned long) XK_space, (unsigned long) XK_Return })
         {
@@ -205,6 +208,7 @@ protected:
 
         // Each step starts as a host leaves it: its own window focused.
         hosted.window.takeFocus();
+        idleUntil ([&] { return input->focusedWindow() == hostFocus(); });
     }
 
     /** The menu that clicking `opener` opens: the largest new top-level window with room for a
@@ -310,7 +314,7 @@ TEST_F (HostKeepsKeyboard, AClickOnAnyKindOfControlLeavesTheKeysWithTheHost)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
-        ASSERT_EQ (input->focusedWindow(), hostWindow());
+        ASSERT_EQ (input->focusedWindow(), hostFocus());
         step.act();
         expectTheHostKeepsItsKeys (std::string ("after a click on ") + step.what);
     }
@@ -322,7 +326,7 @@ TEST_F (HostKeepsKeyboard, TheRenameBoxTakesTheKeysWhileItIsOpenAndGivesThemBack
     expectTheHostKeepsItsKeys ("opening the write page");
 
     clickAt (writeDisplayName);
-    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostWindow(); })) << "the rename box took no keys";
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostFocus(); })) << "the rename box took no keys";
     EXPECT_TRUE (input->isInside (input->focusedWindow(), hostWindow())) << "the keys went outside the editor";
 
     const auto keysBefore = hosted.window.keysReceived().size();
@@ -334,7 +338,7 @@ TEST_F (HostKeepsKeyboard, TheRenameBoxTakesTheKeysWhileItIsOpenAndGivesThemBack
     EXPECT_EQ (hosted.window.keysReceived().size(), keysBefore) << "the host got what was typed into the box";
 
     clickAt (renameOk);
-    EXPECT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostWindow(); })) << "the box kept the keys after it closed";
+    EXPECT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostFocus(); })) << "the box kept the keys after it closed";
     expectTheHostKeepsItsKeys ("closing the rename box");
 
     // The name typed into the box is the written program's: stored with the edit buffer, it is
@@ -446,14 +450,14 @@ TEST_P (RenameKeys, TheKeyClosesTheBox)
     clickAt (writeButton);
     hosted.window.takeFocus();
     clickAt (writeDisplayName);
-    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostWindow(); })) << "the rename box took no keys";
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostFocus(); })) << "the rename box took no keys";
 
     const auto keysBefore = hosted.window.keysReceived().size();
 
     for (const unsigned long key : { (unsigned long) XK_k, (unsigned long) XK_q, (unsigned long) XK_7, (unsigned long) XK_z, row.key })
         input->typeKey (key);
 
-    EXPECT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostWindow(); })) << "the box stayed open";
+    EXPECT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostFocus(); })) << "the box stayed open";
     EXPECT_EQ (hosted.window.keysReceived().size(), keysBefore) << "the host got what was typed into the box";
     expectTheHostKeepsItsKeys ("the key closed the rename box");
 
@@ -510,7 +514,7 @@ TEST_P (MenuLeftOpen, ClosesWhenTheUserTurnsToAnotherApplication)
     else
         hosted.window.takeFocus();
 
-    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostWindow(); }));
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostFocus(); }));
 
     const auto menu = openMenuAt (glideModeBox);
     ASSERT_NE (menu, 0u) << "no menu opened";
@@ -554,6 +558,119 @@ INSTANTIATE_TEST_SUITE_P (Desktops, MenuLeftOpen, ::testing::Values (
     TurnAwayRow { "WithAWindowManager", true },
     TurnAwayRow { "WithoutOne", false }),
     [] (const ::testing::TestParamInfo<TurnAwayRow>& row) { return std::string (row.param.name); });
+
+//==============================================================================
+// A host may hide its plug-in window without closing the editor, and stop running the editor
+// meanwhile (Carla does at Escape). A menu left open then closes, without a choice, the next
+// time the editor runs: the window the menu lent the keyboard to lost the focus as it was hidden.
+TEST_F (HostKeepsKeyboard, AMenuLeftOpenWhileTheHostHidesItsWindowClosesWhenTheEditorRunsAgain)
+{
+    const int glide = parameterCalled ("Glide Mode");
+    ASSERT_GE (glide, 0);
+    const auto glideBefore = host().parameterDisplay (glide);
+
+    const auto menu = openMenuAt (glideModeBox);
+    ASSERT_NE (menu, 0u) << "no menu opened";
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostFocus(); })) << "the menu took no keys";
+
+    // Hidden with no idle calls, as the host stops them, and shown again.
+    hosted.window.setShown (false);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    hosted.window.setShown (true);
+
+    EXPECT_TRUE (idleUntil ([&] { return ! isShown (menu); })) << "the menu stayed open after the host showed its window again";
+    EXPECT_EQ (host().parameterDisplay (glide), glideBefore);
+}
+
+//==============================================================================
+// A host that keeps its focus on a small window beside the editor (GTK hosts do: a 1 x 1 focus
+// window in the plug-in's top-level window, a sibling of the window the editor lies in) has its
+// keys again after a menu or the rename box closed, however it closed: the focus goes back to
+// that window, not to the window the editor lies in, which takes no keys. With a window manager
+// and without one.
+struct FocusBesideRow
+{
+    const char* name;
+    enum Closing { valueMenuReturn, valueMenuEscape, valueMenuClick, renameReturn, renameEscape } closing;
+    bool windowManager;
+};
+
+class HostFocusBesideEditor : public HostKeepsKeyboard, public ::testing::WithParamInterface<FocusBesideRow>
+{
+protected:
+    bool withWindowManager() const override { return GetParam().windowManager; }
+    X11EditorWindow::FocusKeeping focusKeeping() const override { return X11EditorWindow::FocusKeeping::besideEditor; }
+
+    void closeValueMenuBy (std::vector<unsigned long> keys)
+    {
+        const auto menu = openMenuAt (glideModeBox);
+        ASSERT_NE (menu, 0u) << "no menu opened";
+        ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostFocus(); })) << "the menu took no keys";
+
+        for (auto key : keys)
+        {
+            input->typeKey (key);
+            settle (5);
+        }
+
+        EXPECT_TRUE (idleUntil ([&] { return ! isShown (menu); })) << "the keys did not close the menu";
+    }
+
+    void closeRenameBoxBy (unsigned long key)
+    {
+        clickAt (writeButton);
+        hosted.window.takeFocus();
+        ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostFocus(); }));
+        clickAt (writeDisplayName);
+        ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() != hostFocus(); })) << "the rename box took no keys";
+
+        input->typeKey (XK_k);
+        input->typeKey (key);
+        EXPECT_TRUE (idleUntil ([&] { return ! input->isInside (input->focusedWindow(), hosted.window.editorParent()); }))
+            << "the box kept the keys";
+    }
+};
+
+TEST_P (HostFocusBesideEditor, TheHostsFocusWindowHasTheKeysAgain)
+{
+    ASSERT_NE (hostFocus(), hostWindow());
+
+    // A window manager makes the host's window the active one at the first click into it (and
+    // the host moves the focus on to its focus window); later clicks leave the focus alone.
+    if (GetParam().windowManager)
+        clickAt (panelLogo);
+
+    ASSERT_TRUE (idleUntil ([&] { return input->focusedWindow() == hostFocus(); }));
+
+    switch (GetParam().closing)
+    {
+        case FocusBesideRow::valueMenuReturn: closeValueMenuBy ({ XK_Down, XK_Return }); break;
+        case FocusBesideRow::valueMenuEscape: closeValueMenuBy ({ XK_Down, XK_Escape }); break;
+        case FocusBesideRow::valueMenuClick: chooseFirstItemOfMenuAt (glideModeBox); break;
+        case FocusBesideRow::renameReturn: closeRenameBoxBy (XK_Return); break;
+        case FocusBesideRow::renameEscape: closeRenameBoxBy (XK_Escape); break;
+    }
+
+    settle();
+    EXPECT_EQ (input->focusedWindow(), hostFocus()) << "the focus went to " << input->focusedWindow();
+
+    const auto before = hosted.window.keysReceived().size();
+    input->typeKey (XK_space);
+    EXPECT_TRUE (idleUntil ([&] { return hosted.window.keysReceived().size() > before; })) << "Space did not reach the host";
+}
+
+INSTANTIATE_TEST_SUITE_P (Closings, HostFocusBesideEditor, ::testing::Values (
+    FocusBesideRow { "ValueMenuReturn", FocusBesideRow::valueMenuReturn, false },
+    FocusBesideRow { "ValueMenuEscape", FocusBesideRow::valueMenuEscape, false },
+    FocusBesideRow { "ValueMenuClick", FocusBesideRow::valueMenuClick, false },
+    FocusBesideRow { "RenameReturn", FocusBesideRow::renameReturn, false },
+    FocusBesideRow { "RenameEscape", FocusBesideRow::renameEscape, false },
+    FocusBesideRow { "ValueMenuReturnWithAWindowManager", FocusBesideRow::valueMenuReturn, true },
+    FocusBesideRow { "ValueMenuEscapeWithAWindowManager", FocusBesideRow::valueMenuEscape, true },
+    FocusBesideRow { "ValueMenuClickWithAWindowManager", FocusBesideRow::valueMenuClick, true },
+    FocusBesideRow { "RenameReturnWithAWindowManager", FocusBesideRow::renameReturn, true },
+    FocusBesideRow { "RenameEscapeWithAWindowManager", FocusBesideRow::renameEscape, true }),
+    [] (const ::testing::TestParamInfo<FocusBesideRow>& row) { return std::string (row.param.name); });
 }
 
 #endif

@@ -75,8 +75,10 @@ void EditorScreen::idle (VstHost& host, X11EditorWindow& window, int rounds)
    #if defined(__linux__)
     for (int i = 0; i < rounds; ++i)
     {
-        host.idleEditor();
+        // The host first handles its own window's events, then idles the plug-in, as GTK's
+        // main loop puts window events before its timers.
         window.pumpEvents();
+        host.idleEditor();
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
    #else

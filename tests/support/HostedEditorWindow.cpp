@@ -22,7 +22,7 @@ bool HostedEditorWindow::prepareDisplay()
     return X11EditorWindow::displayAvailable();
 }
 
-bool HostedEditorWindow::open (const char* title, int width, int height)
+bool HostedEditorWindow::open (const char* title, int width, int height, X11EditorWindow::FocusKeeping keeping)
 {
     host = openPlugin();
 
@@ -35,7 +35,7 @@ bool HostedEditorWindow::open (const char* title, int width, int height)
         return false;
     }
 
-    if (! window.create (width > 0 ? width : size.width, height > 0 ? height : size.height, title))
+    if (! window.create (width > 0 ? width : size.width, height > 0 ? height : size.height, title, keeping))
     {
         ADD_FAILURE() << "no window for the editor";
         return false;

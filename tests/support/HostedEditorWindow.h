@@ -20,8 +20,9 @@ public:
 
     /** Opens the plug-in, reads its editor's size and creates a window of `width` by `height`,
         or of the editor's size when they are 0. False, with a failure added for the step that
-        failed, when any step fails. */
-    bool open (const char* title, int width = 0, int height = 0);
+        failed, when any step fails. `keeping`: where the host keeps its input focus. */
+    bool open (const char* title, int width = 0, int height = 0,
+               X11EditorWindow::FocusKeeping keeping = X11EditorWindow::FocusKeeping::onWindow);
 
     std::unique_ptr<VstHost> host;
     EditorSize size;

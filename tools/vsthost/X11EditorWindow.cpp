@@ -88,7 +88,7 @@ X11EditorWindow::~X11EditorWindow()
     destroy();
 }
 
-bool X11EditorWindow::create (int width, int height, const std::string& title)
+bool X11EditorWindow::create (int width, int height, const std::string& title, FocusKeeping keeping)
 {
     destroy();
     prepareXlib();
@@ -102,7 +102,30 @@ bool X11EditorWindow::create (int width, int height, const std::string& title)
                                                 (unsigned) width, (unsigned) height, 0,
                                                 BlackPixel (connection, screen), BlackPixel (connection, screen));
     XStoreName (connection, created, title.c_str());
-    XSelectInput (connection, created, StructureNotifyMask | ExposureMask | KeyPressMask);
+    XSelectInput (connection, created, StructureNotifyMask | ExposureMask | KeyPressMask | FocusChangeMask);
+
+    wrapper = 0;
+    focusProxy = 0;
+
+    if (keeping == FocusKeeping::besideEditor)
+    {
+        // As GTK's plug-in windows: the editor goes into a child that takes no keys, and the
+        // keys go to a tiny window beside it, just off the visible area.
+        wrapper = XCreateSimpleWindow (connection, created, 0, 0, (unsigned) width, (unsigned) height, 0,
+                                       BlackPixel (connection, screen), BlackPixel (connection, screen));
+        XSelectInput (connection, wrapper, StructureNotifyMask);
+        XMapWindow (connection, wrapper);
+
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = KeyPressMask | KeyReleaseMask | FocusChangeMask;
+        focusProxy = XCreateWindow (connection, created, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                    CWEventMask, &attributes);
+        XMapWindow (connection, focusProxy);
+
+        Atom takeFocus = XInternAtom (connection, "WM_TAKE_FOCUS", False);
+        XSetWMProtocols (connection, created, &takeFocus, 1);
+    }
+
     XMapWindow (connection, created);
     XSync (connection, False);
 
@@ -124,11 +147,13 @@ void X11EditorWindow::destroy()
     XCloseDisplay (asDisplay (display));
     display = nullptr;
     window = 0;
+    wrapper = 0;
+    focusProxy = 0;
 }
 
 void* X11EditorWindow::nativeHandle() const
 {
-    return reinterpret_cast<void*> (static_cast<std::uintptr_t> (window));
+    return reinterpret_cast<void*> (static_cast<std::uintptr_t> (editorParent()));
 }
 
 void X11EditorWindow::resize (int width, int height)
@@ -137,6 +162,10 @@ void X11EditorWindow::resize (int width, int height)
         return;
 
     XResizeWindow (asDisplay (display), window, (unsigned) width, (unsigned) height);
+
+    if (wrapper != 0)
+        XResizeWindow (asDisplay (display), wrapper, (unsigned) width, (unsigned) height);
+
     XSync (asDisplay (display), False);
 }
 
@@ -147,6 +176,44 @@ void X11EditorWindow::moveTo (int x, int y)
 
     XMoveWindow (asDisplay (display), window, x, y);
     XSync (asDisplay (display), False);
+}
+
+void X11EditorWindow::setShown (bool shown)
+{
+    if (display == nullptr)
+        return;
+
+    if (shown)
+        XMapWindow (asDisplay (display), window);
+    else
+        XUnmapWindow (asDisplay (display), window);
+
+    XSync (asDisplay (display), False);
+}
+
+void X11EditorWindow::keepFocusBeside (void* anEvent)
+{
+    const XEvent& event = *static_cast<XEvent*> (anEvent);
+    Display* connection = asDisplay (display);
+
+    // As GTK: a window manager's WM_TAKE_FOCUS, and the focus given to the top-level window from
+    // outside it, move it on to the focus window. Focus that comes back to the top-level window
+    // from a window inside it stays there.
+    const bool takeFocus = event.type == ClientMessage && event.xclient.window == window
+                        && event.xclient.message_type == XInternAtom (connection, "WM_PROTOCOLS", False)
+                        && (Atom) event.xclient.data.l[0] == XInternAtom (connection, "WM_TAKE_FOCUS", False);
+    const bool focusedFromOutside = event.type == FocusIn && event.xfocus.window == window
+                                 && event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer;
+
+    if (! takeFocus && ! focusedFromOutside)
+        return;
+
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus (connection, &focused, &revertTo);
+
+    if (takeFocus || focused == window)
+        XSetInputFocus (connection, focusProxy, RevertToParent, takeFocus ? (Time) event.xclient.data.l[1] : CurrentTime);
 }
 
 void X11EditorWindow::pumpEvents()
@@ -161,6 +228,9 @@ void X11EditorWindow::pumpEvents()
 
         if (event.type == KeyPress)
             keys.push_back (XLookupKeysym (&event.xkey, 0));
+
+        if (focusProxy != 0)
+            keepFocusBeside (&event);
     }
 
     XFlush (asDisplay (display));
@@ -171,7 +241,7 @@ void X11EditorWindow::takeFocus()
     if (display == nullptr)
         return;
 
-    XSetInputFocus (asDisplay (display), window, RevertToParent, CurrentTime);
+    XSetInputFocus (asDisplay (display), focusWindow(), RevertToParent, CurrentTime);
     XSync (asDisplay (display), False);
 }
 
@@ -197,7 +267,7 @@ std::vector<unsigned long> X11EditorWindow::childWindows() const
     Window* children = nullptr;
     unsigned int count = 0;
 
-    if (XQueryTree (asDisplay (display), window, &root, &parent, &children, &count) == 0)
+    if (XQueryTree (asDisplay (display), editorParent(), &root, &parent, &children, &count) == 0)
         return {};
 
     std::vector<unsigned long> found;

@@ -18,6 +18,17 @@ public:
     /** The width of the default screen in pixels, 0 without a display. */
     static int screenWidth();
 
+    /** Where the host keeps the input focus while the user works in its window: on the window
+        itself, or on a 1 x 1 window beside the editor's, as GTK hosts do (a focus window that
+        is a child of the top-level window, a sibling of the window the editor is embedded in,
+        which takes no keys). In that mode the host moves the focus on to its focus window
+        whenever its top-level window gets it (from a window manager, say). */
+    enum class FocusKeeping
+    {
+        onWindow,
+        besideEditor
+    };
+
     X11EditorWindow() = default;
     ~X11EditorWindow();
 
@@ -25,25 +36,35 @@ public:
     X11EditorWindow& operator= (const X11EditorWindow&) = delete;
 
     /** Opens the display and maps a top-level window of the given size. */
-    bool create (int width, int height, const std::string& title);
+    bool create (int width, int height, const std::string& title, FocusKeeping keeping = FocusKeeping::onWindow);
     void destroy();
 
-    /** The window id, to hand to effEditOpen. */
+    /** The top-level window's id. */
     unsigned long windowId() const { return window; }
+    /** The window the editor is embedded in, to hand to effEditOpen: the top-level window, or
+        with the focus kept beside the editor a child of it that fills it. */
+    unsigned long editorParent() const { return wrapper != 0 ? wrapper : window; }
+    /** The window that holds the host's input focus while the user works in it. */
+    unsigned long focusWindow() const { return focusProxy != 0 ? focusProxy : window; }
     void* nativeHandle() const;
 
     void resize (int width, int height);
     /** Moves the window's top left corner to (x, y) on the screen (a window manager may place
         its frame there instead). */
     void moveTo (int x, int y);
+    /** Hides (unmaps) or shows (maps) the window with the editor in it, as a host does that
+        hides its plug-in window without closing the editor. */
+    void setShown (bool shown);
+
     /** Handles the events queued for this window's connection and flushes it. */
     void pumpEvents();
 
-    /** Gives this window the input focus, as a host's window has it while the user works in it. */
+    /** Gives this window (its focus window) the input focus, as a host's window has it while the
+        user works in it. */
     void takeFocus();
 
-    /** The keys (X keysyms) pressed while this window had them, in order, as pumpEvents found
-        them: what the host would have acted on. */
+    /** The keys (X keysyms) pressed while this window or its focus window had them, in order,
+        as pumpEvents found them: what the host would have acted on. */
     const std::vector<unsigned long>& keysReceived() const { return keys; }
 
     /** How many windows are embedded directly in this one. */
@@ -61,9 +82,12 @@ public:
 
 private:
     unsigned long firstChild() const;
+    void keepFocusBeside (void* event);
     std::vector<unsigned long> childWindows() const;
 
     void* display = nullptr;
     unsigned long window = 0;
+    unsigned long wrapper = 0;
+    unsigned long focusProxy = 0;
     std::vector<unsigned long> keys;
 };

@@ -219,10 +219,22 @@ TEST_F (EditorCloseGuardTest, WithTheEditorOpenTheSameKeysDoChooseFromTheMenu)
 //==================================================================================================
 // File dialogs
 
-/** The framework's own dialog box that is modal now, or null. */
+/** The framework's dialog box shown on the desktop now, or null. */
+juce::FileChooserDialogBox* openDialogBox()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); dialog != nullptr && dialog->isVisible())
+            return dialog;
+
+    return nullptr;
+}
+
+/** The file browser of the dialog box shown now, or null. */
 juce::FileBrowserComponent* browserOfModalDialog()
 {
-    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    auto* dialog = openDialogBox();
 
     if (dialog == nullptr)
         return nullptr;
@@ -240,6 +252,26 @@ juce::FileBrowserComponent* browserOfModalDialog()
     };
 
     return find (*dialog);
+}
+
+/** Clicks the button of the open dialog box that reads `text`, as the user would. */
+void clickDialogButton (const juce::String& text)
+{
+    std::function<juce::Button* (juce::Component&)> find = [&] (juce::Component& c) -> juce::Button*
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (&c); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child))
+                return found;
+
+        return nullptr;
+    };
+
+    if (auto* dialog = openDialogBox())
+        if (auto* button = find (*dialog))
+            button->triggerClick();
 }
 
 /** Picks `file` in the open dialog box and confirms it, as the user would. */
@@ -300,7 +332,7 @@ TEST_F (EditorFileDialogs, AProgramChosenAfterTheEditorClosedIsDropped)
     const auto before = Snapshot::of (processor->state);
 
     editor.reset();
-    ASSERT_NE (browserOfModalDialog(), nullptr) << "the dialog lives on its own";
+    EXPECT_EQ (openDialogBox(), nullptr) << "the dialog outlived the editor";
     chooseInDialog (file);
     pumpMessagesFor (300);
 
@@ -314,6 +346,7 @@ TEST_F (EditorFileDialogs, AFileNamedForSavingAfterTheEditorClosedIsNotWritten)
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
 
     editor.reset();
+    EXPECT_EQ (openDialogBox(), nullptr) << "the dialog outlived the editor";
     chooseInDialog (file);
     pumpMessagesFor (300);
 
@@ -328,6 +361,7 @@ TEST_F (EditorFileDialogs, ABankFileChosenAfterTheEditorClosedLeavesTheBank)
     const auto before = Snapshot::of (processor->state);
 
     editor.reset();
+    EXPECT_EQ (openDialogBox(), nullptr) << "the dialog outlived the editor";
     chooseInDialog (file);
     pumpMessagesFor (300);
 
@@ -380,7 +414,7 @@ TEST (FileManDialogTest, AConfirmedFileBecomesTheChosenFileAndACancelledDialogLe
 
     reader.browseForFileToOpen (FileMan::singleProgramKind, [&answers] (bool confirmed) { answers.push_back (confirmed); });
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
-    juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+    clickDialogButton ("Cancel");
     ASSERT_TRUE (pumpMessagesUntil ([&answers] { return answers.size() == 2; }));
 
     EXPECT_EQ (answers, (std::vector<bool> { true, false }));
@@ -396,6 +430,7 @@ TEST (FileManDialogTest, AFileChosenAfterTheReaderIsGoneReachesNobody)
     reader->browseForFileToOpen (FileMan::singleProgramKind, [&called] (bool) { called = true; });
     ASSERT_TRUE (pumpMessagesUntil ([] { return browserOfModalDialog() != nullptr; }));
     reader.reset();
+    EXPECT_EQ (openDialogBox(), nullptr) << "the dialog outlived its reader";
     const juce::TemporaryFile late (".syx");
     ASSERT_TRUE (late.getFile().create().wasOk());
     chooseInDialog (late.getFile());
