@@ -1,6 +1,7 @@
 #include "GuardedMenu.h"
 
 #include "MenuKeyboard.h"
+#include "MenuLookAndFeel.h"
 #include "ParDes.h"
 #include "ParameterMenu.h"
 #include "PuxCont.h"
@@ -16,7 +17,7 @@ struct OpenMenu
 {
     int id = 0;
     juce::Component::SafePointer<juce::Component> owner;
-    std::shared_ptr<MenuLookAndFeel> lookAndFeel;
+    std::shared_ptr<juce::LookAndFeel> lookAndFeel;
     std::shared_ptr<std::unique_ptr<MenuKeyboard>> keyboard;
 };
 
@@ -117,9 +118,11 @@ void GuardedMenu::closeMenusIn (juce::Component& editor)
         // The framework deletes a menu's window in a later message, and its own: here they are
         // hidden (which ends the menu, without a choice since the opener is going) and leave
         // the screen, so that nothing of them is left to paint.
-        for (int i = menu.lookAndFeel->menuWindows.size(); --i >= 0;)
+        auto* look = dynamic_cast<MenuLookAndFeel*> (menu.lookAndFeel.get());
+
+        for (int i = look != nullptr ? look->menuWindows.size() : 0; --i >= 0;)
         {
-            if (auto* window = menu.lookAndFeel->menuWindows.getReference (i).getComponent())
+            if (auto* window = look->menuWindows.getReference (i).getComponent())
             {
                 window->setVisible (false);
                 window->removeFromDesktop();

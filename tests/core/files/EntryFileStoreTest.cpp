@@ -521,21 +521,32 @@ TEST_F (EntryFileStoreTest, AFileHeldOpenForAMomentAtStartIsReadAfterAll)
     EXPECT_EQ (entries ("abcd"), store.decode (store.open()));
 }
 
-TEST_F (EntryFileStoreTest, AMalformedFileSetAsideComesBackWhenTheWriteFails)
+class MalformedFileKeptTest : public EntryFileStoreTest,
+                              public ::testing::WithParamInterface<std::pair<const char*, Call>> {};
+
+// A malformed file is only ever replaced by a write that went through: one set aside comes back
+// when the write then fails, and one that cannot be set aside is not written over.
+TEST_P (MalformedFileKeptTest, AMalformedFileStaysWholeWhenTheWriteCannotGoThrough)
 {
+    const auto call = GetParam().second;
     putFile ("not ours");
     auto store = makeStore();
     store.track (std::nullopt, entries ("abcd"));
 
-    const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
+    const FileFaults::Scoped faults ([this, call] (Call c, const juce::File& file)
     {
-        return c == Call::rename && file == place ? Fault::denied : Fault::none;
+        return c == call && file == place ? Fault::denied : Fault::none;
     });
 
     EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
     EXPECT_EQ (juce::String ("not ours"), contents());
     EXPECT_EQ (1, folderEntries().size());
 }
+
+INSTANTIATE_TEST_SUITE_P (Faults, MalformedFileKeptTest,
+                          ::testing::Values (std::make_pair ("RefusedRename", Call::rename),
+                                             std::make_pair ("NotSetAside", Call::setAside)),
+                          [] (const auto& test) { return std::string (test.param.first); });
 
 TEST_F (EntryFileStoreTest, AMergedSetThatCannotBeRemovedIsNeverMergedAgain)
 {
@@ -867,22 +878,6 @@ TEST_F (EntryFileStoreTest, AMergedSetThatCanBeNeitherRemovedNorSetAsideIsNeverA
     EXPECT_EQ (juce::String ("E:ZbRQ"), contents());
     EXPECT_TRUE (makeStore().pending().find().empty());
     EXPECT_EQ (1, folderEntries().size()) << "neither the set nor the record stays";
-}
-
-TEST_F (EntryFileStoreTest, AFileThatCannotBeSetAsideIsNotReplaced)
-{
-    putFile ("not ours");
-    auto store = makeStore();
-    store.track (std::nullopt, entries ("abcd"));
-
-    const FileFaults::Scoped faults ([this] (Call c, const juce::File& file)
-    {
-        return c == Call::setAside && file == place ? Fault::denied : Fault::none;
-    });
-
-    EXPECT_FALSE (store.write (entries ("Xbcd"), EntryFileStore::Write::changes));
-    EXPECT_EQ (juce::String ("not ours"), contents());
-    EXPECT_EQ (1, folderEntries().size());
 }
 
 TEST_F (EntryFileStoreTest, AFileSetAsideThatCannotBePutBackStaysWholeUnderItsBackupName)
