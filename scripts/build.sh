@@ -8,6 +8,7 @@ scripts/install-deps.sh
 . scripts/jobs.sh
 
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUORIX_BUILD_TESTS=OFF \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build-release --target QuorixPlugin_VST -j "$(quorix_jobs)"

@@ -5,7 +5,7 @@ int EditBuffer::getByte (int index) const noexcept
     if (! juce::isPositiveAndBelow (index, recordSize) || ! isFilled())
         return 0;
 
-    // In one order with the output's parameter offers (see MidiCntrState::sendParameterByte).
+    // In one order with the output's parameter offers (see SynthLink::sendParameterByte).
     return bytes[(size_t) index].load();
 }
 

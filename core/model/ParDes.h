@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class PuxCont;
+
 /** Parameter names, category names and value texts: the lists the host's texts and the editor's
     menus are made of.
 
@@ -14,8 +16,6 @@
 
     It is a component only so that the controller can hold one like its other data holders; it is
     never shown. */
-class PuxCont;
-
 class ParDes : public juce::Component
 {
 public:

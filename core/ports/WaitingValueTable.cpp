@@ -60,7 +60,7 @@ void storeIfNewer (std::atomic<std::uint64_t>& word, std::uint64_t desired) noex
     auto current = word.load (std::memory_order_relaxed);
 
     // Sequentially consistent: a writer that reads its parameter back after offering sees any
-    // value offered after its own (MidiCntrState::sendParameterByte).
+    // value offered after its own (SynthLink::sendParameterByte).
     while (isNewer (numberOf (desired), numberOf (current))
            && ! word.compare_exchange_strong (current, desired, std::memory_order_seq_cst, std::memory_order_relaxed))
     {

@@ -8,7 +8,8 @@
     A packed short message keeps its kind (0x80 .. 0xE0) and channel in bits 20 to 27 (channel 16
     written as field 0) and up to 14 data bits below: note and controller as number * 128 +
     value, pitch bend as its 14-bit value, program and pressure as one data byte. An event keeps
-    its kind in the top byte (0x10 .. 0x19) and its own data below. Pure functions; any thread. */
+    its kind in the top byte (0x10 .. 0x19) and its own data below. Each form is encoded and
+    decoded here, nowhere else. Pure functions; any thread. */
 namespace MidiCode
 {
 constexpr juce::uint32 eventParameter = 0x10000000;          // data: (index << 8) + value
@@ -49,4 +50,13 @@ constexpr int packedChannel (juce::uint32 code)   // 1 .. 16
 }
 
 constexpr int packedData (juce::uint32 code) { return (int) (code & 0x3FFF); }   // bits 0 .. 13
+
+/** A packed message's data as the two 7-bit bytes packMidi took as high * 128 + low: a note's
+    or controller's number and value, a pitch bend's upper and lower seven bits. */
+constexpr int packedHigh (juce::uint32 code) { return (packedData (code) >> 7) & 0x7F; }
+constexpr int packedLow (juce::uint32 code) { return packedData (code) & 0x7F; }
+
+/** An event's two data bytes as event() took them. */
+constexpr int eventHigh (juce::uint32 code) { return (int) ((code >> 8) & 0xFF); }
+constexpr int eventLow (juce::uint32 code) { return (int) (code & 0xFF); }
 }

@@ -1,6 +1,5 @@
 #include "WheelCnt.h"
 
-#include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "QuorixImages.h"
 

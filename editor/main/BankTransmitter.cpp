@@ -1,6 +1,5 @@
 #include "BankTransmitter.h"
 
-#include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 
 BankTransmitter::BankTransmitter (MidiCntrState& controller, int firstBank, int lastBankToSend)

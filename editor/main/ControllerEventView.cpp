@@ -19,23 +19,22 @@ ControllerEventView::ControllerEventView (MainComp& owner)
 
 void ControllerEventView::handleStateEvent (juce::uint32 code)
 {
-    const int hi = (int) ((code >> 7) & 0x7F);
-    const int lo = (int) (code & 0x7F);
+    using namespace MidiCode;
     auto& pages = root.pages;
 
-    switch (MidiCode::kindOf (code))
+    switch (kindOf (code))
     {
-        case kindNoteOff:    pages.showNoteOff (lo); break;
-        case kindNoteOn:     pages.showNoteOn (hi, lo); break;
-        case kindController: pages.showController (hi, lo); break;
-        case kindPitchBend:  pages.showPitchBend (hi); break;
-        case MidiCode::eventParameter:  pages.showParameterChange ((int) ((code >> 8) & 0xFF), (int) (code & 0xFF)); break;
-        case MidiCode::eventReloaded:   pages.refreshAll(); break;
-        case MidiCode::eventOnline:     onLine(); break;
-        case MidiCode::eventOffline:    offLine(); break;
-        case MidiCode::eventTransferFinished: root.transfers.endTransfer(); break;
-        case MidiCode::eventTransferProgress: root.transfers.showTransferProgress ((int) ((code >> 8) & 0xFF), (int) (code & 0xFF)); break;
-        case MidiCode::eventBankChanged:      pages.refillBankGrid(); break;
+        case kindNoteOff:    pages.showNoteOff (packedLow (code)); break;
+        case kindNoteOn:     pages.showNoteOn (packedHigh (code), packedLow (code)); break;
+        case kindController: pages.showController (packedHigh (code), packedLow (code)); break;
+        case kindPitchBend:  pages.showPitchBend (packedHigh (code)); break;
+        case eventParameter: pages.showParameterChange (eventHigh (code), eventLow (code)); break;
+        case eventReloaded:  pages.refreshAll(); break;
+        case eventOnline:    onLine(); break;
+        case eventOffline:   offLine(); break;
+        case eventTransferFinished: root.transfers.endTransfer(); break;
+        case eventTransferProgress: root.transfers.showTransferProgress (eventHigh (code), eventLow (code)); break;
+        case eventBankChanged:      pages.refillBankGrid(); break;
         default: break;
     }
 }

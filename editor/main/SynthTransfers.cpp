@@ -2,7 +2,6 @@
 
 #include "Bank_Program.h"
 #include "DSI_Program.h"
-#include "MIDI_OUT_Control.h"
 #include "MainComp.h"
 #include "MidiCntrState.h"
 #include "SysExFrame.h"

@@ -1,7 +1,6 @@
 #include "WriteSnd.h"
 
 #include "DSI_Program.h"
-#include "MIDI_OUT_Control.h"
 #include "MidiCntrState.h"
 #include "ParDes.h"
 #include "ProgramPagePanel.h"

@@ -38,11 +38,15 @@ namespace
 thread_local bool counting = false;
 thread_local long allocations = 0;
 
+// Only the stand-ins below count; a build that keeps both its malloc and its operator new
+// (ThreadSanitizer's) has none, and the counter there sees nothing.
+#if QUORIX_WATCH_MALLOC || QUORIX_REPLACE_OPERATOR_NEW
 void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
 }
+#endif
 }
 
 AllocationCounter::AllocationCounter()

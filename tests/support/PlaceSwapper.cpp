@@ -2,32 +2,25 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-volatile sig_atomic_t stopping = 0;
-
-void stopSwapping (int)
+// The child counts in memory it shares with the test and is ended by SIGKILL, never through a
+// handler of its own: ThreadSanitizer's runtime holds a handled signal back until the thread next
+// calls into the runtime, which this loop of bare system calls never does, so a handler would
+// never run there and stop() would wait for ever.
+[[noreturn]] void swapUntilKilled (const std::string& place, const std::string& side, std::atomic<long>& swaps)
 {
-    stopping = 1;
-}
-
-[[noreturn]] void swapUntilStopped (const std::string& place, const std::string& side, int countOut)
-{
-    ::signal (SIGTERM, &stopSwapping);
-    long swaps = 0;
-
     // The pipe and the file trade names: the pipe is always reachable under one of them.
-    while (stopping == 0)
+    for (;;)
         if (::renameat2 (AT_FDCWD, side.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0)
-            ++swaps;
-
-    (void) ::write (countOut, &swaps, sizeof (swaps));
-    ::_exit (0);
+            swaps.fetch_add (1, std::memory_order_relaxed);
 }
 
 std::string sideOf (const juce::File& place)
@@ -41,21 +34,20 @@ PlaceSwapper::PlaceSwapper (const juce::File& place)
 {
     const auto path = place.getFullPathName().toStdString();
     const auto side = sideOf (place);
-    int fds[2];
 
-    if (! place.replaceWithText ("a plain file") || ::mkfifo (side.c_str(), 0600) != 0 || ::pipe (fds) != 0)
+    if (! place.replaceWithText ("a plain file") || ::mkfifo (side.c_str(), 0600) != 0)
         return;
 
+    void* shared = ::mmap (nullptr, sizeof (std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+
+    if (shared == MAP_FAILED)
+        return;
+
+    swapCount = new (shared) std::atomic<long> (0);
     child = ::fork();
 
     if (child == 0)
-    {
-        ::close (fds[0]);
-        swapUntilStopped (path, side, fds[1]);
-    }
-
-    ::close (fds[1]);
-    countPipe = fds[0];
+        swapUntilKilled (path, side, *swapCount);
 }
 
 PlaceSwapper::~PlaceSwapper()
@@ -69,20 +61,17 @@ long PlaceSwapper::stop()
 
     if (child > 0)
     {
-        ::kill (child, SIGTERM);
-
-        if (::read (countPipe, &swaps, sizeof (swaps)) != (ssize_t) sizeof (swaps))
-            swaps = 0;
-
+        ::kill (child, SIGKILL);
         int status = 0;
         ::waitpid (child, &status, 0);
+        swaps = swapCount->load();
     }
 
-    if (countPipe >= 0)
-        ::close (countPipe);
+    if (swapCount != nullptr)
+        ::munmap (swapCount, sizeof (std::atomic<long>));
 
     child = -1;
-    countPipe = -1;
+    swapCount = nullptr;
     return swaps;
 }
 

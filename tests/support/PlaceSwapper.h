@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 #include <sys/types.h>
 
 /** Another process that keeps putting a pipe and a plain file ("a plain file") in turn into a
@@ -27,5 +29,5 @@ public:
 private:
     juce::File where;
     pid_t child = -1;
-    int countPipe = -1;
+    std::atomic<long>* swapCount = nullptr;   // in memory shared with the child
 };

@@ -58,3 +58,57 @@ TEST (MidiCode, EventsKeepTheirKindApartFromEveryMessage)
     EXPECT_EQ (MidiCode::event (MidiCode::eventParameter, 5, 100), 0x10000000u + 5 * 256 + 100);
     EXPECT_EQ (MidiCode::event (MidiCode::eventTransferProgress, 3, 127), 0x17000000u + 3 * 256 + 127);
 }
+
+TEST (MidiCode, EveryCodeDecodesToWhatEncodedIt)
+{
+    struct Message { int kind, channel, high, low; };
+    const Message messages[] = { { 0x80, 1, 0, 60 }, { 0x90, 16, 60, 127 }, { 0xA0, 3, 127, 0 },
+                                 { 0xB0, 10, 7, 99 }, { 0xE0, 2, 0x7F, 0x7F }, { 0xE0, 9, 0x40, 0 } };
+
+    for (const auto& m : messages)
+    {
+        const auto code = MidiCode::packMidi (m.kind, m.channel, m.high * 128 + m.low);
+        SCOPED_TRACE (juce::String::toHexString ((int) code).toStdString());
+        EXPECT_EQ (MidiCode::kindOf (code), MidiCode::packMidi (m.kind, 0, 0));
+        EXPECT_EQ (MidiCode::packedKind (code), m.kind);
+        EXPECT_EQ (MidiCode::packedChannel (code), m.channel);
+        EXPECT_EQ (MidiCode::packedHigh (code), m.high);
+        EXPECT_EQ (MidiCode::packedLow (code), m.low);
+    }
+
+    struct Event { juce::uint32 kind; int high, low; };
+    const Event events[] = { { MidiCode::eventParameter, 0, 0 }, { MidiCode::eventParameter, 184, 255 },
+                             { MidiCode::eventTransferProgress, 7, 127 }, { MidiCode::eventReloaded, 0, 0 },
+                             { MidiCode::eventBankChanged, 255, 1 } };
+
+    for (const auto& e : events)
+    {
+        const auto code = MidiCode::event (e.kind, e.high, e.low);
+        SCOPED_TRACE (juce::String::toHexString ((int) code).toStdString());
+        EXPECT_EQ (MidiCode::kindOf (code), e.kind);
+        EXPECT_EQ (MidiCode::eventHigh (code), e.high);
+        EXPECT_EQ (MidiCode::eventLow (code), e.low);
+    }
+}
+
+TEST (MidiCode, ShortMessagesDecodeBackToTheirBytes)
+{
+    struct Case { juce::uint8 status, data1, data2; int high, low; };
+    const Case cases[] = {
+        { 0x91, 60, 100, 60, 100 },   // note and velocity
+        { 0xB5, 7, 99, 7, 99 },       // controller and value
+        { 0xA2, 61, 5, 61, 5 },       // key pressure
+        { 0xE3, 0x12, 0x40, 0x40, 0x12 },   // pitch bend: its upper seven bits high
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::uint8 raw[] = { c.status, c.data1, c.data2 };
+        const auto code = MidiCode::packMidiBytes (raw, 3);
+        SCOPED_TRACE (juce::String::toHexString ((int) code).toStdString());
+        EXPECT_EQ (MidiCode::packedKind (code), c.status & 0xF0);
+        EXPECT_EQ (MidiCode::packedChannel (code), (c.status & 0x0F) + 1);
+        EXPECT_EQ (MidiCode::packedHigh (code), c.high);
+        EXPECT_EQ (MidiCode::packedLow (code), c.low);
+    }
+}

@@ -43,9 +43,9 @@ std::vector<int> positions (const juce::MidiBuffer& buffer)
     return result;
 }
 
-struct HostMidiFixture : ::testing::Test
+struct HostMidiRouterTest : ::testing::Test
 {
-    HostMidiFixture()
+    HostMidiRouterTest()
     {
         useTemporaryHome();
         state = std::make_unique<MidiCntrState>();
@@ -72,7 +72,7 @@ struct HostMidiFixture : ::testing::Test
 }
 
 //==================================================================================================
-TEST_F (HostMidiFixture, QueuedEventsAreSpreadOverTheBlockByArrivalTime)
+TEST_F (HostMidiRouterTest, QueuedEventsAreSpreadOverTheBlockByArrivalTime)
 {
     struct Row { std::vector<juce::uint32> stamps; int numSamples; std::vector<int> expected; };
     const std::vector<Row> rows = {
@@ -97,14 +97,14 @@ TEST_F (HostMidiFixture, QueuedEventsAreSpreadOverTheBlockByArrivalTime)
     }
 }
 
-TEST_F (HostMidiFixture, AZeroLengthBlockStillHandsEverythingOverAtItsStart)
+TEST_F (HostMidiRouterTest, AZeroLengthBlockStillHandsEverythingOverAtItsStart)
 {
     queueNoteAt (1000);
     queueNoteAt (1020, 61);
     EXPECT_EQ (positions (block ({}, 0)), (std::vector<int> { 0, 0 }));
 }
 
-TEST_F (HostMidiFixture, WritersBuildTheMessagesAndRefuseWhatIsNoMidi)
+TEST_F (HostMidiRouterTest, WritersBuildTheMessagesAndRefuseWhatIsNoMidi)
 {
     struct Row { std::function<void (MidiCntrState&)> write; Bytes expected; };
     const std::vector<Row> rows = {
@@ -144,7 +144,7 @@ TEST_F (HostMidiFixture, WritersBuildTheMessagesAndRefuseWhatIsNoMidi)
     }
 }
 
-TEST_F (HostMidiFixture, WhatWaitedLongerThanHalfASecondIsDropped)
+TEST_F (HostMidiRouterTest, WhatWaitedLongerThanHalfASecondIsDropped)
 {
     struct Row { juce::uint32 secondAt; std::vector<int> notesKept; };
     const Row rows[] = {
@@ -167,7 +167,7 @@ TEST_F (HostMidiFixture, WhatWaitedLongerThanHalfASecondIsDropped)
     }
 }
 
-TEST_F (HostMidiFixture, ThruFilterHoldsBackBankProgramAndNrpnParts)
+TEST_F (HostMidiRouterTest, ThruFilterHoldsBackBankProgramAndNrpnParts)
 {
     struct Row { juce::MidiMessage message; bool passes; };
     const std::vector<Row> rows = {
@@ -195,7 +195,7 @@ TEST_F (HostMidiFixture, ThruFilterHoldsBackBankProgramAndNrpnParts)
         EXPECT_EQ (MidiCntrState::thruFilter (rows[i].message), rows[i].passes) << "row " << i;
 }
 
-TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
+TEST_F (HostMidiRouterTest, HostMessagesArePostedForDisplay)
 {
     struct Row { juce::MidiMessage message; std::vector<juce::uint32> codes; };
     const std::vector<Row> rows = {
@@ -225,7 +225,7 @@ TEST_F (HostMidiFixture, HostMessagesArePostedForDisplay)
     }
 }
 
-TEST_F (HostMidiFixture, HostBytesWithAStatusWhereADataByteBelongsShowNothingButBendKeepsItsLowBits)
+TEST_F (HostMidiRouterTest, HostBytesWithAStatusWhereADataByteBelongsShowNothingButBendKeepsItsLowBits)
 {
     struct Row { std::vector<juce::uint8> bytes; juce::Array<juce::uint32> codes; };
     const std::vector<Row> rows = {
@@ -243,7 +243,7 @@ TEST_F (HostMidiFixture, HostBytesWithAStatusWhereADataByteBelongsShowNothingBut
     }
 }
 
-TEST_F (HostMidiFixture, HostMessagesComeBackOnlyWithMonitoring)
+TEST_F (HostMidiRouterTest, HostMessagesComeBackOnlyWithMonitoring)
 {
     juce::MidiBuffer fromHost;
     fromHost.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 37);
@@ -258,7 +258,7 @@ TEST_F (HostMidiFixture, HostMessagesComeBackOnlyWithMonitoring)
     EXPECT_EQ (echoed[0].bytes, (Bytes { 0x90, 60, 100 }));
 }
 
-TEST_F (HostMidiFixture, MonitoredMessagesJoinTheQueueInArrivalOrder)
+TEST_F (HostMidiRouterTest, MonitoredMessagesJoinTheQueueInArrivalOrder)
 {
     state->hostRouting.thruHostMonitor = true;
     queueNoteAt (1000, 50);
@@ -280,9 +280,9 @@ namespace
 {
 /** The controller with its synthesizer output open on a virtual device that records what it is
     asked to send and when each message is due. */
-struct HostThruFixture : HostMidiFixture
+struct HostMidiRouterThruTest : HostMidiRouterTest
 {
-    HostThruFixture()
+    HostMidiRouterThruTest()
     {
         state.reset();
         devices = VirtualMidiDevices::install();
@@ -293,7 +293,7 @@ struct HostThruFixture : HostMidiFixture
         fakeNowMs = 100000;
     }
 
-    ~HostThruFixture() override
+    ~HostMidiRouterThruTest() override
     {
         state.reset();
         VirtualMidiDevices::uninstall();
@@ -312,7 +312,7 @@ juce::MidiBuffer oneEvent (const juce::MidiMessage& message, int position)
 }
 }
 
-TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBlock)
+TEST_F (HostMidiRouterThruTest, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBlock)
 {
     ASSERT_TRUE (state->ports.midiOut->isOpen);
 
@@ -347,7 +347,7 @@ TEST_F (HostThruFixture, PassThroughLeavesAtOnceFromTheStartOrDelayedWithinTheBl
     }
 }
 
-TEST_F (HostThruFixture, OnlyWhatTheFilterPassesReachesTheSynthesizer)
+TEST_F (HostMidiRouterThruTest, OnlyWhatTheFilterPassesReachesTheSynthesizer)
 {
     juce::MidiBuffer fromHost;
     fromHost.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
@@ -366,7 +366,7 @@ TEST_F (HostThruFixture, OnlyWhatTheFilterPassesReachesTheSynthesizer)
     EXPECT_EQ (out[1].bytes, (std::vector<juce::uint8> { 0xE0, 9000 & 0x7F, 9000 >> 7 }));
 }
 
-TEST_F (HostThruFixture, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
+TEST_F (HostMidiRouterThruTest, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
 {
     for (const bool closePort : { false, true })
     {
@@ -387,7 +387,7 @@ TEST_F (HostThruFixture, WithPassThroughOffOrThePortClosedOnlyTheHostSideGoesOn)
     }
 }
 
-TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
+TEST_F (HostMidiRouterThruTest, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
 {
     state->setLatency (0, { 10, 10, 10, 10, 10, 10, 10 });
 
@@ -410,7 +410,7 @@ TEST_F (HostThruFixture, AMessageAtTheBlockStartNeverOvertakesTheBlockBefore)
     EXPECT_LE (sent().back().atMs, after + 250.0);
 }
 
-TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
+TEST_F (HostMidiRouterThruTest, MessagesThatAreNotWholeNeverReachTheSynthesizer)
 {
     struct Row { const char* what; std::vector<juce::uint8> bytes; bool passes; };
     const std::vector<Row> rows = {
@@ -440,7 +440,7 @@ TEST_F (HostThruFixture, MessagesThatAreNotWholeNeverReachTheSynthesizer)
     }
 }
 
-TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
+TEST_F (HostMidiRouterThruTest, PositionsOutsideTheBlockAreHeldToIt)
 {
     state->setLatency (100, { 0, 0, 0, 0, 0, 0, 0 });
     struct Row { int position; double latestAfterNowMs; };
@@ -465,7 +465,7 @@ TEST_F (HostThruFixture, PositionsOutsideTheBlockAreHeldToIt)
 // The buffer that hands a host message to the output held 512 bytes, so the first longer SysEx
 // grew it on the audio thread. Up to the longest the output takes nothing is allocated; a
 // longer one is dropped whole and counted, never cut.
-TEST_F (HostThruFixture, ALongSysExFromTheHostAllocatesNothingAndOneTooLongIsDroppedWhole)
+TEST_F (HostMidiRouterThruTest, ALongSysExFromTheHostAllocatesNothingAndOneTooLongIsDroppedWhole)
 {
     struct Row { int size; bool passes; };
     const std::vector<Row> rows = { { 600, true }, { 20000, true }, { TimedMessageLane::largestMessageBytes, true },

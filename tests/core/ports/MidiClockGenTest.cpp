@@ -66,7 +66,7 @@ std::vector<int> positionsOf (const std::vector<Sent>& sent, const Bytes& wanted
 }
 
 /** A generator driven block by block the way the processor drives it. */
-struct ClockFixture : ::testing::Test
+struct MidiClockGenTest : ::testing::Test
 {
     std::vector<Sent> run (const juce::AudioPlayHead::CurrentPositionInfo& position, int numSamples)
     {
@@ -101,7 +101,7 @@ struct ClockFixture : ::testing::Test
 }
 
 //==================================================================================================
-TEST (ClockRounding, SongPositionIsTheSixteenthRoundedUpInFourteenBits)
+TEST (MidiClockGenRounding, SongPositionIsTheSixteenthRoundedUpInFourteenBits)
 {
     struct Row { double ppq; Bytes expected; };
     const Row rows[] = {
@@ -126,7 +126,7 @@ TEST (ClockRounding, SongPositionIsTheSixteenthRoundedUpInFourteenBits)
     }
 }
 
-TEST (ClockRounding, HalvesGoToEvenOrUpAsAsked)
+TEST (MidiClockGenRounding, HalvesGoToEvenOrUpAsAsked)
 {
     struct Row { double value, halfEven, halfUp; };
     const Row rows[] = {
@@ -142,7 +142,7 @@ TEST (ClockRounding, HalvesGoToEvenOrUpAsAsked)
 }
 
 //==================================================================================================
-TEST_F (ClockFixture, TicksFallOnAFixedGridWhateverTheBlockBoundaries)
+TEST_F (MidiClockGenTest, TicksFallOnAFixedGridWhateverTheBlockBoundaries)
 {
     struct Row { double rate, bpm; int spacing; int blockSize; };
     const Row rows[] = {
@@ -170,7 +170,7 @@ TEST_F (ClockFixture, TicksFallOnAFixedGridWhateverTheBlockBoundaries)
     }
 }
 
-TEST_F (ClockFixture, FirstStoppedBlockAfterLoadingSendsStopAndPositionOnce)
+TEST_F (MidiClockGenTest, FirstStoppedBlockAfterLoadingSendsStopAndPositionOnce)
 {
     const auto first = run (at (2.0, false), 512);
     ASSERT_EQ (first.size(), 2u);
@@ -181,7 +181,7 @@ TEST_F (ClockFixture, FirstStoppedBlockAfterLoadingSendsStopAndPositionOnce)
     EXPECT_TRUE (run (at (2.0, false), 512).empty());
 }
 
-TEST_F (ClockFixture, StopThenResumeAtTheNextSixteenth)
+TEST_F (MidiClockGenTest, StopThenResumeAtTheNextSixteenth)
 {
     run (at (0.0, false), 512);
     play (7.9, 3, 512, at (0.0, true));
@@ -212,7 +212,7 @@ TEST_F (ClockFixture, StopThenResumeAtTheNextSixteenth)
     EXPECT_TRUE (positionsOf (play (8.1 + 4096 * beatsPerSample(), 4, 512, at (0.0, true)), resume).empty());
 }
 
-TEST_F (ClockFixture, RelocationWhilePlayingStopsRepositionsAndContinues)
+TEST_F (MidiClockGenTest, RelocationWhilePlayingStopsRepositionsAndContinues)
 {
     run (at (16.0, false), 512);
     play (16.0, 3, 512, at (0.0, true));
@@ -227,7 +227,7 @@ TEST_F (ClockFixture, RelocationWhilePlayingStopsRepositionsAndContinues)
         EXPECT_EQ (s.position, 0);
 }
 
-TEST_F (ClockFixture, RelocationWhileStoppedRepeatsStopAndPosition)
+TEST_F (MidiClockGenTest, RelocationWhileStoppedRepeatsStopAndPosition)
 {
     run (at (1.0, false), 512);
     const auto moved = run (at (3.3, false), 512);
@@ -236,7 +236,7 @@ TEST_F (ClockFixture, RelocationWhileStoppedRepeatsStopAndPosition)
     EXPECT_EQ (moved[1].bytes, songPosition (14));
 }
 
-TEST_F (ClockFixture, AJumpSmallerThanOneMillisecondIsNoJump)
+TEST_F (MidiClockGenTest, AJumpSmallerThanOneMillisecondIsNoJump)
 {
     struct Row { double offsetMs; bool jump; };
     const Row rows[] = { { 0.0, false }, { 0.9, false }, { -0.9, false }, { 1.1, true }, { -1.1, true } };
@@ -253,7 +253,7 @@ TEST_F (ClockFixture, AJumpSmallerThanOneMillisecondIsNoJump)
     }
 }
 
-TEST_F (ClockFixture, LoopEndStopsWithinOneClockAndTheJumpBackRepositions)
+TEST_F (MidiClockGenTest, LoopEndStopsWithinOneClockAndTheJumpBackRepositions)
 {
     rate = 48000.0;
     auto looping = at (4.0, true);
@@ -286,7 +286,7 @@ TEST_F (ClockFixture, LoopEndStopsWithinOneClockAndTheJumpBackRepositions)
     EXPECT_EQ (positionsOf (second, stop).size(), 1u);
 }
 
-TEST_F (ClockFixture, WithoutRestartAtLoopTheTicksJustContinue)
+TEST_F (MidiClockGenTest, WithoutRestartAtLoopTheTicksJustContinue)
 {
     rate = 48000.0;
     clock.restartAtLoop = false;
@@ -304,7 +304,7 @@ TEST_F (ClockFixture, WithoutRestartAtLoopTheTicksJustContinue)
     EXPECT_FALSE (positionsOf (back, tick).empty());
 }
 
-TEST_F (ClockFixture, RunningWithoutAStoppedBlockBeforeGivesTicksOnly)
+TEST_F (MidiClockGenTest, RunningWithoutAStoppedBlockBeforeGivesTicksOnly)
 {
     const auto sent = play (0.0, 4, 512, at (0.0, true));
     EXPECT_TRUE (positionsOf (sent, resume).empty());
@@ -312,7 +312,7 @@ TEST_F (ClockFixture, RunningWithoutAStoppedBlockBeforeGivesTicksOnly)
     EXPECT_FALSE (positionsOf (sent, tick).empty());
 }
 
-TEST_F (ClockFixture, TempoWithoutUsableClockPeriodGivesNoTicksButTheOtherMessages)
+TEST_F (MidiClockGenTest, TempoWithoutUsableClockPeriodGivesNoTicksButTheOtherMessages)
 {
     for (const double bpm : { 0.0, -120.0, 1.0e7 })
     {
@@ -329,7 +329,7 @@ TEST_F (ClockFixture, TempoWithoutUsableClockPeriodGivesNoTicksButTheOtherMessag
 // A host may report any positive tempo, however small. One clock period of such a tempo is
 // more samples than any integer holds; it gives no ticks (and under UBSan no out-of-range
 // conversion either), while the transport messages still go out.
-TEST_F (ClockFixture, ATempoTooSlowToCountItsClockPeriodInSamplesGivesNoTicks)
+TEST_F (MidiClockGenTest, ATempoTooSlowToCountItsClockPeriodInSamplesGivesNoTicks)
 {
     for (const double bpm : { 1.0e-188, 1.0e-15, 1.0e-9, 5.0e-324 })
     {
@@ -344,7 +344,7 @@ TEST_F (ClockFixture, ATempoTooSlowToCountItsClockPeriodInSamplesGivesNoTicks)
     }
 }
 
-TEST_F (ClockFixture, DisabledGeneratorKeepsTheTransportMessagesOnly)
+TEST_F (MidiClockGenTest, DisabledGeneratorKeepsTheTransportMessagesOnly)
 {
     clock.enabled = false;
     run (at (0.0, false), 512);
@@ -353,7 +353,7 @@ TEST_F (ClockFixture, DisabledGeneratorKeepsTheTransportMessagesOnly)
     EXPECT_EQ (positionsOf (sent, resume), std::vector<int> { 0 });
 }
 
-TEST_F (ClockFixture, NoBufferOrNoSampleRateDoesNothing)
+TEST_F (MidiClockGenTest, NoBufferOrNoSampleRateDoesNothing)
 {
     clock.process (at (3.0, true), nullptr, 512, rate);
 
@@ -366,7 +366,7 @@ TEST_F (ClockFixture, NoBufferOrNoSampleRateDoesNothing)
     EXPECT_EQ (clock.pending, 0);
 }
 
-TEST_F (ClockFixture, PreparedMessagesAreTheTransportMessages)
+TEST_F (MidiClockGenTest, PreparedMessagesAreTheTransportMessages)
 {
     const std::pair<const juce::MidiMessage*, Bytes> rows[] = {
         { &clock.clockMsg, tick }, { &clock.continueMsg, resume }, { &clock.stopMsg, stop },

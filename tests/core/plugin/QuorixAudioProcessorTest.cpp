@@ -36,9 +36,9 @@ struct HostLog : juce::AudioProcessorListener
     std::vector<std::string> entries;
 };
 
-struct ProcessorFixture : ::testing::Test
+struct QuorixAudioProcessorTest : ::testing::Test
 {
-    ProcessorFixture() { useTemporaryHome(); processor = std::make_unique<QuorixAudioProcessor>(); }
+    QuorixAudioProcessorTest() { useTemporaryHome(); processor = std::make_unique<QuorixAudioProcessor>(); }
 
     void pumpMessages() { pumpMessagesFor (30); }
     int editByte (int i) { return processor->state.bankSet.workingBank->getEditBufferByte (i); }
@@ -47,7 +47,7 @@ struct ProcessorFixture : ::testing::Test
 };
 }
 
-TEST_F (ProcessorFixture, Identity)
+TEST_F (QuorixAudioProcessorTest, Identity)
 {
     EXPECT_EQ (processor->getName(), juce::String ("Mopho VST"));
     EXPECT_EQ (processor->getParameters().size(), 185);
@@ -60,7 +60,7 @@ TEST_F (ProcessorFixture, Identity)
     EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
 }
 
-TEST_F (ProcessorFixture, HostValuesRoundInSinglePrecisionWithTiesToEven)
+TEST_F (QuorixAudioProcessorTest, HostValuesRoundInSinglePrecisionWithTiesToEven)
 {
     struct Case { int maximum; float value; int byte; };
     const Case cases[] = { { 103, 0.5f, 52 }, { 127, 0.5f, 64 }, { 125, 0.5f, 62 }, { 120, 1.0f, 120 },
@@ -71,7 +71,7 @@ TEST_F (ProcessorFixture, HostValuesRoundInSinglePrecisionWithTiesToEven)
         EXPECT_EQ (QuorixAudioProcessor::byteForHostValue (c.maximum, c.value), c.byte) << c.maximum << " x " << c.value;
 }
 
-TEST_F (ProcessorFixture, SetParameterStoresChangedBytesOnly)
+TEST_F (QuorixAudioProcessorTest, SetParameterStoresChangedBytesOnly)
 {
     processor->state.takeEvents();
     processor->setParameterValue (2, 0.5f);
@@ -90,7 +90,7 @@ TEST_F (ProcessorFixture, SetParameterStoresChangedBytesOnly)
     EXPECT_EQ (processor->state.bankSet.workingBank->getEditBuffer(), before);
 }
 
-TEST_F (ProcessorFixture, GetParameterIsTheByteOverTheMaximum)
+TEST_F (QuorixAudioProcessorTest, GetParameterIsTheByteOverTheMaximum)
 {
     processor->state.bankSet.workingBank->setEditBufferByte (3, 64);
     EXPECT_FLOAT_EQ (processor->parameterValue (3), 64.0f / 127.0f);
@@ -98,7 +98,7 @@ TEST_F (ProcessorFixture, GetParameterIsTheByteOverTheMaximum)
     EXPECT_EQ (processor->parameterValue (185), 0.0f);
 }
 
-TEST_F (ProcessorFixture, ParameterNamesComeFromTheParameterTexts)
+TEST_F (QuorixAudioProcessorTest, ParameterNamesComeFromTheParameterTexts)
 {
     EXPECT_EQ (processor->parameterName (0), ParDes::parameterName (0));
     EXPECT_EQ (processor->getParameters()[120]->getName (64), ParDes::parameterName (120));
@@ -106,7 +106,7 @@ TEST_F (ProcessorFixture, ParameterNamesComeFromTheParameterTexts)
     EXPECT_EQ (processor->parameterText (136, 0.5f), ParDes::valueText (567, 63));
 }
 
-TEST_F (ProcessorFixture, ProgramsWithAndWithoutTheHostSlotDialog)
+TEST_F (QuorixAudioProcessorTest, ProgramsWithAndWithoutTheHostSlotDialog)
 {
     processor->state.bankSet.workingBank->setProgramData (5, patterned (1));
     const auto editBefore = processor->state.bankSet.workingBank->getEditBuffer();
@@ -129,7 +129,7 @@ TEST_F (ProcessorFixture, ProgramsWithAndWithoutTheHostSlotDialog)
     EXPECT_EQ (processor->getCurrentProgram(), 5);
 }
 
-TEST_F (ProcessorFixture, ProgramNamesAndRenaming)
+TEST_F (QuorixAudioProcessorTest, ProgramNamesAndRenaming)
 {
     for (int p = 0; p < 128; ++p)
         EXPECT_EQ (processor->getProgramName (p), juce::String ("Untitled        "));
@@ -145,7 +145,7 @@ TEST_F (ProcessorFixture, ProgramNamesAndRenaming)
     EXPECT_EQ (processor->getProgramName (10), juce::String ("Untitled        "));
 }
 
-TEST_F (ProcessorFixture, EditorSizeRule)
+TEST_F (QuorixAudioProcessorTest, EditorSizeRule)
 {
     EXPECT_EQ (QuorixAudioProcessor::editorSizeForDisplayWidth (1190), juce::Rectangle<int> (1012, 595));
     EXPECT_EQ (QuorixAudioProcessor::editorSizeForDisplayWidth (1191), juce::Rectangle<int> (1191, 700));
@@ -153,7 +153,7 @@ TEST_F (ProcessorFixture, EditorSizeRule)
 }
 
 //==================================================================================================
-TEST_F (ProcessorFixture, BankChunkLayout)
+TEST_F (QuorixAudioProcessorTest, BankChunkLayout)
 {
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
@@ -165,7 +165,7 @@ TEST_F (ProcessorFixture, BankChunkLayout)
         EXPECT_EQ (Bytes (bytes.getRawDataPointer() + 25 + 256 * p, 256), DSI_Program::initialRecord()) << p;
 }
 
-TEST_F (ProcessorFixture, BankChunkRoundTripAndRejects)
+TEST_F (QuorixAudioProcessorTest, BankChunkRoundTripAndRejects)
 {
     processor->state.bankSet.workingBank->setProgramData (3, patterned (7));
     juce::MemoryBlock chunk;
@@ -194,7 +194,7 @@ TEST_F (ProcessorFixture, BankChunkRoundTripAndRejects)
     EXPECT_EQ (third.state.bankSet.workingBank->getBankData(), pristine);
 }
 
-TEST_F (ProcessorFixture, ProgramChunkStoresTheEditBufferAndRestoresIntoTheCurrentProgram)
+TEST_F (QuorixAudioProcessorTest, ProgramChunkStoresTheEditBufferAndRestoresIntoTheCurrentProgram)
 {
     juce::MemoryBlock before;
     processor->getStateInformation (before);
@@ -229,7 +229,7 @@ TEST_F (ProcessorFixture, ProgramChunkStoresTheEditBufferAndRestoresIntoTheCurre
 }
 
 //==================================================================================================
-TEST_F (ProcessorFixture, RelayedValuesAndGesturesReachTheHostInOrder)
+TEST_F (QuorixAudioProcessorTest, RelayedValuesAndGesturesReachTheHostInOrder)
 {
     HostLog log;
     processor->addListener (&log);
@@ -254,7 +254,7 @@ TEST_F (ProcessorFixture, RelayedValuesAndGesturesReachTheHostInOrder)
     processor->removeListener (&log);
 }
 
-TEST_F (ProcessorFixture, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
+TEST_F (QuorixAudioProcessorTest, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
 {
     HostLog log;
     processor->addListener (&log);
@@ -283,7 +283,7 @@ TEST_F (ProcessorFixture, AnEditorClosedInTheMiddleOfAGestureEndsItForTheHost)
 
 // A knob turned on the synthesizer while the editor closes: its gesture is no drag of the
 // editor's, so it keeps running and its later values reach the host inside it.
-TEST_F (ProcessorFixture, AnEditorClosingLeavesTheSynthesizersGesturesRunning)
+TEST_F (QuorixAudioProcessorTest, AnEditorClosingLeavesTheSynthesizersGesturesRunning)
 {
     HostLog log;
     processor->addListener (&log);
@@ -305,7 +305,7 @@ TEST_F (ProcessorFixture, AnEditorClosingLeavesTheSynthesizersGesturesRunning)
     processor->removeListener (&log);
 }
 
-TEST_F (ProcessorFixture, SeveralRelayedValuesAreDrainedInOrder)
+TEST_F (QuorixAudioProcessorTest, SeveralRelayedValuesAreDrainedInOrder)
 {
     HostLog log;
     processor->addListener (&log);
