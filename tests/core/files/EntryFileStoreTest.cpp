@@ -62,6 +62,26 @@ Entries entries (const std::string& letters)
     return result;
 }
 
+/** The running instance's timer: a tick a second, each offering what the instance holds. */
+struct TimerTicks
+{
+    EntryFileStore& store;
+    juce::uint32 now = 1000;
+
+    void operator() (const char* held)
+    {
+        store.writeWhenSettled (entries (held), now);
+        now += 1000;
+    }
+
+    /** Ticks until changes the timer cannot write are left beside the file. */
+    void untilLeftBeside (const char* held)
+    {
+        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
+            (*this) (held);
+    }
+};
+
 /** Which file is at the place (0 when none): a rename-replace always gives a new one. */
 ino_t identityOf (const juce::File& file)
 {
@@ -609,19 +629,13 @@ TEST_F (EntryFileStoreTest, ASetAKilledHolderHadClaimedIsMergedByTheNextHolder)
 TEST_F (EntryFileStoreTest, ChangesKeptFromTheFileByALockHeldElsewhereAreLeftBesideItAndFollowed)
 {
     auto store = storeOnFile ("abcd");
-    juce::uint32 now = 1000;
-    const auto tick = [&store, &now] (const char* held)
-    {
-        store.writeWhenSettled (entries (held), now);
-        now += 1000;
-    };
+    TimerTicks tick { store };
 
     {
         LockingProcess other (folder);
         ASSERT_TRUE (other.holds());
 
-        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
-            tick ("Xbcd");
+        tick.untilLeftBeside ("Xbcd");
 
         EXPECT_EQ ((PendingChanges::Changes { { 0, "X" } }), theOneSet (store));
 
@@ -633,8 +647,7 @@ TEST_F (EntryFileStoreTest, ChangesKeptFromTheFileByALockHeldElsewhereAreLeftBes
         tick ("abcd");
         EXPECT_TRUE (store.pending().find().empty());
 
-        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
-            tick ("abcZ");
+        tick.untilLeftBeside ("abcZ");
 
         EXPECT_EQ ((PendingChanges::Changes { { 3, "Z" } }), theOneSet (store));
         EXPECT_EQ (juce::String ("E:abcd"), contents());
@@ -741,19 +754,13 @@ TEST_F (EntryFileStoreTest, ASetMergedByAHolderKilledBeforeRemovingItIsNotApplie
 TEST_F (EntryFileStoreTest, SettingAChangeBackWinsOverItsSetClaimedByAKilledHolder)
 {
     auto store = storeOnFile ("abcd");
-    juce::uint32 now = 1000;
-    const auto tick = [&store, &now] (const char* held)
-    {
-        store.writeWhenSettled (entries (held), now);
-        now += 1000;
-    };
+    TimerTicks tick { store };
 
     {
         LockingProcess other (folder);
         ASSERT_TRUE (other.holds());
 
-        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
-            tick ("Xbcd");
+        tick.untilLeftBeside ("Xbcd");
 
         ASSERT_EQ ((PendingChanges::Changes { { 0, "X" } }), theOneSet (store));
         const auto set = store.pending().find().at (0).file;
@@ -923,12 +930,7 @@ TEST_F (EntryFileStoreTest, ATemporaryFileThatCannotBeRemovedIsALeftoverForTheNe
 TEST_F (EntryFileStoreTest, AnOwnSetThatCannotBeRemovedIsOutdoneByTheNewerOne)
 {
     auto store = storeOnFile ("abcd");
-    juce::uint32 now = 1000;
-    const auto tick = [&store, &now] (const char* held)
-    {
-        store.writeWhenSettled (entries (held), now);
-        now += 1000;
-    };
+    TimerTicks tick { store };
 
     {
         LockingProcess other (folder);
@@ -938,8 +940,7 @@ TEST_F (EntryFileStoreTest, AnOwnSetThatCannotBeRemovedIsOutdoneByTheNewerOne)
             return c == Call::remove && isASet (file) ? Fault::denied : Fault::none;
         });
 
-        for (juce::uint32 t = 0; t <= EntryFileStore::leaveAfterMs + 1000; t += 1000)
-            tick ("Xbcd");
+        tick.untilLeftBeside ("Xbcd");
 
         tick ("XYcd");
         tick ("XYcd");
