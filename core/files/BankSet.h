@@ -6,8 +6,8 @@
 #include <atomic>
 #include <memory>
 
-#include "Bank_Program.h"
 #include "UserBankFileStore.h"
+#include "core/model/Bank_Program.h"
 
 /** The eight numbered banks, the working bank that holds the edit buffer and the host's
     programs, and the user-bank file every instance shares.

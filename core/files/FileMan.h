@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "DSI_Program.h"
 #include "FileDialog.h"
+#include "core/model/DSI_Program.h"
 
 /** The editor's file reader: the dialog kinds with their titles and patterns, and the readers
     for program and bank files. The editor asks for the file itself, with a dialog that does not

@@ -1,10 +1,10 @@
 #include "HostMidiRouter.h"
 
-#include "MIDI_OUT_Control.h"
-#include "MidiCode.h"
-#include "NrpnForm.h"
-#include "SynthPorts.h"
-#include "TimedMessageLane.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "core/ports/SynthPorts.h"
+#include "core/ports/TimedMessageLane.h"
+#include "core/protocol/MidiCode.h"
+#include "core/protocol/NrpnForm.h"
 
 #include <utility>
 

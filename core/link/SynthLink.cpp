@@ -1,11 +1,11 @@
 #include "SynthLink.h"
 
-#include "MIDI_IN_Control.h"
-#include "MIDI_KBC_Control.h"
-#include "MIDI_OUT_Control.h"
-#include "MidiCode.h"
-#include "SettingsEntry.h"
-#include "SysExFrame.h"
+#include "core/files/SettingsEntry.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_KBC_Control.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "core/protocol/MidiCode.h"
+#include "core/protocol/SysExFrame.h"
 
 namespace
 {

@@ -4,14 +4,14 @@
 
 #include <functional>
 
-#include "BankSet.h"
-#include "ControllerSettings.h"
-#include "EditorPreferences.h"
-#include "HostMidiRouter.h"
-#include "HostRelays.h"
-#include "NrpnForm.h"
-#include "ParameterTables.h"
-#include "SynthPorts.h"
+#include "core/files/BankSet.h"
+#include "core/files/ControllerSettings.h"
+#include "core/host/HostMidiRouter.h"
+#include "core/host/HostRelays.h"
+#include "core/model/EditorPreferences.h"
+#include "core/model/ParameterTables.h"
+#include "core/ports/SynthPorts.h"
+#include "core/protocol/NrpnForm.h"
 
 /** The conversation with the synthesizer: parameter values out as NRPN forms and in from its
     knobs, program selection both ways, the SysEx requests and the dumps that answer them (one

@@ -3,7 +3,7 @@
 #include "BankFolder.h"
 #include "DSI_Program.h"
 #include "QuorixBinary.h"
-#include "SysExFrame.h"
+#include "core/protocol/SysExFrame.h"
 
 namespace
 {

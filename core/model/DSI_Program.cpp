@@ -1,9 +1,9 @@
 #include "DSI_Program.h"
 
 #include "BankFolder.h"
-#include "PackedRecord.h"
 #include "QuorixBinary.h"
-#include "SysExFrame.h"
+#include "core/protocol/PackedRecord.h"
+#include "core/protocol/SysExFrame.h"
 
 DSI_Program::DSI_Program()
 {

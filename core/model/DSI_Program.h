@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PackedRecord.h"
-#include "SysExFrame.h"
+#include "core/protocol/PackedRecord.h"
+#include "core/protocol/SysExFrame.h"
 
 /** One 256-byte program record of the synthesizer and its packed form (SysExFrame frames it).
 

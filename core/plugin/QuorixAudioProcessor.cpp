@@ -1,8 +1,8 @@
 #include "QuorixAudioProcessor.h"
 
 #include "EditorFactory.h"
-#include "MIDI_OUT_Control.h"
 #include "QuorixParameter.h"
+#include "core/ports/MIDI_OUT_Control.h"
 
 #include <cmath>
 

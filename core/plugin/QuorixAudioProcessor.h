@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "MidiClockGen.h"
-#include "GesturePairing.h"
-#include "MidiCntrState.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/host/GesturePairing.h"
+#include "core/ports/MidiClockGen.h"
 
 /** The plug-in as the host drives it. Owns the controller, so the controller lives exactly as
     long as the plug-in instance; the editor comes and goes. Audio passes through unchanged. */

@@ -1,6 +1,6 @@
 #include "MIDI_IN_Control.h"
 
-#include "MidiCode.h"
+#include "core/protocol/MidiCode.h"
 
 MIDI_IN_Control::~MIDI_IN_Control()
 {

@@ -1,7 +1,7 @@
 #include "MIDI_KBC_Control.h"
 
 #include "MIDI_OUT_Control.h"
-#include "MidiCode.h"
+#include "core/protocol/MidiCode.h"
 
 MIDI_KBC_Control::~MIDI_KBC_Control()
 {

@@ -1,7 +1,7 @@
 #include "MIDI_OUT_Control.h"
 
-#include "NrpnForm.h"
-#include "SysExFrame.h"
+#include "core/protocol/NrpnForm.h"
+#include "core/protocol/SysExFrame.h"
 
 #include <cmath>
 #include <limits>

@@ -7,11 +7,11 @@
 
 #include "ClosingMessages.h"
 #include "MidiRecordRing.h"
-#include "NrpnTrimmer.h"
-#include "WaitingValueTable.h"
 #include "PortModel.h"
 #include "TimedMessageLane.h"
+#include "WaitingValueTable.h"
 #include "WireQueue.h"
+#include "core/protocol/NrpnTrimmer.h"
 
 /** Everything the wire thread decides: what it writes to the port next, and when.
 

@@ -10,8 +10,8 @@
 #include "MidiDeviceSeam.h"
 #include "MidiRecordRing.h"
 #include "OutputWire.h"
-#include "WaitingValueTable.h"
 #include "TimedMessageLane.h"
+#include "WaitingValueTable.h"
 
 /** One parameter change bound for the synthesizer as an NRPN form. */
 struct ParameterChange

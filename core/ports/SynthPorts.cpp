@@ -1,10 +1,10 @@
 #include "SynthPorts.h"
 
-#include "ControllerSettings.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
-#include "SettingsEntry.h"
+#include "core/files/ControllerSettings.h"
+#include "core/files/SettingsEntry.h"
 
 namespace
 {

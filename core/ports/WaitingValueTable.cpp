@@ -1,6 +1,6 @@
 #include "WaitingValueTable.h"
 
-#include "NrpnForm.h"
+#include "core/protocol/NrpnForm.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Check_But.h"
 
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 Check_But::Check_But()
     : uncheckedImage (QuorixImages::get ("check_off.png")),

@@ -1,6 +1,6 @@
 #include "Envel.h"
 
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "LCD_Comp.h"
 
-#include "Bank_Program.h"
-#include "QuorixImages.h"
+#include "core/model/Bank_Program.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "PuxBut.h"
 
-#include "KeyboardFocusPolicy.h"
-#include "QuorixImages.h"
+#include "editor/desktop/KeyboardFocusPolicy.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

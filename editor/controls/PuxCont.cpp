@@ -1,6 +1,6 @@
 #include "PuxCont.h"
 
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "RateSlider.h"
 
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "SwitchLED.h"
 
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

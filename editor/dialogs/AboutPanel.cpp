@@ -1,7 +1,7 @@
 #include "AboutPanel.h"
 
-#include "HostKeyboard.h"
-#include "QuorixImages.h"
+#include "editor/desktop/HostKeyboard.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

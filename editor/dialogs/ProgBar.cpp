@@ -1,6 +1,6 @@
 #include "ProgBar.h"
 
-#include "HostKeyboard.h"
+#include "editor/desktop/HostKeyboard.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PuxBut.h"
+#include "editor/controls/PuxBut.h"
 
 /** The progress overlay of a bulk transfer: a bar of 128 steps, the location text and CANCEL.
 

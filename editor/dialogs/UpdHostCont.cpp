@@ -1,6 +1,6 @@
 #include "UpdHostCont.h"
 
-#include "HostKeyboard.h"
+#include "editor/desktop/HostKeyboard.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PuxBut.h"
+#include "editor/controls/PuxBut.h"
 
 /** The host-program dialog: asks the user to pick, in the host, the host program into which the
     edit buffer is stored, shows the host's current program and confirms with OK.

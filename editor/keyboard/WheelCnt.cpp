@@ -1,7 +1,7 @@
 #include "WheelCnt.h"
 
-#include "MidiCntrState.h"
-#include "QuorixImages.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

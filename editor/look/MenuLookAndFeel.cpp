@@ -1,6 +1,6 @@
 #include "MenuLookAndFeel.h"
 
-#include "ParDes.h"
+#include "core/model/ParDes.h"
 
 MenuLookAndFeel::MenuLookAndFeel()
 {

@@ -1,7 +1,7 @@
 #include "QuorixLookAndFeel.h"
 
-#include "HostKeyboard.h"
 #include "QuorixBinary.h"
+#include "editor/desktop/HostKeyboard.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "BankTransmitter.h"
 
-#include "MidiCntrState.h"
+#include "core/controller/MidiCntrState.h"
 
 BankTransmitter::BankTransmitter (MidiCntrState& controller, int firstBank, int lastBankToSend)
     : state (controller), lastBank (lastBankToSend), bank (firstBank)

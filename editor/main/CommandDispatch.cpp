@@ -1,8 +1,8 @@
 #include "CommandDispatch.h"
 
 #include "MainComp.h"
-#include "MidiCntrState.h"
-#include "SysExFrame.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/protocol/SysExFrame.h"
 
 CommandDispatch::CommandDispatch (MainComp& owner, MidiCntrState& controller)
     : root (owner), state (controller)

@@ -2,7 +2,7 @@
 
 #include "AppBar.h"
 #include "MainComp.h"
-#include "MidiCode.h"
+#include "core/protocol/MidiCode.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "AppBar.h"
 #include "MainComp.h"
-#include "MidiCntrState.h"
-#include "MidiSetupCommands.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/setup/MidiSetupCommands.h"
 
 EditorDialogs::EditorDialogs (MainComp& owner, MidiCntrState& controller)
     : root (owner), state (controller)

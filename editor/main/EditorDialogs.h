@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "AboutPanel.h"
-#include "MIDI_Setup.h"
-#include "MIDI_scan.h"
 #include "PageArea.h"
-#include "UpdHostCont.h"
-#include "WriteSnd.h"
+#include "editor/dialogs/AboutPanel.h"
+#include "editor/dialogs/UpdHostCont.h"
+#include "editor/pages/WriteSnd.h"
+#include "editor/setup/MIDI_scan.h"
+#include "editor/setup/MIDI_Setup.h"
 
 class MainComp;
 class MidiCntrState;

@@ -1,13 +1,13 @@
 #include "EditorMenus.h"
 
 #include "AppBar.h"
-#include "Bank_Program.h"
-#include "DSI_Program.h"
-#include "GuardedMenu.h"
 #include "MainComp.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
-#include "SettingsEntry.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/SettingsEntry.h"
+#include "core/model/Bank_Program.h"
+#include "core/model/DSI_Program.h"
+#include "core/model/ParDes.h"
+#include "editor/controls/GuardedMenu.h"
 
 namespace
 {

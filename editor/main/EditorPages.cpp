@@ -1,9 +1,9 @@
 #include "EditorPages.h"
 
-#include "DSI_Program.h"
 #include "MainComp.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/DSI_Program.h"
+#include "core/model/ParDes.h"
 
 namespace
 {

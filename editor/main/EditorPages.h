@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "AppBar.h"
-#include "BankComp.h"
-#include "EditorPanel.h"
-#include "KeyBrd.h"
 #include "PageArea.h"
-#include "SeqPanel.h"
+#include "editor/keyboard/KeyBrd.h"
+#include "editor/pages/BankComp.h"
+#include "editor/panel/EditorPanel.h"
+#include "editor/sequencer/SeqPanel.h"
 
 class MainComp;
 class MidiCntrState;

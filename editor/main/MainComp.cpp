@@ -1,9 +1,9 @@
 #include "MainComp.h"
 
-#include "KeyboardFocusPolicy.h"
-#include "MidiCntrState.h"
-#include "QuorixImages.h"
-#include "SettingsEntry.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/SettingsEntry.h"
+#include "editor/desktop/KeyboardFocusPolicy.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

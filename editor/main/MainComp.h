@@ -8,12 +8,12 @@
 #include "EditorMenus.h"
 #include "EditorPages.h"
 #include "EditorScale.h"
-#include "EventQueueWatcher.h"
-#include "MidiCntrStateListener.h"
 #include "PageArea.h"
 #include "ProgramClipboard.h"
 #include "ProgramFiles.h"
 #include "SynthTransfers.h"
+#include "core/controller/MidiCntrStateListener.h"
+#include "core/host/EventQueueWatcher.h"
 
 class MidiCntrState;
 

@@ -1,6 +1,6 @@
 #include "ProgramClipboard.h"
 
-#include "MidiCntrState.h"
+#include "core/controller/MidiCntrState.h"
 
 ProgramClipboard::ProgramClipboard (MidiCntrState& controller)
     : state (controller)

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "DSI_Program.h"
+#include "core/model/DSI_Program.h"
 
 class MidiCntrState;
 

@@ -1,10 +1,10 @@
 #include "ProgramFiles.h"
 
-#include "Bank_Program.h"
-#include "GuardedFileDialog.h"
-#include "MidiCntrState.h"
-#include "SafeFileWriter.h"
-#include "SysExFrame.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/SafeFileWriter.h"
+#include "core/model/Bank_Program.h"
+#include "core/protocol/SysExFrame.h"
+#include "editor/desktop/GuardedFileDialog.h"
 
 namespace
 {

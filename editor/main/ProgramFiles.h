@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "FileMan.h"
+#include "core/files/FileMan.h"
 
 class MidiCntrState;
 

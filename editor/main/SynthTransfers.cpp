@@ -1,10 +1,10 @@
 #include "SynthTransfers.h"
 
-#include "Bank_Program.h"
-#include "DSI_Program.h"
 #include "MainComp.h"
-#include "MidiCntrState.h"
-#include "SysExFrame.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/Bank_Program.h"
+#include "core/model/DSI_Program.h"
+#include "core/protocol/SysExFrame.h"
 
 SynthTransfers::SynthTransfers (MainComp& owner, MidiCntrState& controller)
     : root (owner), state (controller)

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "BankTransmitter.h"
-#include "ProgBar.h"
+#include "editor/dialogs/ProgBar.h"
 
 class MainComp;
 class MidiCntrState;

@@ -3,9 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ProgramPagePanel.h"
-#include "PuxBut.h"
 #include "PuxGrid.h"
-#include "SwitchLED.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/controls/SwitchLED.h"
 
 class MidiCntrState;
 

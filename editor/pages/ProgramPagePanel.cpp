@@ -1,6 +1,6 @@
 #include "ProgramPagePanel.h"
 
-#include "ParDes.h"
+#include "core/model/ParDes.h"
 
 namespace
 {

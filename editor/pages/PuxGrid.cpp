@@ -1,10 +1,10 @@
 #include "PuxGrid.h"
 
-#include "Bank_Program.h"
-#include "DSI_Program.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
-#include "QuorixImages.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/Bank_Program.h"
+#include "core/model/DSI_Program.h"
+#include "core/model/ParDes.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

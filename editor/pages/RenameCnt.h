@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "HostKeyboard.h"
-#include "PuxBut.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/desktop/HostKeyboard.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "WriteSnd.h"
 
-#include "DSI_Program.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
 #include "ProgramPagePanel.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/DSI_Program.h"
+#include "core/model/ParDes.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "Bank_Program.h"
-#include "LCD_Comp.h"
 #include "ProgramPagePanel.h"
-#include "PuxBut.h"
 #include "PuxGrid.h"
 #include "RenameCnt.h"
+#include "core/model/Bank_Program.h"
+#include "editor/controls/LCD_Comp.h"
+#include "editor/controls/PuxBut.h"
 
 class MidiCntrState;
 

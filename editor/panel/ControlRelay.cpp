@@ -1,7 +1,7 @@
 #include "ControlRelay.h"
 
-#include "MidiCntrState.h"
-#include "PuxCont.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/controls/PuxCont.h"
 
 bool ControlRelay::relay (MidiCntrState& controller, PuxCont& control, const std::function<void()>& show)
 {

@@ -1,11 +1,11 @@
 #include "EditorPanel.h"
 
 #include "ControlRelay.h"
-#include "GuardedMenu.h"
-#include "MidiCntrState.h"
 #include "PanelLayoutTable.h"
-#include "ParDes.h"
-#include "QuorixImages.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/ParDes.h"
+#include "editor/controls/GuardedMenu.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <array>
 #include <memory>
 
-#include "Envel.h"
-#include "LCD_Comp.h"
-#include "PuxBut.h"
-#include "PuxCont.h"
+#include "editor/controls/Envel.h"
+#include "editor/controls/LCD_Comp.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/controls/PuxCont.h"
 
 class MidiCntrState;
 

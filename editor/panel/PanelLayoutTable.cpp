@@ -1,6 +1,6 @@
 #include "PanelLayoutTable.h"
 
-#include "PuxCont.h"
+#include "editor/controls/PuxCont.h"
 
 #include <iterator>
 

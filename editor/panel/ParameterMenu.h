@@ -2,8 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
+class PuxCont;
+
 /** The pop-up menus built from the parameter texts: the value menu of a parameter and the
-    category menu. GuardedMenu shows them. Every operation is static, keeps no state and runs on
+    category menu, built and shown through GuardedMenu. Every operation is static, keeps no state and runs on
     the message thread. */
 class ParameterMenu
 {
@@ -14,6 +18,15 @@ public:
 
     /** The categories with the item ids 1 to 26. */
     static juce::PopupMenu buildCategoryMenu();
+
+    /** The category menu at the mouse; the chosen category, 0 to 25, goes to `chosen` only while
+        `owner` exists. */
+    static void showCategoryMenu (juce::Component& owner, std::function<void (int category)> chosen);
+
+    /** The value menu of a menu-style parameter control, below that control; the chosen value
+        goes to `chosen` only while the control still exists (its page owns it, so the page
+        does too). */
+    static void showValueMenu (PuxCont& control, std::function<void (int value)> chosen);
 
 private:
     ParameterMenu() = delete;

@@ -1,6 +1,6 @@
 #include "SeqClass.h"
 
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 namespace
 {

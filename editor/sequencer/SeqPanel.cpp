@@ -1,9 +1,9 @@
 #include "SeqPanel.h"
 
-#include "ControlRelay.h"
-#include "GuardedMenu.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/ParDes.h"
+#include "editor/controls/GuardedMenu.h"
+#include "editor/panel/ControlRelay.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <array>
 #include <memory>
 
-#include "PuxBut.h"
-#include "PuxCont.h"
 #include "SeqClass.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/controls/PuxCont.h"
 
 class MidiCntrState;
 

@@ -1,6 +1,6 @@
 #include "MIDI_Setup.h"
 
-#include "GuardedMenu.h"
+#include "editor/controls/GuardedMenu.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "Check_But.h"
 #include "MIDI_Sync.h"
-#include "PuxBut.h"
-#include "PuxCont.h"
-#include "PuxLabel.h"
+#include "editor/controls/Check_But.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/controls/PuxLabel.h"
 
 /** The MIDI setup page: the synthesizer's ports, the keyboard-controller port, MIDI clock, the
     pass-through switches, the synthesizer's clock mode, the latency panel, the port scan and a
@@ -61,6 +61,10 @@ public:
 
     void showClockMode (int mode);
     static juce::String clockModeName (int mode);
+
+    /** The status texts for the synthesizer's connection; the command bar shows them too. */
+    static juce::String onlineText() { return "DSI:  MOPHO X4 ON-LINE"; }
+    static juce::String offlineText() { return "OFF-LINE"; }
 
     /** Offers the devices for a port box (300, 301, 302) or the clock modes (303). */
     void showPortMenu (int which);

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PuxLabel.h"
-#include "RateSlider.h"
+#include "editor/controls/PuxLabel.h"
+#include "editor/controls/RateSlider.h"
 
 /** The latency panel of the MIDI setup page: the host's sample rate and the MIDI output delay
     used at that rate.

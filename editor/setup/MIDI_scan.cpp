@@ -1,10 +1,10 @@
 #include "MIDI_scan.h"
 
-#include "MIDI_IN_Control.h"
-#include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
-#include "MidiDeviceSeam.h"
-#include "SettingsEntry.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/SettingsEntry.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "core/ports/MidiDeviceSeam.h"
 
 namespace
 {

@@ -1,14 +1,13 @@
 #include "MidiSetupCommands.h"
 
-#include "AppBar.h"
-#include "MIDI_IN_Control.h"
-#include "MIDI_KBC_Control.h"
-#include "MIDI_OUT_Control.h"
 #include "MIDI_Setup.h"
-#include "MidiCntrState.h"
-#include "MidiDeviceSeam.h"
-#include "SettingsEntry.h"
-#include "SysExFrame.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/SettingsEntry.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_KBC_Control.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "core/ports/MidiDeviceSeam.h"
+#include "core/protocol/SysExFrame.h"
 
 const MidiSetupCommands::SwitchRow MidiSetupCommands::switchRows[5] = {
     { MIDI_Setup::thruHostToOutCommand,   [] (MidiCntrState& s) -> Flag& { return s.hostRouting.thruHostToOut; },   SettingsEntry::thruHostToOut },
@@ -155,11 +154,11 @@ void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state
     if (state.editorPrefs.scanMode)
         showPorts (page, state);
 
-    page.statusLabel.setText (AppBar::onlineText());
+    page.statusLabel.setText (MIDI_Setup::onlineText());
     page.showClockMode (state.link.globals.size() > SysExFrame::clockModeGlobal ? (int) state.link.globals[SysExFrame::clockModeGlobal] : 0);
 }
 
 void MidiSetupCommands::showOffline (MIDI_Setup& page)
 {
-    page.statusLabel.setText (AppBar::offlineText());
+    page.statusLabel.setText (MIDI_Setup::offlineText());
 }

@@ -1,4 +1,4 @@
-#include "EditorFactory.h"
+#include "core/plugin/EditorFactory.h"
 
 #include "QuorixAudioProcessorEditor.h"
 

@@ -1,6 +1,6 @@
 #include "EditorSizeConstrainer.h"
 
-#include "EditorScale.h"
+#include "editor/main/EditorScale.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "QuorixAudioProcessorEditor.h"
 
-#include "GuardedMenu.h"
-#include "HostKeyboard.h"
-#include "KeyboardFocusPolicy.h"
-#include "MainComp.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixImages.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/controls/GuardedMenu.h"
+#include "editor/desktop/HostKeyboard.h"
+#include "editor/desktop/KeyboardFocusPolicy.h"
+#include "editor/look/QuorixImages.h"
+#include "editor/main/MainComp.h"
 
 QuorixAudioProcessorEditor::QuorixAudioProcessorEditor (QuorixAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), processor (owner)

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "EditorSizeConstrainer.h"
-#include "QuorixLookAndFeel.h"
-#include "WindowEventCatchUp.h"
+#include "editor/desktop/WindowEventCatchUp.h"
+#include "editor/look/QuorixLookAndFeel.h"
 
 class MainComp;
 class QuorixAudioProcessor;

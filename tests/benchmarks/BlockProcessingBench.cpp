@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MIDI_OUT_Control.h"
-#include "QuorixAudioProcessor.h"
-#include "SilentMidiOutputs.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/SilentMidiOutputs.h"
 
 #include <chrono>
 

@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MidiCntrState.h"
-#include "TestHome.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/TestHome.h"
 
 
 namespace

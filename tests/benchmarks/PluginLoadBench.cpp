@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "TestHome.h"
-#include "VstHost.h"
+#include "tests/support/common/TestHome.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <chrono>
 #include <string>

@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DSI_Program.h"
-#include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
-#include "SilentMidiOutputs.h"
-#include "SysExFrame.h"
-#include "TestHome.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/DSI_Program.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "core/protocol/SysExFrame.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/SilentMidiOutputs.h"
 
 #include <chrono>
 

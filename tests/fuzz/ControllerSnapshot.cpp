@@ -1,6 +1,6 @@
 #include "ControllerSnapshot.h"
 
-#include "MidiCntrState.h"
+#include "core/controller/MidiCntrState.h"
 
 ControllerSnapshot::ControllerSnapshot (const MidiCntrState& state)
     : workingBank (state.bankSet.workingBank->getBankData()),

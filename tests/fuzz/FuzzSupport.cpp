@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Bank_Program.h"
-#include "MidiCntrState.h"
-#include "QuorixAudioProcessor.h"
-#include "TestHome.h"
-#include "VirtualMidiDevices.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/Bank_Program.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 // in front), then the message.
 
 #include "ControllerSnapshot.h"
-#include "DSI_Program.h"
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
-#include "MidiCntrState.h"
-#include "SysExFrame.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/DSI_Program.h"
+#include "core/protocol/SysExFrame.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "FuzzInput.h"
 #include "FuzzPlayHead.h"
 #include "FuzzSupport.h"
-#include "MidiCntrState.h"
-#include "QuorixAudioProcessor.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/plugin/QuorixAudioProcessor.h"
 
 namespace
 {

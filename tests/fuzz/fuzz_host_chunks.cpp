@@ -7,7 +7,7 @@
 
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
-#include "QuorixAudioProcessor.h"
+#include "core/plugin/QuorixAudioProcessor.h"
 
 namespace
 {

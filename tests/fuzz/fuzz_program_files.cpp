@@ -1,8 +1,8 @@
 // FileMan::loadProgramFile and loadBankFile on arbitrary file contents.
 
-#include "Bank_Program.h"
-#include "FileMan.h"
 #include "FuzzSupport.h"
+#include "core/files/FileMan.h"
+#include "core/model/Bank_Program.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // DSI_Program::loadFromBytes and collectProgramDumps on arbitrary bytes, and what the bank
 // makes of the dumps collected.
 
-#include "Bank_Program.h"
-#include "DSI_Program.h"
 #include "FuzzSupport.h"
-#include "SysExFrame.h"
+#include "core/model/Bank_Program.h"
+#include "core/model/DSI_Program.h"
+#include "core/protocol/SysExFrame.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
-#include "MidiCntrState.h"
+#include "core/controller/MidiCntrState.h"
 
 namespace
 {

@@ -13,10 +13,10 @@
 
 #include "FuzzInput.h"
 #include "FuzzSupport.h"
-#include "MIDI_IN_Control.h"
-#include "MIDI_KBC_Control.h"
-#include "MidiCntrState.h"
 #include "SysExCollectorModel.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_KBC_Control.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "EditorScreen.h"
-#include "HostedEditorWindow.h"
-#include "PictureProbe.h"
-#include "QuorixImages.h"
-#include "VstHost.h"
+#include "editor/look/QuorixImages.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/plugin/HostedEditorWindow.h"
+#include "tests/support/xserver/EditorScreen.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <chrono>
 #include <thread>

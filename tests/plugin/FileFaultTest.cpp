@@ -8,14 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ClosingDeadline.h"
-#include "FileFaults.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "PlaceSwapper.h"
-#include "ScopedFileSizeLimit.h"
-#include "TestHome.h"
-#include "VstHost.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/ClosingDeadline.h"
+#include "core/files/FileFaults.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/files/PlaceSwapper.h"
+#include "tests/support/core/files/ScopedFileSizeLimit.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <atomic>
 #include <memory>

@@ -9,14 +9,14 @@
 
 #if defined(__linux__)
 
-#include "EditorScreen.h"
-#include "EditorSpots.h"
-#include "HostedEditorWindow.h"
-#include "MessagePump.h"
-#include "PrivateXServer.h"
-#include "ServerInput.h"
-#include "VstHost.h"
-#include "WindowManager.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/plugin/HostedEditorWindow.h"
+#include "tests/support/xserver/EditorScreen.h"
+#include "tests/support/xserver/PrivateXServer.h"
+#include "tests/support/xserver/ServerInput.h"
+#include "tests/support/xserver/WindowManager.h"
+#include "tools/vsthost/EditorSpots.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <X11/keysym.h>
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
-#include "VirtualMidiDevices.h"
-#include "VstHost.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <algorithm>
 #include <chrono>

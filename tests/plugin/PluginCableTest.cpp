@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MidiCntrState.h"
-#include "NrpnWire.h"
-#include "SimulatedMophoX4.h"
-#include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
-#include "VirtualMidiDevices.h"
-#include "VstHost.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/synth/NrpnWire.h"
+#include "tests/support/synth/SimulatedMophoX4.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <chrono>
 #include <cmath>

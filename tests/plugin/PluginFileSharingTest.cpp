@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SimulatedMophoX4.h"
-#include "SynthRig.h"
-#include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
-#include "VirtualMidiDevices.h"
-#include "VstHost.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/synth/SimulatedMophoX4.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tools/vsthost/VstHost.h"
 
 #if defined(__linux__)
  #include <X11/Xlib.h>
 
- #include "X11EditorWindow.h"
+ #include "tools/vsthost/X11EditorWindow.h"
 #endif
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
-#include "HostedSynthRig.h"
-#include "InProcessProcessor.h"
-#include "TestHome.h"
-#include "VstHost.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/plugin/InProcessProcessor.h"
+#include "tests/support/plugin/HostedSynthRig.h"
+#include "tools/vsthost/VstHost.h"
 
 namespace
 {

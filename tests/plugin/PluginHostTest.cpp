@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "TestHome.h"
-#include "VstHost.h"
+#include "tests/support/common/TestHome.h"
+#include "tools/vsthost/VstHost.h"
 
 #if defined(__linux__)
- #include "X11EditorWindow.h"
+ #include "tools/vsthost/X11EditorWindow.h"
 #endif
 
 #include <algorithm>

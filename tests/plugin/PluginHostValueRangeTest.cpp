@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "HostedSynthRig.h"
-#include "HostileHostValues.h"
-#include "MessagePump.h"
-#include "NrpnWire.h"
-#include "OpenPlugin.h"
-#include "VstHost.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/core/plugin/HostileHostValues.h"
+#include "tests/support/plugin/HostedSynthRig.h"
+#include "tests/support/plugin/OpenPlugin.h"
+#include "tests/support/synth/NrpnWire.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <memory>
 

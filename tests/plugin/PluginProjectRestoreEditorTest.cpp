@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "EditorScreen.h"
-#include "HostProject.h"
-#include "HostedEditorWindow.h"
-#include "VstHost.h"
+#include "tests/support/plugin/HostedEditorWindow.h"
+#include "tests/support/plugin/HostProject.h"
+#include "tests/support/xserver/EditorScreen.h"
+#include "tools/vsthost/VstHost.h"
 
 #if defined(__linux__)
 

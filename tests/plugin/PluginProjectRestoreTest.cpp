@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "HostProject.h"
-#include "OpenPlugin.h"
-#include "TestHome.h"
-#include "VstHost.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/plugin/HostProject.h"
+#include "tests/support/plugin/OpenPlugin.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <array>
 #include <memory>

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-#include "MidiCntrState.h"
-#include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
-#include "VirtualMidiDevices.h"
-#include "VstHost.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +17,7 @@
 #include <thread>
 
 #if defined(__linux__)
- #include "X11EditorWindow.h"
+ #include "tools/vsthost/X11EditorWindow.h"
 #endif
 
 namespace

@@ -9,13 +9,13 @@
 
 #include <thread>
 
-#include "HostedSynthRig.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "NrpnWire.h"
-#include "StartLine.h"
-#include "SynthRig.h"
-#include "VstHost.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/StartLine.h"
+#include "tests/support/plugin/HostedSynthRig.h"
+#include "tests/support/synth/NrpnWire.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tools/vsthost/VstHost.h"
 
 namespace
 {

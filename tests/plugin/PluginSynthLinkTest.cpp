@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "MessagePump.h"
-#include "HostedSynthRig.h"
-#include "VstHost.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/plugin/HostedSynthRig.h"
+#include "tools/vsthost/VstHost.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "HostedSynthRig.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SynthRig.h"
-#include "VstHost.h"
-#include "WireScenarios.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/core/ports/WireScenarios.h"
+#include "tests/support/plugin/HostedSynthRig.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <algorithm>
 #include <chrono>

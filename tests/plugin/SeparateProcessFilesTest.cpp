@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "DriverProcess.h"
-#include "DriverProtocol.h"
-#include "FileFaults.h"
-#include "FileStoreLock.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SynthRig.h"
-#include "TestHome.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/FileFaults.h"
+#include "core/files/FileStoreLock.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/plugin/DriverProcess.h"
+#include "tests/support/plugin/DriverProtocol.h"
+#include "tests/support/synth/SynthRig.h"
 
 #include <chrono>
 #include <functional>

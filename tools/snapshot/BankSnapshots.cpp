@@ -1,9 +1,9 @@
 #include "BankSnapshots.h"
 
-#include "BankComp.h"
-#include "MidiCntrState.h"
 #include "TemporaryHome.h"
-#include "WriteSnd.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/pages/BankComp.h"
+#include "editor/pages/WriteSnd.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include "ControlSnapshots.h"
 
-#include "Check_But.h"
-#include "Envel.h"
-#include "LCD_Comp.h"
-#include "ParDes.h"
-#include "PuxBut.h"
-#include "PuxCont.h"
-#include "PuxLabel.h"
-#include "SwitchLED.h"
+#include "core/model/ParDes.h"
+#include "editor/controls/Check_But.h"
+#include "editor/controls/Envel.h"
+#include "editor/controls/LCD_Comp.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/controls/PuxLabel.h"
+#include "editor/controls/SwitchLED.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include "DialogSnapshots.h"
 
-#include "AboutPanel.h"
-#include "MIDI_Setup.h"
-#include "MIDI_scan.h"
-#include "MidiCntrState.h"
-#include "ProgBar.h"
-#include "RateSlider.h"
 #include "TemporaryHome.h"
-#include "UpdHostCont.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/controls/RateSlider.h"
+#include "editor/dialogs/AboutPanel.h"
+#include "editor/dialogs/ProgBar.h"
+#include "editor/dialogs/UpdHostCont.h"
+#include "editor/setup/MIDI_scan.h"
+#include "editor/setup/MIDI_Setup.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "EditorSnapshots.h"
 
-#include "AppBar.h"
-#include "EditorScale.h"
-#include "MainComp.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
 #include "TemporaryHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/main/AppBar.h"
+#include "editor/main/EditorScale.h"
+#include "editor/main/MainComp.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
 
 namespace
 {

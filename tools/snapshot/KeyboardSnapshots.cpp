@@ -1,8 +1,8 @@
 #include "KeyboardSnapshots.h"
 
-#include "KeyBrd.h"
-#include "MidiCntrState.h"
 #include "TemporaryHome.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/keyboard/KeyBrd.h"
 
 namespace
 {

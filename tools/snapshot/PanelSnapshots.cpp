@@ -1,9 +1,9 @@
 #include "PanelSnapshots.h"
 
-#include "EditorPanel.h"
-#include "MidiCntrState.h"
-#include "SeqPanel.h"
 #include "TemporaryHome.h"
+#include "core/controller/MidiCntrState.h"
+#include "editor/panel/EditorPanel.h"
+#include "editor/sequencer/SeqPanel.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "EditorSnapshots.h"
 #include "KeyboardSnapshots.h"
 #include "PanelSnapshots.h"
-#include "QuorixLookAndFeel.h"
+#include "editor/look/QuorixLookAndFeel.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #include "BenchedPlugin.h"
 
-#include "AllocationCounter.h"
 #include "AudioThreadProbe.h"
+#include "tests/support/common/AllocationCounter.h"
 
 #include <chrono>
 

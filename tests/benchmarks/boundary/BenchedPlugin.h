@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BlockFigures.h"
-#include "VstHost.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "EditorThread.h"
 
-#include "VstHost.h"
-#include "X11EditorWindow.h"
+#include "tools/vsthost/VstHost.h"
+#include "tools/vsthost/X11EditorWindow.h"
 
 #include <chrono>
 #include <cstdlib>

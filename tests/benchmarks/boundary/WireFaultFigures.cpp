@@ -1,8 +1,8 @@
 #include "WireFaultFigures.h"
 
-#include "MIDI_OUT_Control.h"
-#include "VirtualMidiDevices.h"
-#include "WireScenarios.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/WireScenarios.h"
 
 #include <algorithm>
 #include <chrono>

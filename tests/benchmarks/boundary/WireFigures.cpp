@@ -1,13 +1,13 @@
 #include "WireFigures.h"
 
-#include "AutomatedMusic.h"
-#include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
-#include "SimulatedMidiPort.h"
-#include "TestHome.h"
-#include "VirtualMidiDevices.h"
-#include "VstHost.h"
-#include "WireSimulation.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/SimulatedMidiPort.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/WireSimulation.h"
+#include "tests/support/synth/AutomatedMusic.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <algorithm>
 #include <atomic>

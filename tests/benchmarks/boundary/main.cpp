@@ -19,16 +19,16 @@
 // direct actions against delayed automation. --no-realtime gives up the right to real-time
 // threads first, as a user without it runs the plug-in; --wire-only leaves out the block costs.
 
-#include "AllocationCounter.h"
 #include "AudioThreadProbe.h"
 #include "BenchedPlugin.h"
 #include "EditorThread.h"
-#include "MidiCntrState.h"
-#include "TestHome.h"
-#include "VirtualMidiDeviceTable.h"
-#include "VirtualMidiDevices.h"
 #include "WireFaultFigures.h"
 #include "WireFigures.h"
+#include "core/controller/MidiCntrState.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/VirtualMidiDeviceTable.h"
 
 #include <algorithm>
 #include <chrono>

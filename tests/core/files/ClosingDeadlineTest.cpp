@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ClosingDeadline.h"
+#include "core/files/ClosingDeadline.h"
 
 TEST (ClosingDeadlineTest, ARunOfClosesSharesOneWait)
 {

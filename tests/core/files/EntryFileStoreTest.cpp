@@ -12,14 +12,14 @@
 #include <map>
 #include <memory>
 
-#include "ClosingDeadline.h"
-#include "EntryFileStore.h"
-#include "FileFaults.h"
-#include "FileStoreLock.h"
-#include "LockingProcess.h"
-#include "SafeFileWriter.h"
-#include "ScopedFileSizeLimit.h"
-#include "TestHome.h"
+#include "core/files/ClosingDeadline.h"
+#include "core/files/EntryFileStore.h"
+#include "core/files/FileFaults.h"
+#include "core/files/FileStoreLock.h"
+#include "core/files/SafeFileWriter.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/files/LockingProcess.h"
+#include "tests/support/core/files/ScopedFileSizeLimit.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FileMan.h"
-#include "SysExFrame.h"
-#include "TestHome.h"
+#include "core/files/FileMan.h"
+#include "core/protocol/SysExFrame.h"
+#include "tests/support/common/TestHome.h"
 
 #include <vector>
 

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "EntryFileStore.h"
-#include "FileFaults.h"
-#include "FileStoreLock.h"
-#include "LockingProcess.h"
-#include "SafeFileWriter.h"
-#include "TestHome.h"
+#include "core/files/EntryFileStore.h"
+#include "core/files/FileFaults.h"
+#include "core/files/FileStoreLock.h"
+#include "core/files/SafeFileWriter.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/files/LockingProcess.h"
 
 namespace
 {

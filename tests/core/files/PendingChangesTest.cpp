@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "PendingChanges.h"
-#include "SafeFileWriter.h"
-#include "TestHome.h"
+#include "core/files/PendingChanges.h"
+#include "core/files/SafeFileWriter.h"
+#include "tests/support/common/TestHome.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "SettingsFileStore.h"
-#include "TestHome.h"
-#include "UserBankFileStore.h"
+#include "core/files/SettingsFileStore.h"
+#include "core/files/UserBankFileStore.h"
+#include "tests/support/common/TestHome.h"
 
 namespace
 {

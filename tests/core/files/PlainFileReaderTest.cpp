@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PlainFileReader.h"
-#include "TestHome.h"
+#include "core/files/PlainFileReader.h"
+#include "tests/support/common/TestHome.h"
 
 TEST (PlainFileReaderTest, OpensPlainFilesOnlyAndNeverWaits)
 {

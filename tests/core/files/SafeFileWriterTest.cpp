@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "SafeFileWriter.h"
-#include "TestHome.h"
+#include "core/files/SafeFileWriter.h"
+#include "tests/support/common/TestHome.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LockingProcess.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SafeFileWriter.h"
-#include "ScopedFileSizeLimit.h"
-#include "TestHome.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/files/SafeFileWriter.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/files/LockingProcess.h"
+#include "tests/support/core/files/ScopedFileSizeLimit.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FileStoreLock.h"
-#include "MessagePump.h"
-#include "PlaceSwapper.h"
-#include "SharedFile.h"
-#include "TestHome.h"
+#include "core/files/FileStoreLock.h"
+#include "core/files/SharedFile.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/files/PlaceSwapper.h"
 
 #include <atomic>
 #include <thread>

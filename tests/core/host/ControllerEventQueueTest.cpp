@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-#include "ControllerEventQueue.h"
-#include "LockFreeRing.h"
-#include "StartLine.h"
+#include "core/host/ControllerEventQueue.h"
+#include "core/host/LockFreeRing.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/StartLine.h"
 
 #include <atomic>
 #include <map>

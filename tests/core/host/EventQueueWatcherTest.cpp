@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "EventQueueWatcher.h"
-#include "MessagePump.h"
+#include "core/host/EventQueueWatcher.h"
+#include "tests/support/common/MessagePump.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 // The host sees gestures paired per parameter, whatever the editor and the synthesizer send.
 
-#include "GesturePairing.h"
+#include "core/host/GesturePairing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-#include "HostMidiQueue.h"
-#include "StartLine.h"
+#include "core/host/HostMidiQueue.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/StartLine.h"
 
 #include <thread>
 #include <vector>

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-#include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
-#include "TestHome.h"
-#include "TimedMessageLane.h"
-#include "VirtualMidiDevices.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "core/ports/TimedMessageLane.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 
 #include <functional>
 #include <vector>

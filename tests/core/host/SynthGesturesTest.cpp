@@ -1,8 +1,8 @@
 // The gestures that the synthesizer's values open: paired, and ended a second after the last
 // value by the clock, however often the wait was renewed.
 
-#include "MessagePump.h"
-#include "SynthGestures.h"
+#include "core/host/SynthGestures.h"
+#include "tests/support/common/MessagePump.h"
 
 #include <gtest/gtest.h>
 

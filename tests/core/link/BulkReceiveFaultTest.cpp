@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MIDI_IN_Control.h"
-#include "MIDI_OUT_Control.h"
-#include "SynthRig.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/synth/SynthRig.h"
 
 namespace
 {

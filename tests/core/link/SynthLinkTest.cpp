@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MIDI_IN_Control.h"
-#include "MIDI_OUT_Control.h"
-#include "MessagePump.h"
-#include "QuorixAudioProcessor.h"
-#include "SynthRig.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/synth/SynthRig.h"
 
 #include <chrono>
 #include <thread>

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Bank_Program.h"
-#include "DSI_Program.h"
 #include "QuorixBinary.h"
-#include "RecordFixtures.h"
-#include "SysExFrame.h"
+#include "core/model/Bank_Program.h"
+#include "core/model/DSI_Program.h"
+#include "core/protocol/SysExFrame.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 namespace
 {

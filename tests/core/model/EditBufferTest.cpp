@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "EditBuffer.h"
-#include "RecordFixtures.h"
-#include "StartLine.h"
+#include "core/model/EditBuffer.h"
+#include "tests/support/common/StartLine.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 #include <atomic>
 #include <thread>

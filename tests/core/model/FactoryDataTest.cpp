@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "DSI_Program.h"
 #include "QuorixBinary.h"
+#include "core/model/DSI_Program.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
-#include "ExpectedParameterTexts.h"
-#include "ParDes.h"
+#include "core/model/ParDes.h"
+#include "tests/support/core/plugin/ExpectedParameterTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-#include "MIDI_OUT_Control.h"
-#include "MessagePump.h"
-#include "QuorixAudioProcessor.h"
-#include "SilentMidiOutputs.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/SilentMidiOutputs.h"
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "MIDI_OUT_Control.h"
-#include "QuorixAudioProcessor.h"
-#include "TestHome.h"
-#include "VirtualMidiDevices.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 
 namespace
 {

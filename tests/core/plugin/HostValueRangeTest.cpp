@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "HostileHostValues.h"
-#include "MessagePump.h"
-#include "NrpnWire.h"
-#include "QuorixAudioProcessor.h"
-#include "SynthRig.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/plugin/HostileHostValues.h"
+#include "tests/support/synth/NrpnWire.h"
+#include "tests/support/synth/SynthRig.h"
 
 #include <cmath>
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "BankSet.h"
-#include "MidiCode.h"
-#include "QuorixAudioProcessor.h"
-#include "RecordFixtures.h"
-#include "TestHome.h"
+#include "core/files/BankSet.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/protocol/MidiCode.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 #include <functional>
 #include <memory>

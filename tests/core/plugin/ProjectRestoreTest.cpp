@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "HostProject.h"
-#include "ProcessorProject.h"
-#include "QuorixAudioProcessor.h"
-#include "RecordFixtures.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/plugin/ProcessorProject.h"
+#include "tests/support/plugin/HostProject.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DSI_Program.h"
-#include "MessagePump.h"
-#include "QuorixAudioProcessor.h"
-#include "RecordFixtures.h"
-#include "TestHome.h"
+#include "core/model/DSI_Program.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <thread>
 
-#include "QuorixAudioProcessor.h"
-#include "RecordFixtures.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ClosingMessages.h"
-#include "WireMessage.h"
+#include "core/ports/ClosingMessages.h"
+#include "core/ports/WireMessage.h"
 
 #include <vector>
 

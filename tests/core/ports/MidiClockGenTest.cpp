@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MidiClockGen.h"
+#include "core/ports/MidiClockGen.h"
 
 #include <vector>
 

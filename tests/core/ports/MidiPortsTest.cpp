@@ -3,14 +3,14 @@
 #include <atomic>
 #include <thread>
 
-#include "MIDI_IN_Control.h"
-#include "MIDI_KBC_Control.h"
-#include "MIDI_OUT_Control.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "SynthRig.h"
-#include "TestHome.h"
-#include "VirtualMidiDevices.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/ports/MIDI_IN_Control.h"
+#include "core/ports/MIDI_KBC_Control.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/synth/SynthRig.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MidiRecordRing.h"
+#include "core/ports/MidiRecordRing.h"
 
 #include <thread>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WireScenarios.h"
+#include "tests/support/core/ports/WireScenarios.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "NrpnWire.h"
-#include "WireScenarios.h"
+#include "tests/support/core/ports/WireScenarios.h"
+#include "tests/support/synth/NrpnWire.h"
 
 #include <algorithm>
 #include <map>

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AutomatedMusic.h"
-#include "NrpnWire.h"
-#include "WireSimulation.h"
+#include "tests/support/core/ports/WireSimulation.h"
+#include "tests/support/synth/AutomatedMusic.h"
+#include "tests/support/synth/NrpnWire.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PortModel.h"
-#include "SimulatedMidiPort.h"
+#include "core/ports/PortModel.h"
+#include "tests/support/core/ports/SimulatedMidiPort.h"
 
 #include <vector>
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-#include "MIDI_OUT_Control.h"
-#include "MessagePump.h"
-#include "NrpnWire.h"
-#include "SimulatedMophoX4.h"
-#include "TestHome.h"
-#include "VirtualMidiDevices.h"
-#include "WireScenarios.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/AllocationCounter.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/WireScenarios.h"
+#include "tests/support/synth/NrpnWire.h"
+#include "tests/support/synth/SimulatedMophoX4.h"
 
 #include <chrono>
 #include <cmath>

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MIDI_OUT_Control.h"
-#include "QuorixAudioProcessor.h"
-#include "SynthRig.h"
-#include "ThreadWaits.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "tests/support/common/ThreadWaits.h"
+#include "tests/support/synth/SynthRig.h"
 
 #include <atomic>
 #include <thread>

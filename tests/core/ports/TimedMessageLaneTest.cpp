@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TimedMessageLane.h"
+#include "core/ports/TimedMessageLane.h"
 
 #include <cmath>
 #include <limits>

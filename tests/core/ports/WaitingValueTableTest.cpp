@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitingValueTable.h"
+#include "core/ports/WaitingValueTable.h"
 
 #include <atomic>
 #include <map>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MidiCode.h"
+#include "core/protocol/MidiCode.h"
 
 TEST (MidiCode, ShortMessagesPackWithTheirKindChannelAndData)
 {

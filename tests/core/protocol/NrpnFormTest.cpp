@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NrpnForm.h"
+#include "core/protocol/NrpnForm.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NrpnTrimmer.h"
+#include "core/protocol/NrpnTrimmer.h"
 
 #include <vector>
 

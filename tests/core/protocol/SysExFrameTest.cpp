@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DSI_Program.h"
-#include "RecordFixtures.h"
-#include "SysExFrame.h"
+#include "core/model/DSI_Program.h"
+#include "core/protocol/SysExFrame.h"
+#include "tests/support/synth/RecordFixtures.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "ChangeRecorder.h"
-#include "Envel.h"
-#include "PictureProbe.h"
-#include "SyntheticMouse.h"
+#include "editor/controls/Envel.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ChangeRecorder.h"
-#include "LCD_Comp.h"
-#include "PictureProbe.h"
-#include "SyntheticMouse.h"
+#include "editor/controls/LCD_Comp.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ChangeRecorder.h"
-#include "PeerMouse.h"
-#include "PictureProbe.h"
-#include "PuxBut.h"
-#include "QuorixImages.h"
-#include "SyntheticMouse.h"
+#include "editor/controls/PuxBut.h"
+#include "editor/look/QuorixImages.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/editor/PeerMouse.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ChangeRecorder.h"
-#include "ParDes.h"
-#include "PeerMouse.h"
-#include "PictureProbe.h"
-#include "PuxCont.h"
-#include "QuorixImages.h"
-#include "SyntheticMouse.h"
+#include "core/model/ParDes.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/look/QuorixImages.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/editor/PeerMouse.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ChangeRecorder.h"
-#include "Check_But.h"
-#include "PictureProbe.h"
-#include "PuxLabel.h"
-#include "QuorixImages.h"
-#include "SwitchLED.h"
-#include "SyntheticMouse.h"
+#include "editor/controls/Check_But.h"
+#include "editor/controls/PuxLabel.h"
+#include "editor/controls/SwitchLED.h"
+#include "editor/look/QuorixImages.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "AboutPanel.h"
-#include "ChangeRecorder.h"
-#include "MessagePump.h"
-#include "PictureProbe.h"
-#include "ProgBar.h"
-#include "QuorixImages.h"
-#include "SyntheticMouse.h"
-#include "UpdHostCont.h"
-#include "XErrorGuard.h"
+#include "editor/dialogs/AboutPanel.h"
+#include "editor/dialogs/ProgBar.h"
+#include "editor/dialogs/UpdHostCont.h"
+#include "editor/look/QuorixImages.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

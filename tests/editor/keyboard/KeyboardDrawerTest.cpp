@@ -1,12 +1,12 @@
-#include "ChangeRecorder.h"
-#include "KeyBrd.h"
-#include "MIDI_OUT_Control.h"
-#include "MidiCntrState.h"
-#include "PeerMouse.h"
-#include "PictureProbe.h"
-#include "SynthRig.h"
-#include "SyntheticMouse.h"
-#include "XErrorGuard.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "editor/keyboard/KeyBrd.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/editor/PeerMouse.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "MidiCntrState.h"
-#include "MIDI_OUT_Control.h"
-#include "PictureProbe.h"
-#include "SynthRig.h"
-#include "SyntheticMouse.h"
-#include "WheelCnt.h"
-#include "XErrorGuard.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/ports/MIDI_OUT_Control.h"
+#include "editor/keyboard/WheelCnt.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MenuLookAndFeel.h"
-#include "ParDes.h"
+#include "core/model/ParDes.h"
+#include "editor/look/MenuLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

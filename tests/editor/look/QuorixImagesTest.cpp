@@ -1,4 +1,4 @@
-#include "QuorixImages.h"
+#include "editor/look/QuorixImages.h"
 
 #include <gtest/gtest.h>
 

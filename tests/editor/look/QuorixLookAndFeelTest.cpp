@@ -1,5 +1,5 @@
-#include "MenuLookAndFeel.h"
-#include "QuorixLookAndFeel.h"
+#include "editor/look/MenuLookAndFeel.h"
+#include "editor/look/QuorixLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

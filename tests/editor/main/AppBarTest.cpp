@@ -1,8 +1,8 @@
-#include "AppBar.h"
-#include "MessagePump.h"
-#include "PictureProbe.h"
-#include "QuorixLookAndFeel.h"
-#include "SyntheticMouse.h"
+#include "editor/look/QuorixLookAndFeel.h"
+#include "editor/main/AppBar.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

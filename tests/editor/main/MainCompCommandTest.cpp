@@ -1,14 +1,14 @@
 // The main component's commands, menus and transfers, driven without showing anything: menus
 // through a scripted presenter, file dialogs through a scripted chooser.
 
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "ParDes.h"
-#include "ParameterMenu.h"
-#include "RecordFixtures.h"
-#include "SynthRig.h"
-#include "SysExFrame.h"
-#include "TestHome.h"
+#include "core/model/ParDes.h"
+#include "core/protocol/SysExFrame.h"
+#include "editor/main/MainComp.h"
+#include "editor/panel/ParameterMenu.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/synth/RecordFixtures.h"
+#include "tests/support/synth/SynthRig.h"
 
 #include <gtest/gtest.h>
 

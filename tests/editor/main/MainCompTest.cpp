@@ -1,8 +1,8 @@
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "ParDes.h"
-#include "PictureProbe.h"
-#include "SynthRig.h"
+#include "core/model/ParDes.h"
+#include "editor/main/MainComp.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/synth/SynthRig.h"
 
 #include <gtest/gtest.h>
 

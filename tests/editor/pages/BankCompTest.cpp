@@ -1,13 +1,13 @@
-#include "BankComp.h"
-#include "ChangeRecorder.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
-#include "PeerMouse.h"
-#include "PictureProbe.h"
-#include "SynthRig.h"
-#include "SyntheticMouse.h"
-#include "XErrorGuard.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/ParDes.h"
+#include "editor/pages/BankComp.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/editor/PeerMouse.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

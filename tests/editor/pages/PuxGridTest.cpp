@@ -1,13 +1,13 @@
-#include "ChangeRecorder.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
-#include "PictureProbe.h"
-#include "PuxGrid.h"
-#include "QuorixLookAndFeel.h"
-#include "SynthRig.h"
-#include "SyntheticMouse.h"
-#include "TestHome.h"
-#include "XErrorGuard.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/ParDes.h"
+#include "editor/look/QuorixLookAndFeel.h"
+#include "editor/pages/PuxGrid.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ChangeRecorder.h"
-#include "MessagePump.h"
-#include "MidiCntrState.h"
-#include "ParDes.h"
-#include "RenameCnt.h"
-#include "SyntheticMouse.h"
-#include "SynthRig.h"
-#include "SysExFrame.h"
-#include "WriteSnd.h"
-#include "XErrorGuard.h"
+#include "core/controller/MidiCntrState.h"
+#include "core/model/ParDes.h"
+#include "core/protocol/SysExFrame.h"
+#include "editor/pages/RenameCnt.h"
+#include "editor/pages/WriteSnd.h"
+#include "tests/support/common/ChangeRecorder.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/synth/SynthRig.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

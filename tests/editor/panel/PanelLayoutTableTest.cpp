@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "EditorPanel.h"
-#include "EditorScale.h"
-#include "PanelLayoutTable.h"
+#include "editor/main/EditorScale.h"
+#include "editor/panel/EditorPanel.h"
+#include "editor/panel/PanelLayoutTable.h"
 
 #include <set>
 

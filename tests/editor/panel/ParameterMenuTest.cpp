@@ -1,10 +1,10 @@
-#include "ExpectedParameterTexts.h"
-#include "GuardedMenu.h"
-#include "MessagePump.h"
-#include "ParDes.h"
-#include "ParameterMenu.h"
-#include "PuxCont.h"
-#include "XErrorGuard.h"
+#include "core/model/ParDes.h"
+#include "editor/controls/GuardedMenu.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/panel/ParameterMenu.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/core/plugin/ExpectedParameterTexts.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +283,7 @@ TEST_F (ParameterMenuShown, ValueChosenAfterTheControlIsGoneIsDropped)
     auto control = std::make_unique<PuxCont>();
     control->setup (0, "", 10, 26, 200, 18, 0, 4, PuxCont::valueMenuStyle, 94);
     bool called = false;
-    GuardedMenu::showValueMenu (*control, [&called] (int) { called = true; });
+    ParameterMenu::showValueMenu (*control, [&called] (int) { called = true; });
     control.reset();
 
     pressKeysInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey });

@@ -1,8 +1,8 @@
-#include "PictureProbe.h"
-#include "QuorixLookAndFeel.h"
-#include "SeqClass.h"
-#include "SyntheticMouse.h"
-#include "XErrorGuard.h"
+#include "editor/look/QuorixLookAndFeel.h"
+#include "editor/sequencer/SeqClass.h"
+#include "tests/support/editor/PictureProbe.h"
+#include "tests/support/editor/SyntheticMouse.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // is dropped, nothing of the closed editor is run and nothing changes. Through the real editor
 // on the desktop, with the framework's real menus and dialogs.
 
-#include "DSI_Program.h"
-#include "FileMan.h"
-#include "GuardedFileDialog.h"
-#include "GuardedMenu.h"
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "RecordFixtures.h"
-#include "SysExFrame.h"
-#include "TestHome.h"
-#include "XErrorGuard.h"
+#include "core/files/FileMan.h"
+#include "core/model/DSI_Program.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "core/protocol/SysExFrame.h"
+#include "editor/controls/GuardedMenu.h"
+#include "editor/desktop/GuardedFileDialog.h"
+#include "editor/main/MainComp.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/synth/RecordFixtures.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

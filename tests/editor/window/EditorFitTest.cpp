@@ -3,11 +3,11 @@
 // the edge strips, below the command bar and above the closed keyboard drawer; the command bar
 // keeps its design pixels (on a narrow window its right end lies beyond the window's edge).
 
-#include "AppBar.h"
-#include "MainComp.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/main/AppBar.h"
+#include "editor/main/MainComp.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/common/TestHome.h"
 
 #include <gtest/gtest.h>
 

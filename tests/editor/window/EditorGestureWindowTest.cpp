@@ -2,12 +2,12 @@
 // and no end comes without a begin, also for presses that hit nothing and presses in quick
 // succession.
 
-#include "EditorPanel.h"
 #include "EditorWindowRig.h"
-#include "Envel.h"
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "PuxCont.h"
+#include "editor/controls/Envel.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/main/MainComp.h"
+#include "editor/panel/EditorPanel.h"
+#include "tests/support/common/MessagePump.h"
 
 #include <gtest/gtest.h>
 

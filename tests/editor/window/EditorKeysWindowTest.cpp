@@ -2,8 +2,8 @@
 // Return fires nothing and goes on to the host; only the rename field takes it.
 
 #include "EditorWindowRig.h"
-#include "MainComp.h"
-#include "MessagePump.h"
+#include "editor/main/MainComp.h"
+#include "tests/support/common/MessagePump.h"
 
 #include <gtest/gtest.h>
 

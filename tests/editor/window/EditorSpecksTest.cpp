@@ -2,13 +2,13 @@
 // no white key tops under the closed keyboard drawer's title bar, no white lines beside the write
 // page's program display, no sequencer value tags run into one another.
 
-#include "AppBar.h"
-#include "EditorScale.h"
-#include "MainComp.h"
-#include "PictureProbe.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/main/AppBar.h"
+#include "editor/main/EditorScale.h"
+#include "editor/main/MainComp.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/editor/PictureProbe.h"
 
 #include <gtest/gtest.h>
 

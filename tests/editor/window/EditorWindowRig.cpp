@@ -1,6 +1,6 @@
 #include "EditorWindowRig.h"
 
-#include "TestHome.h"
+#include "tests/support/common/TestHome.h"
 
 bool EditorWindowRig::hasDisplay()
 {

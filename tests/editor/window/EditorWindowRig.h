@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PeerMouse.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/editor/PeerMouse.h"
 
 #include <memory>
 

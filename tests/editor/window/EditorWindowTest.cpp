@@ -1,10 +1,10 @@
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "ParDes.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "SyntheticMouse.h"
-#include "TestHome.h"
+#include "core/model/ParDes.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/main/MainComp.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/editor/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

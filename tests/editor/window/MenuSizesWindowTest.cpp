@@ -2,14 +2,14 @@
 // window's sizes: the menus are drawn at the desktop's size whatever the editor's scale, so a
 // menu's rows are as high at the smallest window as at the largest.
 
-#include "AppBar.h"
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "PuxCont.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "TestHome.h"
-#include "XErrorGuard.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/main/AppBar.h"
+#include "editor/main/MainComp.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/xserver/XErrorGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "EditorPanel.h"
-#include "HostProject.h"
-#include "MainComp.h"
-#include "MessagePump.h"
-#include "ProcessorProject.h"
-#include "PuxCont.h"
-#include "QuorixAudioProcessor.h"
-#include "QuorixAudioProcessorEditor.h"
-#include "SeqClass.h"
-#include "SeqPanel.h"
-#include "TestHome.h"
+#include "core/plugin/QuorixAudioProcessor.h"
+#include "editor/controls/PuxCont.h"
+#include "editor/main/MainComp.h"
+#include "editor/panel/EditorPanel.h"
+#include "editor/sequencer/SeqClass.h"
+#include "editor/sequencer/SeqPanel.h"
+#include "editor/window/QuorixAudioProcessorEditor.h"
+#include "tests/support/common/MessagePump.h"
+#include "tests/support/common/TestHome.h"
+#include "tests/support/core/plugin/ProcessorProject.h"
+#include "tests/support/plugin/HostProject.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 //
 //   quorix_plugin_driver <plug-in path>
 
-#include "DriverProtocol.h"
-#include "VirtualMidiDeviceTable.h"
-#include "VirtualMidiDevices.h"
-#include "VstHost.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
+#include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/plugin/DriverProtocol.h"
+#include "tools/vsthost/VstHost.h"
 
 #include <chrono>
 #include <cmath>
