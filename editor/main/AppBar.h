@@ -51,9 +51,9 @@ public:
 
     void setMessage (const juce::String& text);
 
-    /** The status texts for the synthesizer's connection; the MIDI setup page shows them too. */
-    static juce::String onlineText() { return "DSI:  MOPHO X4 ON-LINE"; }
-    static juce::String offlineText() { return "OFF-LINE"; }
+    /** The status texts for the synthesizer's connection: the MIDI setup page's own. */
+    static juce::String onlineText();
+    static juce::String offlineText();
 
     /** The place of the status text; it never moves with the bar's width. */
     static juce::Rectangle<int> statusArea() { return { 585, 1, 300, 20 }; }

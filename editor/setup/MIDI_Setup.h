@@ -62,6 +62,10 @@ public:
     void showClockMode (int mode);
     static juce::String clockModeName (int mode);
 
+    /** The status line's texts for the synthesizer's connection; the command bar shows them too. */
+    static juce::String onlineText() { return "DSI:  MOPHO X4 ON-LINE"; }
+    static juce::String offlineText() { return "OFF-LINE"; }
+
     /** Offers the devices for a port box (300, 301, 302) or the clock modes (303). */
     void showPortMenu (int which);
     /** What a port or clock-mode menu's choice does; `result` 0 is a dismissed menu. */

@@ -1,6 +1,5 @@
 #include "MidiSetupCommands.h"
 
-#include "AppBar.h"
 #include "MIDI_IN_Control.h"
 #include "MIDI_KBC_Control.h"
 #include "MIDI_OUT_Control.h"
@@ -155,11 +154,11 @@ void MidiSetupCommands::showOnline (MIDI_Setup& page, const MidiCntrState& state
     if (state.editorPrefs.scanMode)
         showPorts (page, state);
 
-    page.statusLabel.setText (AppBar::onlineText());
+    page.statusLabel.setText (MIDI_Setup::onlineText());
     page.showClockMode (state.link.globals.size() > SysExFrame::clockModeGlobal ? (int) state.link.globals[SysExFrame::clockModeGlobal] : 0);
 }
 
 void MidiSetupCommands::showOffline (MIDI_Setup& page)
 {
-    page.statusLabel.setText (AppBar::offlineText());
+    page.statusLabel.setText (MIDI_Setup::offlineText());
 }
