@@ -1,5 +1,7 @@
 #include "AppBar.h"
 
+#include "editor/setup/MIDI_Setup.h"
+
 namespace
 {
 constexpr int buttonY = 2;
@@ -59,6 +61,16 @@ PuxBut* AppBar::buttonFor (int buttonId) const
             return button;
 
     return nullptr;
+}
+
+juce::String AppBar::onlineText()
+{
+    return MIDI_Setup::onlineText();
+}
+
+juce::String AppBar::offlineText()
+{
+    return MIDI_Setup::offlineText();
 }
 
 void AppBar::setMessage (const juce::String& text)

@@ -4,7 +4,6 @@
 
 #include "editor/controls/PuxBut.h"
 #include "editor/controls/PuxLabel.h"
-#include "editor/setup/MIDI_Setup.h"
 
 /** The command strip across the top of the editor: eight command buttons, the MIDI channel
     label and the status text that says whether the synthesizer answers.
@@ -52,9 +51,9 @@ public:
 
     void setMessage (const juce::String& text);
 
-    /** The status texts for the synthesizer's connection, as the MIDI setup page shows them. */
-    static juce::String onlineText() { return MIDI_Setup::onlineText(); }
-    static juce::String offlineText() { return MIDI_Setup::offlineText(); }
+    /** The status texts for the synthesizer's connection: the MIDI setup page's own. */
+    static juce::String onlineText();
+    static juce::String offlineText();
 
     /** The place of the status text; it never moves with the bar's width. */
     static juce::Rectangle<int> statusArea() { return { 585, 1, 300, 20 }; }

@@ -1,17 +1,24 @@
 #include "CommandDispatch.h"
 
-#include "MainComp.h"
+#include "EditorDialogs.h"
+#include "EditorMenus.h"
+#include "SynthTransfers.h"
 #include "core/controller/MidiCntrState.h"
 #include "core/protocol/SysExFrame.h"
 
-CommandDispatch::CommandDispatch (MainComp& owner, MidiCntrState& controller)
-    : root (owner), state (controller)
+CommandDispatch::CommandDispatch (MidiCntrState& controller, EditorPages& editorPages, EditorDialogs& editorDialogs,
+                                  SynthTransfers& synthTransfers, EditorMenus& editorMenus)
+    : state (controller),
+      pages (editorPages),
+      dialogs (editorDialogs),
+      transfers (synthTransfers),
+      menus (editorMenus)
 {
 }
 
 void CommandDispatch::dispatch (juce::ChangeBroadcaster* source)
 {
-    const auto message = root.pages.messageFrom (source);
+    const auto message = pages.messageFrom (source);
 
     if (message.sender != EditorPages::Message::none)
     {
@@ -19,8 +26,8 @@ void CommandDispatch::dispatch (juce::ChangeBroadcaster* source)
         return;
     }
 
-    if (! root.dialogs.handleMessage (source))
-        root.transfers.handleMessage (source);
+    if (! dialogs.handleMessage (source))
+        transfers.handleMessage (source);
 }
 
 void CommandDispatch::carryOut (const EditorPages::Message& message)
@@ -30,12 +37,12 @@ void CommandDispatch::carryOut (const EditorPages::Message& message)
     switch (message.sender)
     {
         case Sender::command:       runCommand (message.code); break;
-        case Sender::channelLabel:  root.menus.showChannelMenu(); break;
-        case Sender::display:       root.menus.lcdClicked (message.code); break;
-        case Sender::sequencerPage: root.pages.handleSeqPageCode (message.code, message.first); break;
-        case Sender::synthPanel:    root.pages.showZoomSection (message.code); break;
+        case Sender::channelLabel:  menus.showChannelMenu(); break;
+        case Sender::display:       menus.lcdClicked (message.code); break;
+        case Sender::sequencerPage: pages.handleSeqPageCode (message.code, message.first); break;
+        case Sender::synthPanel:    pages.showZoomSection (message.code); break;
         case Sender::bankPage:      handleBankPageCode (message.code, message.first, message.second); break;
-        case Sender::keyboard:      root.pages.bringKeyboardInFront(); break;
+        case Sender::keyboard:      pages.bringKeyboardInFront(); break;
         case Sender::none:          break;
     }
 }
@@ -44,26 +51,23 @@ void CommandDispatch::handleBankPageCode (int changeKind, int bank, int program)
 {
     switch (changeKind)
     {
-        case BankComp::slotMenuWanted:       root.menus.showSlotMenu (bank, program); break;
-        case BankComp::presetsPressed:       root.menus.showPresetsMenu(); break;
+        case BankComp::slotMenuWanted:       menus.showSlotMenu (bank, program); break;
+        case BankComp::presetsPressed:       menus.showPresetsMenu(); break;
         case BankComp::useLoadedDataToggled: state.useLoadedData = ! state.useLoadedData; break;
-        case BankComp::filePressed:          root.menus.showBankFileMenu(); break;
-        case BankComp::midiPressed:          root.menus.showBankTransferMenu(); break;
+        case BankComp::filePressed:          menus.showBankFileMenu(); break;
+        case BankComp::midiPressed:          menus.showBankTransferMenu(); break;
         default: break;
     }
 }
 
 void CommandDispatch::runCommand (int commandId)
 {
-    auto& dialogs = root.dialogs;
-    auto& pages = root.pages;
-
     switch (commandId)
     {
         case AppBar::recvCommand: state.sendRequest (SysExFrame::requestEditBuffer, 0, 0); break;
-        case AppBar::editCommand: root.menus.showEditMenu(); break;
-        case AppBar::fileCommand: root.menus.showFileMenu(); break;
-        case AppBar::sendCommand: root.menus.showSendMenu(); break;
+        case AppBar::editCommand: menus.showEditMenu(); break;
+        case AppBar::fileCommand: menus.showFileMenu(); break;
+        case AppBar::sendCommand: menus.showSendMenu(); break;
         case AppBar::writeCommand: dialogs.setWritePanelVisible (! dialogs.writeOpen()); break;
 
         case AppBar::midiCommand:

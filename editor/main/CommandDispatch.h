@@ -4,19 +4,22 @@
 
 #include "EditorPages.h"
 
-class MainComp;
+class EditorDialogs;
+class EditorMenus;
 class MidiCntrState;
+class SynthTransfers;
 
 /** Which child of the editor asked for what, and carrying it out: the command buttons of the
     bar and the pages, the channel label, the program display, the sequencer page, the
     synthesizer panel's zoom requests, the bank page's buttons and grid, the keyboard drawer;
     the dialogs' and the transfer overlay's own buttons are handed to those parts. A message
-    from any other sender, or from a page that is not shown, is ignored. Holds no state of its
-    own; message thread only. */
+    from any other sender, or from a page that is not shown, is ignored. The parts it hands the
+    work to are given at construction. Holds no state of its own; message thread only. */
 class CommandDispatch
 {
 public:
-    CommandDispatch (MainComp& root, MidiCntrState& state);
+    CommandDispatch (MidiCntrState& state, EditorPages& pages, EditorDialogs& dialogs,
+                     SynthTransfers& transfers, EditorMenus& menus);
 
     /** A change message from one of the editor's children. */
     void dispatch (juce::ChangeBroadcaster* source);
@@ -29,8 +32,11 @@ private:
     void carryOut (const EditorPages::Message& message);
     void handleBankPageCode (int changeKind, int bank, int program);
 
-    MainComp& root;
     MidiCntrState& state;
+    EditorPages& pages;
+    EditorDialogs& dialogs;
+    SynthTransfers& transfers;
+    EditorMenus& menus;
 
     JUCE_DECLARE_NON_COPYABLE (CommandDispatch)
 };

@@ -1,7 +1,9 @@
 #include "ControllerEventView.h"
 
 #include "AppBar.h"
-#include "MainComp.h"
+#include "EditorDialogs.h"
+#include "EditorPages.h"
+#include "SynthTransfers.h"
 #include "core/protocol/MidiCode.h"
 
 namespace
@@ -12,15 +14,17 @@ constexpr juce::uint32 kindController = MidiCode::packMidi (0xB0, 0, 0);
 constexpr juce::uint32 kindPitchBend = MidiCode::packMidi (0xE0, 0, 0);
 }
 
-ControllerEventView::ControllerEventView (MainComp& owner)
-    : root (owner)
+ControllerEventView::ControllerEventView (EditorPages& editorPages, EditorDialogs& editorDialogs,
+                                          SynthTransfers& synthTransfers)
+    : pages (editorPages),
+      dialogs (editorDialogs),
+      transfers (synthTransfers)
 {
 }
 
 void ControllerEventView::handleStateEvent (juce::uint32 code)
 {
     using namespace MidiCode;
-    auto& pages = root.pages;
 
     switch (kindOf (code))
     {
@@ -32,8 +36,8 @@ void ControllerEventView::handleStateEvent (juce::uint32 code)
         case eventReloaded:  pages.refreshAll(); break;
         case eventOnline:    onLine(); break;
         case eventOffline:   offLine(); break;
-        case eventTransferFinished: root.transfers.endTransfer(); break;
-        case eventTransferProgress: root.transfers.showTransferProgress (eventHigh (code), eventLow (code)); break;
+        case eventTransferFinished: transfers.endTransfer(); break;
+        case eventTransferProgress: transfers.showTransferProgress (eventHigh (code), eventLow (code)); break;
         case eventBankChanged:      pages.refillBankGrid(); break;
         default: break;
     }
@@ -41,12 +45,12 @@ void ControllerEventView::handleStateEvent (juce::uint32 code)
 
 void ControllerEventView::onLine()
 {
-    root.pages.showStatus (AppBar::onlineText());
-    root.dialogs.showOnline();
+    pages.showStatus (AppBar::onlineText());
+    dialogs.showOnline();
 }
 
 void ControllerEventView::offLine()
 {
-    root.pages.showStatus (AppBar::offlineText());
-    root.dialogs.showOffline();
+    pages.showStatus (AppBar::offlineText());
+    dialogs.showOffline();
 }

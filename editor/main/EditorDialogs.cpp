@@ -5,8 +5,8 @@
 #include "core/controller/MidiCntrState.h"
 #include "editor/setup/MidiSetupCommands.h"
 
-EditorDialogs::EditorDialogs (MainComp& owner, MidiCntrState& controller)
-    : root (owner), state (controller)
+EditorDialogs::EditorDialogs (MainComp& owner, MidiCntrState& controller, EditorPages& editorPages)
+    : root (owner), state (controller), pages (editorPages)
 {
 }
 
@@ -15,7 +15,7 @@ EditorDialogs::EditorDialogs (MainComp& owner, MidiCntrState& controller)
 
 void EditorDialogs::setWritePanelVisible (bool show)
 {
-    root.pages.placeKeyboardClosed();
+    pages.placeKeyboardClosed();
     writeShown = show;
 
     if (! show)
@@ -25,8 +25,8 @@ void EditorDialogs::setWritePanelVisible (bool show)
 
         writePage.reset();
 
-        if (root.pages.statusText() == WriteSnd::readOnlyText())
-            root.pages.showStatus (state.link.online ? AppBar::onlineText() : AppBar::offlineText());
+        if (pages.statusText() == WriteSnd::readOnlyText())
+            pages.showStatus (state.link.online ? AppBar::onlineText() : AppBar::offlineText());
 
         return;
     }
@@ -309,7 +309,7 @@ void EditorDialogs::write()
     if (writePage->writeProgram())
         setWritePanelVisible (false);
     else
-        root.pages.showStatus (WriteSnd::readOnlyText());
+        pages.showStatus (WriteSnd::readOnlyText());
 }
 
 //==================================================================================================

@@ -11,6 +11,7 @@
 #include "editor/setup/MIDI_scan.h"
 #include "editor/setup/MIDI_Setup.h"
 
+class EditorPages;
 class MainComp;
 class MidiCntrState;
 
@@ -19,14 +20,16 @@ class MidiCntrState;
     main component when it is shown (the main component hears its messages and hands them back
     here), deletes it when it is hidden, lays them out, and carries out their own buttons. It
     owns those pages and their shown flags; the scan and host-dialog flags live in the
-    controller, since they outlive an editor. Message thread only.
+    controller, since they outlive an editor. Of the main component it uses only its own
+    operations (its children, its listening, the page area and the scale); the status line and
+    the keyboard drawer it reaches through `pages`, given at construction. Message thread only.
 
     The about page and the host-program dialog are modal while shown. The write page blocks the
     MIDI, BANK and Host commands and the closing of the about page while it is open. */
 class EditorDialogs
 {
 public:
-    EditorDialogs (MainComp& root, MidiCntrState& state);
+    EditorDialogs (MainComp& root, MidiCntrState& state, EditorPages& pages);
 
     void setWritePanelVisible (bool show);
     void setMidiSetupVisible (bool show);
@@ -82,6 +85,7 @@ private:
 
     MainComp& root;
     MidiCntrState& state;
+    EditorPages& pages;
 
     JUCE_DECLARE_NON_COPYABLE (EditorDialogs)
 };

@@ -1,7 +1,11 @@
 #include "EditorMenus.h"
 
 #include "AppBar.h"
-#include "MainComp.h"
+#include "EditorDialogs.h"
+#include "EditorPages.h"
+#include "ProgramClipboard.h"
+#include "ProgramFiles.h"
+#include "SynthTransfers.h"
 #include "core/controller/MidiCntrState.h"
 #include "core/files/SettingsEntry.h"
 #include "core/model/Bank_Program.h"
@@ -33,23 +37,31 @@ constexpr int initialiseBankItem = 99;
 constexpr int factoryPresetBase = 100;
 }
 
-EditorMenus::EditorMenus (MainComp& owner, MidiCntrState& controller)
-    : menuPresenter ([&owner] (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
+EditorMenus::EditorMenus (juce::Component& root, MidiCntrState& controller, EditorPages& editorPages,
+                          EditorDialogs& editorDialogs, SynthTransfers& synthTransfers,
+                          ProgramClipboard& clipboard, ProgramFiles& programFiles, BankFileLoader bankFileLoader)
+    : menuPresenter ([&root] (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
       {
-          GuardedMenu::show (menu, owner, target, std::move (chosen));
+          GuardedMenu::show (menu, root, target, std::move (chosen));
       }),
-      categoryMenu ([&owner] (std::function<void (int category)> chosen)
+      categoryMenu ([&root] (std::function<void (int category)> chosen)
       {
-          ParDes::showCategoryMenu (owner, std::move (chosen));
+          ParDes::showCategoryMenu (root, std::move (chosen));
       }),
-      root (owner),
-      state (controller)
+      owner (root),
+      state (controller),
+      pages (editorPages),
+      dialogs (editorDialogs),
+      transfers (synthTransfers),
+      programClipboard (clipboard),
+      files (programFiles),
+      loadBankFile (std::move (bankFileLoader))
 {
 }
 
 void EditorMenus::presentMenu (const juce::PopupMenu& menu, juce::Component* target, MenuChoice chosen)
 {
-    menuPresenter (menu, target, GuardedMenu::guard (root, std::move (chosen)));
+    menuPresenter (menu, target, GuardedMenu::guard (owner, std::move (chosen)));
 }
 
 juce::PopupMenu EditorMenus::buildFileMenu() const
@@ -66,42 +78,42 @@ void EditorMenus::fileMenuChosen (int itemId)
 {
     if (itemId == fileLoadItem)
     {
-        root.files.readProgramFile ([this] (const juce::Array<juce::uint8>& record) { state.storeProgram (false, 0, 0, record); });
+        files.readProgramFile ([this] (const juce::Array<juce::uint8>& record) { state.storeProgram (false, 0, 0, record); });
     }
     else if (itemId == fileSaveItem)
     {
-        root.files.saveProgramFile (-1, 0, state.bankSet.workingBank->getEditBuffer());
+        files.saveProgramFile (-1, 0, state.bankSet.workingBank->getEditBuffer());
     }
-    else if (itemId == fileAboutItem && ! root.dialogs.writeOpen())
+    else if (itemId == fileAboutItem && ! dialogs.writeOpen())
     {
-        root.dialogs.setAboutVisible (! root.dialogs.aboutOpen(), 0);
+        dialogs.setAboutVisible (! dialogs.aboutOpen(), 0);
     }
 }
 
 void EditorMenus::showFileMenu()
 {
-    presentMenu (buildFileMenu(), root.pages.barButton (AppBar::fileCommand), [this] (int itemId) { fileMenuChosen (itemId); });
+    presentMenu (buildFileMenu(), pages.barButton (AppBar::fileCommand), [this] (int itemId) { fileMenuChosen (itemId); });
 }
 
 juce::PopupMenu EditorMenus::buildEditMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (copyItem, "Copy Program: " + state.bankSet.workingBank->getEditBufferName());
-    menu.addItem (pasteItem, root.programClipboard.pasteItemText());
+    menu.addItem (pasteItem, programClipboard.pasteItemText());
     return menu;
 }
 
 void EditorMenus::editMenuChosen (int itemId)
 {
     if (itemId == copyItem)
-        root.programClipboard.copyProgram();
+        programClipboard.copyProgram();
     else if (itemId == pasteItem)
-        root.programClipboard.pasteProgram (false, 0, 0);
+        programClipboard.pasteProgram (false, 0, 0);
 }
 
 void EditorMenus::showEditMenu()
 {
-    presentMenu (buildEditMenu(), root.pages.barButton (AppBar::editCommand), [this] (int itemId) { editMenuChosen (itemId); });
+    presentMenu (buildEditMenu(), pages.barButton (AppBar::editCommand), [this] (int itemId) { editMenuChosen (itemId); });
 }
 
 juce::PopupMenu EditorMenus::buildSendMenu() const
@@ -116,8 +128,8 @@ void EditorMenus::sendMenuChosen (int itemId)
 {
     if (itemId == sendCurrentItem)
     {
-        root.programClipboard.repostEditBuffer();
-        root.transfers.sendEditBuffer();
+        programClipboard.repostEditBuffer();
+        transfers.sendEditBuffer();
     }
     else if (itemId == sendHostProgramItem)
     {
@@ -127,7 +139,7 @@ void EditorMenus::sendMenuChosen (int itemId)
 
 void EditorMenus::showSendMenu()
 {
-    presentMenu (buildSendMenu(), root.pages.barButton (AppBar::sendCommand), [this] (int itemId) { sendMenuChosen (itemId); });
+    presentMenu (buildSendMenu(), pages.barButton (AppBar::sendCommand), [this] (int itemId) { sendMenuChosen (itemId); });
 }
 
 juce::PopupMenu EditorMenus::buildChannelMenu() const
@@ -147,12 +159,12 @@ void EditorMenus::channelMenuChosen (int itemId)
 
     state.ports.channel = itemId;
     state.controllerSettings.settings.set (SettingsEntry::channel, juce::String (itemId));
-    root.pages.setChannelLabel (itemId);
+    pages.setChannelLabel (itemId);
 }
 
 void EditorMenus::showChannelMenu()
 {
-    presentMenu (buildChannelMenu(), root.pages.channelLabelComponent(), [this] (int itemId) { channelMenuChosen (itemId); });
+    presentMenu (buildChannelMenu(), pages.channelLabelComponent(), [this] (int itemId) { channelMenuChosen (itemId); });
 }
 
 juce::PopupMenu EditorMenus::buildProgramMenu() const
@@ -196,7 +208,7 @@ juce::PopupMenu EditorMenus::buildSlotMenu (int bank, int program) const
 
     juce::PopupMenu menu;
     menu.addItem (copyItem, "Copy Program: " + name);
-    menu.addItem (pasteItem, root.programClipboard.pasteItemText());
+    menu.addItem (pasteItem, programClipboard.pasteItemText());
     menu.addSeparator();
     menu.addItem (slotSaveItem, "Save " + name);
     menu.addItem (slotLoadItem, "Load Program ");
@@ -212,25 +224,25 @@ void EditorMenus::slotMenuChosen (int itemId, int bank, int program)
 
     if (itemId == copyItem)
     {
-        root.programClipboard.copySlot (bank, program);
+        programClipboard.copySlot (bank, program);
     }
     else if (itemId == pasteItem)
     {
-        root.programClipboard.pasteProgram (true, bank, program);
+        programClipboard.pasteProgram (true, bank, program);
     }
     else if (itemId == slotSaveItem)
     {
-        root.files.saveProgramFile (bank, program, slotBank->getProgramData (program));
+        files.saveProgramFile (bank, program, slotBank->getProgramData (program));
     }
     else if (itemId == slotLoadItem)
     {
-        root.files.readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
+        files.readProgramFile ([this, bank, program] (const juce::Array<juce::uint8>& record)
         {
             // Looked up again: the bank list may have changed while the dialog was open.
             if (auto* loadedInto = state.bankSet.bankList[bank])
             {
                 loadedInto->setProgramData (program, record);
-                root.pages.refillBankGrid();
+                pages.refillBankGrid();
                 state.storeProgram (true, bank, program, loadedInto->getProgramData (program));
             }
         });
@@ -260,9 +272,9 @@ juce::PopupMenu EditorMenus::buildBankFileMenu() const
 void EditorMenus::bankFileMenuChosen (int itemId)
 {
     if (itemId >= bankLoadBase && itemId < bankLoadBase + Bank_Program::userBankCount)
-        root.loadBankFile (itemId - bankLoadBase);
+        loadBankFile (itemId - bankLoadBase);
     else if (itemId >= bankSaveBase && itemId < bankSaveBase + Bank_Program::userBankCount)
-        root.files.saveBankFile (itemId - bankSaveBase);
+        files.saveBankFile (itemId - bankSaveBase);
 }
 
 juce::PopupMenu EditorMenus::buildBankTransferMenu() const
@@ -288,23 +300,23 @@ juce::PopupMenu EditorMenus::buildBankTransferMenu() const
 void EditorMenus::bankTransferMenuChosen (int itemId)
 {
     if (itemId >= receiveBankBase && itemId < receiveBankBase + Bank_Program::userBankCount)
-        root.transfers.startBankTransfer (SynthTransfers::receiveBank, itemId - receiveBankBase);
+        transfers.startBankTransfer (SynthTransfers::receiveBank, itemId - receiveBankBase);
     else if (itemId == receiveAllItem)
-        root.transfers.startBankTransfer (SynthTransfers::receiveAllBanks, 0);
+        transfers.startBankTransfer (SynthTransfers::receiveAllBanks, 0);
     else if (itemId >= transmitBankBase && itemId < transmitBankBase + Bank_Program::userBankCount)
-        root.transfers.startBankTransfer (SynthTransfers::transmitBank, itemId - transmitBankBase);
+        transfers.startBankTransfer (SynthTransfers::transmitBank, itemId - transmitBankBase);
     else if (itemId == transmitAllItem)
-        root.transfers.startBankTransfer (SynthTransfers::transmitAllBanks, 0);
+        transfers.startBankTransfer (SynthTransfers::transmitAllBanks, 0);
 }
 
 void EditorMenus::showBankTransferMenu()
 {
-    presentMenu (buildBankTransferMenu(), &root.pages.bankMidiButton(), [this] (int itemId) { bankTransferMenuChosen (itemId); });
+    presentMenu (buildBankTransferMenu(), &pages.bankMidiButton(), [this] (int itemId) { bankTransferMenuChosen (itemId); });
 }
 
 void EditorMenus::showBankFileMenu()
 {
-    presentMenu (buildBankFileMenu(), &root.pages.bankFileButton(), [this] (int itemId) { bankFileMenuChosen (itemId); });
+    presentMenu (buildBankFileMenu(), &pages.bankFileButton(), [this] (int itemId) { bankFileMenuChosen (itemId); });
 }
 
 juce::PopupMenu EditorMenus::buildPresetsMenu() const
@@ -335,16 +347,16 @@ void EditorMenus::presetsMenuChosen (int itemId)
     else
         return;
 
-    root.pages.refillBankGrid();
+    pages.refillBankGrid();
 }
 
 void EditorMenus::showPresetsMenu()
 {
     // Only for a listed user bank: a category list or a factory bank has nothing to replace.
-    if (! root.pages.bankGridListsBank() || state.link.midiBank >= Bank_Program::userBankCount)
+    if (! pages.bankGridListsBank() || state.link.midiBank >= Bank_Program::userBankCount)
         return;
 
-    presentMenu (buildPresetsMenu(), &root.pages.bankPresetsButton(), [this] (int itemId) { presetsMenuChosen (itemId); });
+    presentMenu (buildPresetsMenu(), &pages.bankPresetsButton(), [this] (int itemId) { presetsMenuChosen (itemId); });
 }
 
 void EditorMenus::categoryMenuChosen (int itemId)
@@ -355,7 +367,7 @@ void EditorMenus::categoryMenuChosen (int itemId)
         return;
 
     state.changeParameter (DSI_Program::categoryOffset, category, true, false, true);
-    root.pages.showCategoryOnDisplay();
+    pages.showCategoryOnDisplay();
 }
 
 void EditorMenus::lcdClicked (int clickedRegion)
@@ -369,6 +381,6 @@ void EditorMenus::lcdClicked (int clickedRegion)
 void EditorMenus::showCategoryMenu()
 {
     // The choice is dropped once the main component is gone; item ids are the categories + 1.
-    auto chosen = GuardedMenu::guard (root, [this] (int itemId) { categoryMenuChosen (itemId); });
+    auto chosen = GuardedMenu::guard (owner, [this] (int itemId) { categoryMenuChosen (itemId); });
     categoryMenu ([chosen] (int category) { chosen (category + 1); });
 }

@@ -4,8 +4,12 @@
 
 #include <functional>
 
-class MainComp;
+class EditorDialogs;
+class EditorPages;
 class MidiCntrState;
+class ProgramClipboard;
+class ProgramFiles;
+class SynthTransfers;
 
 /** The editor's nine menus (the command bar's FILE, EDIT and Send, the channel menu, the program
     display's program menu, the bank page's slot, FILE, MIDI and PRESETS menus) and the program
@@ -15,8 +19,11 @@ class MidiCntrState;
     Menus are built by functions of their own (build...Menu) and their choices carried out by
     others (...MenuChosen), so that what a menu offers and what a choice does can be checked
     without showing anything; showing goes through `menuPresenter`. It does not wait: the
-    choice arrives later, and only while the main component still exists, since a host may
-    close the editor while a menu is open. Holds no state of its own; message thread only. */
+    choice arrives later, and only while `owner` (the main component) still exists, since a host
+    may close the editor while a menu is open. The parts a choice hands its work to are given at
+    construction; loading a bank file goes through `loadBankFile`, the main component's own
+    operation, since it also refreshes the bank page. Holds no state of its own; message thread
+    only. */
 class EditorMenus
 {
 public:
@@ -30,7 +37,12 @@ public:
         to `chosen`, nothing when the menu is dismissed. */
     using CategoryMenu = std::function<void (std::function<void (int category)> chosen)>;
 
-    EditorMenus (MainComp& root, MidiCntrState& state);
+    /** Asks for a bank file for user bank `bank` and returns at once. */
+    using BankFileLoader = std::function<void (int bank)>;
+
+    EditorMenus (juce::Component& owner, MidiCntrState& state, EditorPages& pages, EditorDialogs& dialogs,
+                 SynthTransfers& transfers, ProgramClipboard& programClipboard, ProgramFiles& files,
+                 BankFileLoader loadBankFile);
 
     juce::PopupMenu buildFileMenu() const;
     void fileMenuChosen (int itemId);
@@ -78,8 +90,14 @@ public:
     CategoryMenu categoryMenu;
 
 private:
-    MainComp& root;
+    juce::Component& owner;
     MidiCntrState& state;
+    EditorPages& pages;
+    EditorDialogs& dialogs;
+    SynthTransfers& transfers;
+    ProgramClipboard& programClipboard;
+    ProgramFiles& files;
+    BankFileLoader loadBankFile;
 
     JUCE_DECLARE_NON_COPYABLE (EditorMenus)
 };

@@ -15,13 +15,14 @@ constexpr float stripWidth = 28.0f;
 MainComp::MainComp (MidiCntrState& controller)
     : state (controller),
       pages (*this, controller),
-      dialogs (*this, controller),
+      dialogs (*this, controller, pages),
       transfers (*this, controller),
       programClipboard (controller),
       files (*this, controller),
-      menus (*this, controller),
-      commands (*this, controller),
-      events (*this),
+      menus (*this, controller, pages, dialogs, transfers, programClipboard, files,
+             [this] (int bank) { loadBankFile (bank); }),
+      commands (controller, pages, dialogs, transfers, menus),
+      events (pages, dialogs, transfers),
       eventWatcher (controller.events, [this] { handleAsyncUpdate(); })
 {
     buildPages();

@@ -27,8 +27,12 @@ class MidiCntrState;
     what each offers and what a choice does), `programClipboard` (the copied program), `files` (program
     and bank files), `transfers` (bulk transfers with the synthesizer behind their overlay),
     `commands` (which child asked for what) and `events` (the controller's events on screen).
-    A part reaches another only through this root and the other's operations; the root's own
-    operations hand the work on to the part that does it.
+    Each part is given at construction the other parts it uses, so the members below are
+    declared (and built) before the parts that use them. `pages`, `dialogs` and `transfers` add
+    children and follow the window's layout: they are also given this root, for its own
+    operations only; `files` and `menus` are given it as the component whose life bounds their
+    dialogs' and menus' answers. The root's own operations hand the work on to the part that
+    does it.
 
     Where each of the root's fields lives:
     - `pages` (EditorPages): `bankPage`, `bankPageShown`, `synthPanel`, `zoomPanel`, `seqPage`,

@@ -62,7 +62,7 @@ public:
     void showClockMode (int mode);
     static juce::String clockModeName (int mode);
 
-    /** The status texts for the synthesizer's connection; the command bar shows them too. */
+    /** The status line's texts for the synthesizer's connection; the command bar shows them too. */
     static juce::String onlineText() { return "DSI:  MOPHO X4 ON-LINE"; }
     static juce::String offlineText() { return "OFF-LINE"; }
 

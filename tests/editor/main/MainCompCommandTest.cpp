@@ -591,6 +591,34 @@ TEST_F (MainCompCommandTest, ABankFileWithoutDumpsOrACancelledDialogLeavesTheBan
     EXPECT_EQ (state().bankSet.bankList[0]->getBankData(), before);
 }
 
+TEST_F (MainCompCommandTest, ABankFileChosenOnTheBankPageRefillsItsGridOnlyWhileItIsShown)
+{
+    const auto dump = RecordFixtures::programDump (0, 0, namedRecord (30, "Imported"));
+    state().link.midiBank = 2;
+    main->runCommand (99);
+    auto& page = *main->pages.bankPage;
+    ASSERT_TRUE (main->pages.bankPageShown);
+
+    // Through the page's FILE button and its menu, as the user goes.
+    page.grid.selectedRow = 7;
+    files.files.push_back (writeBytes (folder, "shown.syx", dump));
+    menus.choices.push_back (102);
+    page.changeKind = 890;
+    page.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (state().bankSet.bankList[2]->getProgramData (0), namedRecord (30, "Imported"));
+    EXPECT_EQ (page.grid.selectedRow, -1) << "the grid was refilled";
+
+    main->runCommand (99);
+    ASSERT_FALSE (main->pages.bankPageShown);
+    page.grid.selectedRow = 7;
+    files.files.push_back (writeBytes (folder, "hidden.syx", RecordFixtures::programDump (0, 0, namedRecord (31, "Hidden"))));
+    main->menus.bankFileMenuChosen (101);
+
+    EXPECT_EQ (state().bankSet.bankList[1]->getProgramData (0), namedRecord (31, "Hidden"));
+    EXPECT_EQ (page.grid.selectedRow, 7) << "a hidden page is left as it is";
+}
+
 TEST_F (MainCompCommandTest, ASavedBankLoadsBackIntoAnotherBank)
 {
     const auto target = folder.getChildFile ("u1.syx");
