@@ -7,10 +7,11 @@
 # source folder, at the same place as in the checkout. An include of a layer it does not link
 # finds no file, so the compiler says at once where the layers are broken.
 #
-#   quorix_layer(<folder> [SOURCES <file>...] [LINKS <folder>...])
+#   quorix_layer(<folder> [USES_RESOURCES] [SOURCES <file>...] [LINKS <folder>...])
 #
 # makes the target named after the folder (core/model: quorix_core_model) from the folder's
-# .cpp and .h files, or from SOURCES when given. The JUCE headers, settings and options come
+# .cpp and .h files, or from SOURCES when given. USES_RESOURCES: it includes the embedded
+# resources' header (QuorixBinary.h), which is made in the build. The JUCE headers, settings and options come
 # from the plug-in's shared code (QuorixPlugin), which compiles the modules once; the layers'
 # objects go into that library (quorix_add_layers_to).
 include_guard(GLOBAL)
@@ -32,7 +33,7 @@ function(quorix_layer_target folder result)
 endfunction()
 
 function(quorix_layer folder)
-    cmake_parse_arguments(arg "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(arg "USES_RESOURCES" "" "SOURCES;LINKS" ${ARGN})
     quorix_layer_target("${folder}" target)
 
     if(arg_SOURCES)
@@ -44,6 +45,11 @@ function(quorix_layer folder)
     add_library(${target} OBJECT ${sources})
     # As in the plug-in's shared code: the plug-in exports its entry points and nothing of ours.
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    # A layer needs its lower layers' headers, not their objects: all compile side by side.
+    set_target_properties(${target} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
+    if(arg_USES_RESOURCES)
+        add_dependencies(${target} QuorixBinary)
+    endif()
 
     set(view ${QUORIX_LAYER_VIEWS}/${target})
     get_filename_component(parent ${view}/${folder} DIRECTORY)

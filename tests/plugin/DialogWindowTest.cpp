@@ -12,8 +12,8 @@
 
 #include "tests/support/common/MessagePump.h"
 #include "tests/support/plugin/HostedEditorWindow.h"
+#include "tests/support/plugin/PrivateDesktopTest.h"
 #include "tests/support/xserver/EditorScreen.h"
-#include "tests/support/xserver/PrivateXServer.h"
 #include "tests/support/xserver/ServerInput.h"
 #include "tools/vsthost/EditorSpots.h"
 #include "tools/vsthost/VstHost.h"
@@ -53,21 +53,9 @@ juce::File homeFolder()
     return juce::File (juce::String (home != nullptr ? home : "/tmp"));
 }
 
-class DialogWindows : public ::testing::Test
+class DialogWindows : public PrivateDesktopTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* whyNot = nullptr;
-
-        if (! PrivateXServer::start (whyNot))
-            GTEST_SKIP() << whyNot;
-
-        ASSERT_TRUE (HostedEditorWindow::prepareDisplay());
-        input = std::make_unique<ServerInput>();
-        ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
-    }
-
     void TearDown() override { closeAndUnload (false); }
 
     /** A fresh instance with its editor open and settled at the top left corner. */
@@ -235,7 +223,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ServerInput> input;
     std::unique_ptr<HostedEditorWindow> hosted;
     std::vector<unsigned long> plugInWindowsBefore;
     bool editorOpen = false;

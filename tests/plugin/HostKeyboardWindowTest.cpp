@@ -11,8 +11,8 @@
 
 #include "tests/support/common/MessagePump.h"
 #include "tests/support/plugin/HostedEditorWindow.h"
+#include "tests/support/plugin/PrivateDesktopTest.h"
 #include "tests/support/xserver/EditorScreen.h"
-#include "tests/support/xserver/PrivateXServer.h"
 #include "tests/support/xserver/ServerInput.h"
 #include "tests/support/xserver/WindowManager.h"
 #include "tools/vsthost/EditorSpots.h"
@@ -36,23 +36,21 @@ using namespace EditorSpots;
 constexpr int settleRounds = 30;
 constexpr int minimumMenuSide = 20;
 
-class HostKeepsKeyboard : public ::testing::Test
+class HostKeepsKeyboard : public PrivateDesktopTest
 {
 protected:
     void SetUp() override
     {
+        PrivateDesktopTest::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
         const char* whyNot = nullptr;
-
-        if (! PrivateXServer::start (whyNot))
-            GTEST_SKIP() << whyNot;
-
-        ASSERT_TRUE (HostedEditorWindow::prepareDisplay());
 
         if (withWindowManager() && ! windowManager.start (whyNot))
             GTEST_SKIP() << whyNot;
 
-        input = std::make_unique<ServerInput>();
-        ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
         ASSERT_TRUE (hosted.open ("host keyboard test", 0, 0, focusKeeping()));
         ASSERT_EQ (hosted.size.width, 1191);
         ASSERT_EQ (hosted.size.height, 700);
@@ -269,7 +267,6 @@ protected:
     WindowManager windowManager;
     HostedEditorWindow hosted;
     // Made once the display is the test's own.
-    std::unique_ptr<ServerInput> input;
     Spot origin { 0, 0 };
 };
 
