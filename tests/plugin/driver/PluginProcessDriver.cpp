@@ -1,6 +1,6 @@
 // A host process of its own for the tests of what separate host processes share: one instance
 // of the real plug-in binary with a simulated synthesizer, driven by lines on standard input
-// (tests/support/DriverProtocol.h).
+// (tests/support/plugin/DriverProtocol.h).
 //
 //   quorix_plugin_driver <plug-in path>
 
