@@ -8,8 +8,8 @@
 #include "editor/dialogs/AboutPanel.h"
 #include "editor/dialogs/UpdHostCont.h"
 #include "editor/pages/WriteSnd.h"
-#include "editor/setup/MIDI_scan.h"
 #include "editor/setup/MIDI_Setup.h"
+#include "editor/setup/MIDI_scan.h"
 
 class EditorPages;
 class MainComp;

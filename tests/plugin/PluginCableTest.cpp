@@ -8,8 +8,8 @@
 
 #include "core/controller/MidiCntrState.h"
 #include "tests/support/common/TestHome.h"
-#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/synth/NrpnWire.h"
 #include "tests/support/synth/SimulatedMophoX4.h"
 #include "tools/vsthost/VstHost.h"

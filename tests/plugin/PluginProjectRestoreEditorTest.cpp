@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/plugin/HostedEditorWindow.h"
 #include "tests/support/plugin/HostProject.h"
+#include "tests/support/plugin/HostedEditorWindow.h"
 #include "tests/support/xserver/EditorScreen.h"
 #include "tools/vsthost/VstHost.h"
 

@@ -7,8 +7,8 @@
 #include "core/controller/MidiCntrState.h"
 #include "tests/support/common/AllocationCounter.h"
 #include "tests/support/common/TestHome.h"
-#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tools/vsthost/VstHost.h"
 
 #include <atomic>

@@ -6,8 +6,8 @@
 #include "editor/dialogs/AboutPanel.h"
 #include "editor/dialogs/ProgBar.h"
 #include "editor/dialogs/UpdHostCont.h"
-#include "editor/setup/MIDI_scan.h"
 #include "editor/setup/MIDI_Setup.h"
+#include "editor/setup/MIDI_scan.h"
 
 namespace
 {

@@ -27,8 +27,8 @@
 #include "core/controller/MidiCntrState.h"
 #include "tests/support/common/AllocationCounter.h"
 #include "tests/support/common/TestHome.h"
-#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,8 +4,8 @@
 //
 //   quorix_plugin_driver <plug-in path>
 
-#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/plugin/DriverProtocol.h"
 #include "tools/vsthost/VstHost.h"
 

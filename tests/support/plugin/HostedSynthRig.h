@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/core/ports/VirtualMidiDeviceTable.h"
+#include "tests/support/core/ports/VirtualMidiDevices.h"
 #include "tests/support/synth/SimulatedMophoX4.h"
 
 /** The simulated synthesizer on virtual devices, handed to the built plug-in before a VST host
