@@ -12,8 +12,8 @@
 # makes the target named after the folder (core/model: quorix_core_model) from the folder's
 # .cpp and .h files, or from SOURCES when given. USES_RESOURCES: it includes the embedded
 # resources' header (QuorixBinary.h), which is made in the build. The JUCE headers, settings and options come
-# from the plug-in's shared code (QuorixPlugin), which compiles the modules once; the layers'
-# objects go into that library (quorix_add_layers_to).
+# from the plug-in's shared code (QuorixPlugin), which compiles the modules once; the objects of
+# every layer made go into that library (quorix_add_layers_to).
 include_guard(GLOBAL)
 
 set(QUORIX_LAYER_VIEWS ${CMAKE_BINARY_DIR}/layer-includes)
@@ -66,12 +66,13 @@ function(quorix_layer folder)
         list(APPEND links ${lower_target})
     endforeach()
     target_link_libraries(${target} PUBLIC ${links})
+    set_property(GLOBAL APPEND PROPERTY QUORIX_LAYER_TARGETS ${target})
 endfunction()
 
-# The objects of these layers become part of `library`.
+# The objects of every layer made so far become part of `library`.
 function(quorix_add_layers_to library)
-    foreach(folder IN LISTS ARGN)
-        quorix_layer_target("${folder}" target)
+    get_property(targets GLOBAL PROPERTY QUORIX_LAYER_TARGETS)
+    foreach(target IN LISTS targets)
         target_sources(${library} PRIVATE $<TARGET_OBJECTS:${target}>)
     endforeach()
 endfunction()
