@@ -268,21 +268,35 @@ TEST (PluginWireFaultTest, ClockTicksDoNotWaitBehindADump)
     const auto sysEx = wire.rig.synth.receivedSysEx();
     EXPECT_EQ (std::count (sysEx.begin(), sysEx.end(), dump), 1) << "the dump did not arrive whole";
 
-    std::vector<double> ticks;
+    // Counted in the order the bytes reached the cable, not by the clock, so that a busy machine
+    // cannot make the count wrong: a tick is due every 20.8 ms of the dump's 95 ms of cable,
+    // and behind the whole dump none went out while it did.
+    int ticks = 0, ticksWithinTheDump = 0;
+    bool inTheDump = false;
+    juce::uint8 previous = 0;
 
     for (const auto& arrival : wire.cable->arrivals())
+    {
         for (const auto byte : arrival.bytes)
+        {
             if (byte == 0xF8)
-                ticks.push_back (arrival.writtenMs);
+            {
+                ++ticks;
+                ticksWithinTheDump += inTheDump ? 1 : 0;
+                continue;
+            }
 
-    ASSERT_GT (ticks.size(), 40u);
-    double longestGap = 0.0;
+            if (previous == 0xF0 && byte == dump[1])
+                inTheDump = true;
+            else if (byte == 0xF7)
+                inTheDump = false;
 
-    for (size_t i = 1; i < ticks.size(); ++i)
-        longestGap = std::max (longestGap, ticks[i] - ticks[i - 1]);
+            previous = byte;
+        }
+    }
 
-    // A tick every 20.8 ms; behind the whole dump the gap was its 95 ms of cable and more.
-    EXPECT_LT (longestGap, 60.0) << "a tick waited behind the dump";
+    ASSERT_GT (ticks, 40);
+    EXPECT_GE (ticksWithinTheDump, 2) << "the ticks waited behind the dump";
 }
 
 // Unloading with a note sounding and a 20,000-byte SysEx from the host on the wire (6.4 s of

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <thread>
 
 namespace
 {
@@ -172,17 +173,22 @@ TEST_F (MainCompTest, ManyPostsFromAnotherThreadCostOneUpdateAndLoseNothing)
     auto main = makeMain();
     main->handleAsyncUpdate();
 
-    juce::Thread::launch ([this]
+    std::thread poster ([this]
     {
         for (int i = 0; i < 200; ++i)
             state().postEvent (i % 2 == 0 ? MidiCode::eventOffline : MidiCode::eventOnline);
     });
 
-    EXPECT_TRUE (pumpMessagesUntil ([&]
+    const auto allShown = [&]
     {
         const juce::ScopedLock sl (state().lock);
         return state().events.isEmpty() && main->pages.appBar->statusText == "DSI:  MOPHO X4 ON-LINE";
-    }));
+    };
+
+    // Shown while the thread posts; then, once it has posted the last, that one too.
+    EXPECT_TRUE (pumpMessagesUntil (allShown));
+    poster.join();
+    EXPECT_TRUE (pumpMessagesUntil (allShown));
 }
 
 TEST_F (MainCompTest, ReceivedNotesShowOnTheKeysWithoutSendingAnything)
